@@ -1,0 +1,30 @@
+#pragma once
+
+// The command-line tool as a function over streams, so that tests run it like main does.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace tarn {
+
+// What a command needs to report: its streams and the exit status it sets.
+struct CliRun {
+    std::ostream& out;
+    std::ostream& err;
+    int exitCode = 0;
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs tarn-frame with `args` (without the program name); gives the exit status.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tarn

@@ -1,0 +1,10 @@
+#include <QCoreApplication>
+#include <iostream>
+
+#include "cli/cli_run.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return tarn::runCli(args, std::cout, std::cerr);
+}

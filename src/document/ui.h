@@ -1,0 +1,40 @@
+#pragma once
+
+// The seam through which the core talks to the user. Each front end implements it: the
+// editor with message boxes and a modeless working dialog, the command-line tool with lines
+// on standard error, the tests with a recorder.
+
+#include <string>
+#include <string_view>
+
+namespace tarn {
+
+enum class Icon { Information, Warning, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // A modal message box; gives the button the user chose.
+    virtual Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                               Buttons buttons = Buttons::Ok) = 0;
+
+    // The working dialog of a block transfer. `cancelFlag` is the transfer's own flag: only
+    // the dialog's Cancel button sets it (to true), and only while serveMessages() runs.
+    virtual void openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) = 0;
+    virtual void setWorkingRate(int rate) = 0;
+    virtual void closeWorking() = 0;
+
+    // Serves the pending window messages; exchanges call it once per frame or pass.
+    virtual void serveMessages() = 0;
+    // Keeps the windows painted while a response reader waits. Must not deliver user input.
+    virtual void keepPainted() = 0;
+
+    // The CPU selection dialog: shows `cpuMode` (1 CPU A, 2 CPU B) and may change it.
+    // Gives false when the user cancels.
+    virtual bool chooseCpu(int& cpuMode) = 0;
+};
+
+}  // namespace tarn
