@@ -5,6 +5,7 @@
 
 #include "document/frame_document.h"
 #include "document/history_record.h"
+#include "maintenance/library_state.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
 #include "state/transfer_choice.h"
@@ -16,6 +17,7 @@ struct ProgramState {
     HistoryRecord history;
     int comPort = 0;  // 0..3: COM1..COM4
     int cpuMode = 0;  // 0 single CPU, 1 redundancy CPU A, 2 redundancy CPU B
+    LibraryState library;
 
     // The link: owned by the front end, which sets both before any exchange runs.
     LinkPort* linkPort = nullptr;
