@@ -5,6 +5,7 @@
 
 #include "document/frame_document.h"
 #include "document/history_record.h"
+#include "maintenance/library_state.h"
 
 namespace tarn {
 
@@ -13,6 +14,7 @@ struct ProgramState {
     HistoryRecord history;
     int comPort = 0;  // 0..3: COM1..COM4
     int cpuMode = 0;  // 0 single CPU, 1 redundancy CPU A, 2 redundancy CPU B
+    LibraryState library;
 };
 
 }  // namespace tarn
