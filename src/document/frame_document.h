@@ -80,6 +80,10 @@ class BasicBccView : public detail::ViewBase<Byte> {
 
 public:
     using Base::Base;
+    // A writable view reads as a read-only one.
+    template <typename Other>
+        requires(std::is_const_v<Byte> && std::is_same_v<Other, std::remove_const_t<Byte>>)
+    BasicBccView(const BasicBccView<Other>& other) : Base(other.data()) {}
     static constexpr std::size_t kRangeSize = 9;
 
     std::span<Byte, kBccSize> bytes() const { return this->template field<kBccSize>(0); }
@@ -107,6 +111,10 @@ class BasicSlotView : public detail::ViewBase<Byte> {
 
 public:
     using Base::Base;
+    // A writable view reads as a read-only one.
+    template <typename Other>
+        requires(std::is_const_v<Byte> && std::is_same_v<Other, std::remove_const_t<Byte>>)
+    BasicSlotView(const BasicSlotView<Other>& other) : Base(other.data()) {}
     static constexpr std::size_t kTextSize = 32;
 
     std::span<Byte, kSlotSize> bytes() const { return this->template field<kSlotSize>(0); }
@@ -138,6 +146,10 @@ class BasicRecordView : public detail::ViewBase<Byte> {
 
 public:
     using Base::Base;
+    // A writable view reads as a read-only one.
+    template <typename Other>
+        requires(std::is_const_v<Byte> && std::is_same_v<Other, std::remove_const_t<Byte>>)
+    BasicRecordView(const BasicRecordView<Other>& other) : Base(other.data()) {}
     static constexpr std::size_t kNameSize = 16;
     static constexpr std::size_t kListSize = 8;
     static constexpr std::size_t kSlotsOffset = 32;

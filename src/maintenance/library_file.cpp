@@ -1,0 +1,103 @@
+#include "maintenance/library_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+#include "document/byte_image.h"
+#include "document/ui.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::size_t kSignatureLength = sizeof kLibrarySignature - 1;                      // 13
+constexpr std::size_t kExaminedSize = kLibraryDescriptionOffset + kLibraryDescriptionSize;  // 64
+constexpr char kOpenLibCaption[] = "Open Lib File";
+
+std::uint8_t byteAt(std::span<const std::uint8_t> bytes, std::size_t i) {
+    return i < bytes.size() ? bytes[i] : 0;
+}
+
+}  // namespace
+
+std::string LibraryExamination::descriptionText() const {
+    return readText(description);
+}
+
+LibraryExamination examineLibraryBytes(std::span<const std::uint8_t> bytes) {
+    LibraryExamination result;
+    // The signature is a text ended by its 0, so byte 13 must be there and be 0.
+    bool signature = bytes.size() > kSignatureLength &&
+                     std::memcmp(bytes.data(), kLibrarySignature, kSignatureLength) == 0 &&
+                     bytes[kSignatureLength] == 0;
+    if (!signature) {
+        return result;
+    }
+    result.isLibrary = true;
+    result.type = byteAt(bytes, kLibraryTypeOffset);
+    for (std::size_t i = 0; i < kLibraryDescriptionSize; ++i) {
+        result.description[i] = byteAt(bytes, kLibraryDescriptionOffset + i);
+    }
+    return result;
+}
+
+LibraryExamination examineLibraryFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray head = file.read(kExaminedSize);
+    if (head.isEmpty()) {
+        return {};
+    }
+    return examineLibraryBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(head.constData()), head.size()));
+}
+
+std::string chooserDescription(const LibraryExamination& examination) {
+    return examination.isLibrary ? examination.descriptionText() : std::string("Not Lib File!");
+}
+
+LibraryLoad loadLibraryFile(Ui& ui, LibraryState& library, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui.showMessage("Can't open the library file.", kOpenLibCaption, Icon::Warning);
+        return LibraryLoad::Failed;
+    }
+    // One byte more than allowed tells a file that is too long, also one that grows meanwhile.
+    QByteArray content = file.read(kLibraryMaxSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        ui.showMessage("Can't read the library file.", kOpenLibCaption, Icon::Warning);
+        return LibraryLoad::Failed;
+    }
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content.constData()),
+                                        static_cast<std::size_t>(content.size()));
+    LibraryExamination examination = examineLibraryBytes(bytes);
+    if (!examination.isLibrary) {
+        return LibraryLoad::NotLibrary;
+    }
+    if (bytes.size() > kLibraryMaxSize) {
+        ui.showMessage("The library file is longer than 32767 bytes.", kOpenLibCaption,
+                       Icon::Warning);
+        return LibraryLoad::Failed;
+    }
+    if (bytes.size() < kLibraryLengthOffset + 2) {
+        ui.showMessage("The library file is too short.", kOpenLibCaption, Icon::Warning);
+        return LibraryLoad::Failed;
+    }
+
+    LibraryState loaded;
+    loaded.loaded = true;
+    loaded.image.assign(bytes.begin(), bytes.end());
+    loaded.length = static_cast<std::uint16_t>(bytes.size());
+    writeU16le(loaded.image.data() + kLibraryLengthOffset, loaded.length);
+    loaded.path = QFileInfo(path).absoluteFilePath().toStdString();
+    loaded.type = examination.type;
+    loaded.description = examination.descriptionText();
+    library = std::move(loaded);
+    return LibraryLoad::Loaded;
+}
+
+}  // namespace tarn
