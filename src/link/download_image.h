@@ -1,0 +1,33 @@
+#pragma once
+
+// The download image: the defined frames of the working copy, each with only its non-null
+// slots, chained by offsets so the module can walk from frame to frame. It is written to
+// "frame.dwn", read back and sent to the module.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "document/frame_document.h"
+#include "document/ui.h"
+
+namespace tarn {
+
+inline constexpr const char* kDownloadImageName = "frame.dwn";
+
+// The image bytes of `doc` as its computed fields stand; run the layout pass first.
+std::vector<std::uint8_t> buildDownloadImage(const FrameDocument& doc);
+
+// Where "frame.dwn" lives: in `directory`, or the current directory when it is empty.
+QString downloadImagePath(const QString& directory = QString());
+
+// Check, layout pass (changing `working`) and "frame.dwn" written whole or not at all; an
+// older file stays as it was after any failure. Gives false after showing its message.
+bool writeDownloadImage(FrameDocument& working, Ui& ui, const QString& directory = QString());
+
+// The imageLength + 2 bytes of "frame.dwn", or nothing after showing its message.
+std::optional<std::vector<std::uint8_t>> loadDownloadImage(const FrameDocument& working, Ui& ui,
+                                                           const QString& directory = QString());
+
+}  // namespace tarn
