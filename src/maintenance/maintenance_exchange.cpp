@@ -18,7 +18,7 @@ void info(Ui& ui, std::string_view text, std::string_view caption) {
 
 // Opens the working dialog when asked and closes it on every way out.
 class WorkingScope {
-public:
+  public:
     WorkingScope(Ui& ui, bool shown, std::string_view caption, std::string_view text,
                  bool& cancelFlag)
         : ui_(ui), shown_(shown) {
@@ -41,12 +41,14 @@ public:
         }
     }
 
-private:
+  private:
     Ui& ui_;
     bool shown_;
 };
 
-bool isBasicArea(std::string_view area) { return area == "11" || area == "33"; }
+bool isBasicArea(std::string_view area) {
+    return area == "11" || area == "33";
+}
 
 }  // namespace
 
@@ -71,9 +73,8 @@ bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
         const bool more = remaining > static_cast<std::size_t>(kMaxBlockBytes);
         const auto block = bytes.subspan(sent, n);
         if (cancelled) {
-            sendRequestFrame(ctx.port,
-                             blockWriteBody(transferCancelCode(area), slot, area, more, sequence,
-                                            block));
+            sendRequestFrame(ctx.port, blockWriteBody(transferCancelCode(area), slot, area, more,
+                                                      sequence, block));
             return false;
         }
         sendRequestFrame(ctx.port,

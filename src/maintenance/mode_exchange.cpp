@@ -27,8 +27,8 @@ bool writeOperationMode(LinkContext& ctx, ModeDialogState& state) {
 bool readOperationMode(LinkContext& ctx, ModeDialogState& state,
                        const std::function<void()>& shown) {
     state.status.clear();
-    const std::uint8_t location = state.location == kLocationLocal ? kLocationLocal
-                                                                   : kLocationRemote;
+    const std::uint8_t location =
+        state.location == kLocationLocal ? kLocationLocal : kLocationRemote;
     if (!sendMaintenanceRequest(ctx, state.slot, readModeRequest(location),
                                 WorkingDialog::Hidden)) {
         return false;

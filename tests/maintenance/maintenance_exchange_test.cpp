@@ -9,12 +9,20 @@ namespace tarn::test {
 namespace {
 
 using Msg = RecordedMessage;
+
+Msg info(const char* text, const char* caption) {
+    return {text, caption, Icon::Information, Buttons::Ok};
+}
 const Msg kTimeOut{"Time Out Error.", "No Response", Icon::Information, Buttons::Ok};
 
 struct SplitCase {
     std::size_t count;
     std::vector<std::string> heads;  // flag, sequence and length of each frame
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.count << " bytes";
+}
 
 class MaintenanceSendSplit : public MaintenanceLink,
                              public ::testing::WithParamInterface<SplitCase> {};
@@ -41,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MaintenanceSendSplit,
                          ::testing::Values(SplitCase{60, {"00003C"}},
                                            SplitCase{61, {"11003C", "000101"}},
                                            SplitCase{120, {"11003C", "00013C"}}),
-                         [](const auto& info) { return "Bytes" + std::to_string(info.param.count); });
+                         [](const auto& info) {
+                             return "Bytes" + std::to_string(info.param.count);
+                         });
 
 TEST_F(MaintenanceLink, SendOfMoreThan6000BytesWrapsTheSequence) {
     ackEverything();
@@ -79,16 +89,14 @@ TEST_F(MaintenanceLink, SendLoopAcknowledgementFailuresStopIt) {
     port.answer(nak("DC00"));
     EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Shown));
     EXPECT_EQ(port.frames().size(), 1u);
-    EXPECT_EQ(ui.messages,
-              std::vector<Msg>{{"Invalid Slot Number!", "Response NAK", Icon::Information, Buttons::Ok}});
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Invalid Slot Number!", "Response NAK")});
     EXPECT_EQ(ui.workingClosed, 1);
 
     ui.messages.clear();
     port.answer(kAckZ);
     port.answer(ack("z7B"));
     EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Hidden));
-    EXPECT_EQ(ui.messages, std::vector<Msg>{{"BCC isn't coincident!!", "Response ACK",
-                                             Icon::Information, Buttons::Ok}});
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("BCC isn't coincident!!", "Response ACK")});
 }
 
 TEST_F(MaintenanceLink, WorkingDialogShowsTheRateOfTheCallersCount) {
@@ -137,6 +145,10 @@ struct ReceiveFailure {
     Msg message;
 };
 
+void PrintTo(const ReceiveFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MaintenanceReceiveFailure : public MaintenanceLink,
                                   public ::testing::WithParamInterface<ReceiveFailure> {};
 
@@ -153,23 +165,28 @@ INSTANTIATE_TEST_SUITE_P(
     Responses, MaintenanceReceiveFailure,
     ::testing::Values(
         // The whole table of negative acknowledgements, unlike the frame-data read.
-        ReceiveFailure{"NotOnline", nak("4B00"),
-                       {"Tarn is not in online mode!", "Response NAK", Icon::Information,
-                        Buttons::Ok}},
-        ReceiveFailure{"NotFlash", nak("4900"),
-                       {"Tarn is not in flash mode!", "Response NAK", Icon::Information,
-                        Buttons::Ok}},
-        ReceiveFailure{"OtherNak", nak("1000"),
+        ReceiveFailure{
+            "NotOnline",
+            nak("4B00"),
+            {"Tarn is not in online mode!", "Response NAK", Icon::Information, Buttons::Ok}},
+        ReceiveFailure{
+            "NotFlash",
+            nak("4900"),
+            {"Tarn is not in flash mode!", "Response NAK", Icon::Information, Buttons::Ok}},
+        ReceiveFailure{"OtherNak",
+                       nak("1000"),
                        {"NAK occured !!", "Response NAK", Icon::Information, Buttons::Ok}},
-        ReceiveFailure{"Unknown", std::string("\x02z00\x04"),
+        ReceiveFailure{"Unknown",
+                       std::string("\x02z00\x04"),
                        {"Unknown Response", "Response Error", Icon::Information, Buttons::Ok}},
-        ReceiveFailure{"BadBcc", dataResponse(false, 0, {1, 2, 3, 4}, 1),
+        ReceiveFailure{"BadBcc",
+                       dataResponse(false, 0, {1, 2, 3, 4}, 1),
                        {"BCC is incorrect. ", "Response Error", Icon::Information, Buttons::Ok}},
         // A response that announces far more data than it carries is judged within what
         // was kept.
-        ReceiveFailure{"OverlongLength", std::string("\x06z0000FF0102\x04"),
-                       {"BCC is incorrect. ", "Response Error", Icon::Information,
-                        Buttons::Ok}}),
+        ReceiveFailure{"OverlongLength",
+                       std::string("\x06z0000FF0102\x04"),
+                       {"BCC is incorrect. ", "Response Error", Icon::Information, Buttons::Ok}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MaintenanceLink, CancelDuringReceiveSendsTheCancelFrame) {

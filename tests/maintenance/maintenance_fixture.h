@@ -37,7 +37,7 @@ inline std::string dataResponse(bool more, int sequence, const std::vector<std::
 inline const std::string kAckZ = ack("z7A");
 
 class MaintenanceLink : public ::testing::Test {
-protected:
+  protected:
     // Every frame not answered by the script is acknowledged.
     void ackEverything() {
         port.responder = [](const std::vector<std::uint8_t>&) -> std::optional<Reply> {
