@@ -6,6 +6,9 @@
 #include "document/frame_document.h"
 #include "document/history_record.h"
 #include "maintenance/library_state.h"
+#include "serial/clock.h"
+#include "serial/link_port.h"
+#include "state/transfer_choice.h"
 
 namespace tarn {
 
@@ -15,6 +18,15 @@ struct ProgramState {
     int comPort = 0;  // 0..3: COM1..COM4
     int cpuMode = 0;  // 0 single CPU, 1 redundancy CPU A, 2 redundancy CPU B
     LibraryState library;
+
+    // The link: owned by the front end, which sets both before any exchange runs.
+    LinkPort* linkPort = nullptr;
+    Clock* clock = nullptr;
+    // True while an exchange runs on the link port; no second one may start.
+    bool linkBusy = false;
+    TransferChoice readChoice;
+    TransferChoice writeChoice;
+    RunStopChoice runStopChoice;
 };
 
 }  // namespace tarn

@@ -1,0 +1,75 @@
+#pragma once
+
+// What every exchange works with: the link port, the clock, the Ui and the program's busy
+// flag. Create one context per command; the exchanges it runs may call one another, but an
+// exchange started from the window while one is running (through serveMessages) is refused
+// before it touches the port.
+
+#include "document/ui.h"
+#include "serial/clock.h"
+#include "serial/link_port.h"
+
+namespace tarn {
+
+class LinkContext {
+  public:
+    LinkContext(LinkPort& port, Clock& clock, Ui& ui, bool& busy)
+        : port(port), clock(clock), ui(ui), busy_(busy) {}
+    LinkContext(const LinkContext&) = delete;
+    LinkContext& operator=(const LinkContext&) = delete;
+
+    LinkPort& port;
+    Clock& clock;
+    Ui& ui;
+
+    // Serves the window messages once; whatever the window starts meanwhile finds the link busy.
+    void serveMessages() {
+        bool was = serving_;
+        serving_ = true;
+        ui.serveMessages();
+        serving_ = was;
+    }
+    void keepPainted() {
+        bool was = serving_;
+        serving_ = true;
+        ui.keepPainted();
+        serving_ = was;
+    }
+
+    bool busy() const { return busy_; }
+
+  private:
+    friend class ExchangeGuard;
+    bool& busy_;
+    int depth_ = 0;
+    bool serving_ = false;
+};
+
+// Held for the length of one exchange. False (and nothing may be sent) when another
+// exchange is running.
+class ExchangeGuard {
+  public:
+    explicit ExchangeGuard(LinkContext& ctx) : ctx_(ctx) {
+        bool nested = ctx.depth_ > 0 && !ctx.serving_;
+        granted_ = nested || !ctx.busy_;
+        if (granted_) {
+            ++ctx.depth_;
+            ctx.busy_ = true;
+        }
+    }
+    ~ExchangeGuard() {
+        if (granted_ && --ctx_.depth_ == 0) {
+            ctx_.busy_ = false;
+        }
+    }
+    ExchangeGuard(const ExchangeGuard&) = delete;
+    ExchangeGuard& operator=(const ExchangeGuard&) = delete;
+
+    explicit operator bool() const { return granted_; }
+
+  private:
+    LinkContext& ctx_;
+    bool granted_ = false;
+};
+
+}  // namespace tarn

@@ -1,0 +1,121 @@
+#include "link/response.h"
+
+#include <algorithm>
+
+#include "document/ui.h"
+#include "link/link_codec.h"
+#include "link/link_context.h"
+
+namespace tarn {
+
+namespace {
+
+// Longest single wait between checks, so the window is kept painted while the reader waits.
+constexpr std::uint32_t kWaitSlice = 50;
+
+void info(Ui& ui, std::string_view text, std::string_view caption) {
+    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
+}
+
+}  // namespace
+
+std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limitMs,
+                                           std::size_t keep, ReadOptions options) {
+    ResponseBuffer buffer;
+    buffer.chars.reserve(keep);
+    const std::uint32_t start = ctx.clock.now();
+    std::uint8_t last = '0';
+    while (last != kEot) {
+        std::uint8_t c = 0;
+        int got = ctx.port.readChar(c);
+        if (got == 1) {
+            if (buffer.chars.size() < keep) {
+                buffer.chars.push_back(c);
+            }
+            last = c;
+        } else if (options.clearErrorWhenIdle) {
+            ctx.port.takeError();
+        }
+        std::uint32_t elapsed = elapsedSince(start, ctx.clock.now());
+        if (elapsed > limitMs || got < 0) {
+            return std::nullopt;
+        }
+        if (got != 1) {
+            // Wait for the next character, at most until just past the limit.
+            std::uint32_t slice = std::min(kWaitSlice, limitMs - elapsed + 1);
+            ctx.port.waitReadable(static_cast<int>(slice));
+            ctx.keepPainted();
+        }
+    }
+    return buffer;
+}
+
+bool checkShortAck(Ui& ui, const ResponseBuffer& r, char letter) {
+    const std::uint8_t echo = r.at(1);
+    if (letter == 'z' && echo != 'z' && echo != 'Z') {
+        info(ui, "'Z(z)': no response!!", "Response ACK");
+        return false;
+    }
+    if (letter == 'y' && echo != 'y' && echo != 'Y') {
+        info(ui, "'Y(y)': No response!!", "Response ACK");
+        return false;
+    }
+    if (decodeHexPair(r.at(2), r.at(3)) != echo) {
+        info(ui, "BCC isn't coincident!!", "Response ACK");
+        return false;
+    }
+    if (r.at(4) != kEot) {
+        info(ui, "EOT : No response!!", "Response ACK");
+        return false;
+    }
+    return true;
+}
+
+bool reportNegative(Ui& ui, const ResponseBuffer& r) {
+    if (r.at(0) != kNak) {
+        info(ui, "Unknown Response !!", "Response Error");
+        return false;
+    }
+    const char* text = nullptr;
+    switch (decodeHexPair(r.at(1), r.at(2))) {
+        case 0x01:
+            text = "Error Message 0x01 occured ";
+            break;
+        case 0x02:
+            text = "Error Message 0x02 occured ";
+            break;
+        case 0x03:
+            text = "Error Message 0x03 occured ";
+            break;
+        case 0x49:
+            text = "Tarn is not in flash mode!";
+            break;
+        case 0x4A:
+            text = "No Response!";
+            break;
+        case 0x4B:
+            text = "Tarn is not in online mode!";
+            break;
+        case 0xDC:
+            text = "Invalid Slot Number!";
+            break;
+        default:
+            text = r.at(5) == kEot ? "NAK occured !!" : "EOT : No response !!";
+            break;
+    }
+    info(ui, text, "Response NAK");
+    return false;
+}
+
+bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter) {
+    if (response.at(0) != kAck) {
+        return reportNegative(ui, response);
+    }
+    return checkShortAck(ui, response, letter);
+}
+
+void reportTimeOut(Ui& ui) {
+    info(ui, "Time Out Error.", "No Response");
+}
+
+}  // namespace tarn

@@ -1,0 +1,51 @@
+#pragma once
+
+// Collecting and judging the module's response to a request frame.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tarn {
+
+class LinkContext;
+class Ui;
+
+inline constexpr std::uint32_t kLinkTimeLimit = 10000;
+inline constexpr std::size_t kShortKeep = 6;
+inline constexpr std::size_t kDataKeep = 131;
+
+// The first characters of one response. Positions past the kept characters read as 0, so a
+// short or damaged response is judged without reading outside the buffer.
+struct ResponseBuffer {
+    std::vector<std::uint8_t> chars;
+
+    std::uint8_t at(std::size_t pos) const { return pos < chars.size() ? chars[pos] : 0; }
+    std::size_t size() const { return chars.size(); }
+};
+
+struct ReadOptions {
+    // The disconnect exchange clears the error state after every attempt that read nothing.
+    bool clearErrorWhenIdle = false;
+};
+
+// Reads up to the EOT, keeping at most `keep` characters; nothing after more than
+// `limitMs` ms (measured from the call, right after the request frame went out) or when
+// the device is gone. Shows nothing: the caller reports the time-out.
+std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limitMs,
+                                           std::size_t keep, ReadOptions options = {});
+
+// Judges a short acknowledgement of a request whose command letter is 'z' or 'y'.
+bool checkShortAck(Ui& ui, const ResponseBuffer& response, char letter);
+// Shows the message for a negative or unknown response; always false.
+bool reportNegative(Ui& ui, const ResponseBuffer& response);
+
+// ACK: checkShortAck decides, otherwise reportNegative. The common tail of the short exchanges.
+bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter);
+
+// "Time Out Error." / "No Response".
+void reportTimeOut(Ui& ui);
+
+}  // namespace tarn

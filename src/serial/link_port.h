@@ -1,0 +1,59 @@
+#pragma once
+
+// The link port seam: the operations the exchanges need of a serial port, one port for the
+// whole program. The results mirror what the exchanges rely on: a handle of -1 while
+// closed, one character or none per read, and plain success flags.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarn {
+
+struct LineSettings;
+
+enum class Queue { Transmit = 0, Receive = 1 };
+
+// Error-state bits given by takeError(); 0 when the line had no error since the last call.
+inline constexpr int kLineErrorOverrun = 0x01;
+inline constexpr int kLineErrorParity = 0x02;
+inline constexpr int kLineErrorFrame = 0x04;
+inline constexpr int kLineErrorGone = 0x80;  // the device disappeared or failed
+
+// Receive and transmit queue sizes of the link exchanges.
+inline constexpr int kLinkReceiveQueue = 1024;
+inline constexpr int kLinkTransmitQueue = 512;
+
+class LinkPort {
+  public:
+    virtual ~LinkPort() = default;
+
+    // Opens "COM1".."COM4" (or a device path). False on failure; openFailure() then tells
+    // which device was tried and why it failed.
+    virtual bool open(std::string_view portName, int receiveQueue, int transmitQueue) = 0;
+    virtual std::string openFailure() const = 0;
+    virtual bool applySettings(const LineSettings& settings) = 0;
+    virtual bool flush(Queue queue) = 0;
+    virtual void writeChar(std::uint8_t c) = 0;
+    // Never waits. 1: one character read into `c`; 0: none yet; negative: the device is gone.
+    virtual int readChar(std::uint8_t& c) = 0;
+    // Never waits. The number of characters read (0 when none), negative when the device is gone.
+    virtual int read(std::uint8_t* buffer, int count) = 0;
+    // Gives the error-state bits and clears them.
+    virtual int takeError() = 0;
+    virtual bool raiseDtr() = 0;
+    virtual bool dropDtr() = 0;
+    virtual bool disableNotifications() = 0;
+    // Closes the port; the handle becomes -1. False when the close failed.
+    virtual bool close() = 0;
+    // -1 while closed.
+    virtual std::int16_t handle() const = 0;
+
+    // Waits until a character is readable or `ms` milliseconds have passed, without spinning.
+    // True when a character is readable. Returns at once when the device is gone.
+    virtual bool waitReadable(int ms) = 0;
+
+    bool isOpen() const { return handle() != -1; }
+};
+
+}  // namespace tarn
