@@ -1,0 +1,120 @@
+#include "document/frame_file.h"
+
+#include <array>
+
+#include "document/document_passes.h"
+#include "document/whole_file.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 4> kComPortFactors = {1, 10, 20, 30};
+
+void reportOpenFailure(Ui& ui) {
+    ui.showMessage("Can't open the frame file.", "File Open Error", Icon::Warning, Buttons::Ok);
+}
+
+void reportSaveFailure(Ui& ui) {
+    ui.showMessage("Can't save the frame file.", "File Save Error", Icon::Warning, Buttons::Ok);
+}
+
+}  // namespace
+
+std::uint16_t comPortFactor(int comPort) {
+    if (comPort < 0 || comPort >= static_cast<int>(kComPortFactors.size())) {
+        return 1;
+    }
+    return kComPortFactors[static_cast<std::size_t>(comPort)];
+}
+
+int decodeChannelWord(std::uint16_t stored, std::uint16_t& channel) {
+    switch (stored) {
+        case 232:
+        case 422:
+            channel = stored;
+            return 0;
+        case 2320:
+        case 4220:
+            channel = stored / 10;
+            return 1;
+        case 4640:
+        case 8440:
+            channel = stored / 20;
+            return 2;
+        default:
+            channel = stored / 30;
+            return 3;
+    }
+}
+
+std::uint16_t encodeChannelWord(std::uint16_t channel, int comPort) {
+    return static_cast<std::uint16_t>(channel * comPortFactor(comPort));
+}
+
+bool openFrameFile(Documents& docs, HistoryRecord& history, int& comPort, Ui& ui) {
+    if (!openFrameFileAt(historyPath(history), docs, comPort, ui)) {
+        history.clear();
+        return false;
+    }
+    return true;
+}
+
+bool openFrameFileAt(const QString& path, Documents& docs, int& comPort, Ui& ui) {
+    // A short file replaces only its leading bytes; starting from a new document keeps the
+    // rest of an earlier document from mixing in.
+    Documents fresh{docs.saved, {}};
+    resetDocument(fresh);
+    if (path.isEmpty() || readLeadingBytes(path, fresh.saved.image()) < 0) {
+        reportOpenFailure(ui);
+        return false;
+    }
+    std::uint16_t channel = 0;
+    comPort = decodeChannelWord(fresh.saved.channel(), channel);
+    fresh.saved.setChannel(channel);
+    docs.saved = fresh.saved;
+    return true;
+}
+
+bool saveFrameFile(Documents& docs, const HistoryRecord& history, int comPort, Ui& ui) {
+    return saveFrameFileAt(historyPath(history), docs, comPort, ui);
+}
+
+bool saveFrameFileAt(const QString& path, Documents& docs, int comPort, Ui& ui) {
+    if (!checkResponseFrames(docs.working, ui)) {
+        return false;
+    }
+    const Documents before = docs;
+    layoutDocument(docs.working);
+    copyWorkingToSaved(docs);
+
+    FrameDocument::Image file = docs.saved.image();
+    writeU16le(file.data(), encodeChannelWord(docs.saved.channel(), comPort));
+    if (path.isEmpty() || !writeWholeFile(path, file)) {
+        // Not saved: the document must still count as changed.
+        docs = before;
+        reportSaveFailure(ui);
+        return false;
+    }
+    return true;
+}
+
+bool isUntitled(const HistoryRecord& history) {
+    return history.pathBytes()[0] == 0 && history.titleBytes()[0] == 0;
+}
+
+std::string titleCaption(std::string_view text, const HistoryRecord& history) {
+    std::string caption(text);
+    if (isUntitled(history)) {
+        caption += " (untitled.frm)";
+    } else {
+        caption += " (" + history.path() + ")";
+    }
+    return caption;
+}
+
+QString historyPath(const HistoryRecord& history) {
+    return QString::fromLocal8Bit(history.path());
+}
+
+}  // namespace tarn
