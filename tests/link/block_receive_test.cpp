@@ -9,7 +9,7 @@ namespace tarn {
 namespace {
 
 using test::ack;
-using test::dataResponse;
+using test::dataResponseText;
 using test::nak;
 
 struct BlockReceiveTest : test::LinkFixture {
@@ -24,7 +24,7 @@ struct BlockReceiveTest : test::LinkFixture {
             bool more = *offset + n < block.size();
             std::span<const std::uint8_t> data(block.data() + *offset, n);
             *offset += n;
-            std::string r = dataResponse(more, (*seq)++, data);
+            std::string r = dataResponseText(more, (*seq)++, data);
             return std::optional<test::Reply>(test::Reply{{3, r}});
         };
     }
@@ -35,7 +35,7 @@ TEST_F(BlockReceiveTest, BasicParametersReplaceHeaderBytes2To31) {
     for (int i = 0; i < 30; ++i) {
         basic[i] = static_cast<std::uint8_t>(0xA0 + i);
     }
-    port.answer(dataResponse(false, 0, basic), 10);
+    port.answer(dataResponseText(false, 0, basic), 10);
     const FrameDocument before = doc;
     ASSERT_TRUE(receiveBlocks(ctx, doc, 4, "33"));
     EXPECT_EQ(port.bodies(), std::vector<std::string>{"z40433003C"});
@@ -95,7 +95,7 @@ TEST_F(BlockReceiveTest, LargestImageRoundTripsWithSequenceWrap) {
 
 TEST_F(BlockReceiveTest, LowerCaseBlockLengthIsAccepted) {
     std::vector<std::uint8_t> basic(30, 0x42);
-    std::string r = dataResponse(false, 0, basic);
+    std::string r = dataResponseText(false, 0, basic);
     ASSERT_EQ(r.substr(6, 2), "1E");
     r[7] = 'e';
     // The BCC covers the characters as sent.
@@ -135,7 +135,7 @@ TEST_P(ReceiveRefusals, OneMessageAndTheDocumentUntouched) {
 const std::vector<std::uint8_t> kSome{0x10, 0x00, 0x01, 0x02};
 
 std::string withBadBcc() {
-    std::string r = dataResponse(false, 0, kSome);
+    std::string r = dataResponseText(false, 0, kSome);
     r[r.size() - 2] = r[r.size() - 2] == '0' ? '1' : '0';
     return r;
 }
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BlockReceiveTest, TimeOutOnALaterResponseLeavesTheDocument) {
     const FrameDocument before = doc;
-    port.answer(dataResponse(true, 0, std::vector<std::uint8_t>(60, 0x11)));
+    port.answer(dataResponseText(true, 0, std::vector<std::uint8_t>(60, 0x11)));
     port.answerNothing();
     EXPECT_FALSE(receiveBlocks(ctx, doc, 0, "22"));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(BlockReceiveTest, MoreThanADocumentIsRefused) {
     // A module that never stops saying "more".
     port.responder = [](const std::vector<std::uint8_t>&) {
         return std::optional<test::Reply>(
-            test::Reply{{1, dataResponse(true, 0, std::vector<std::uint8_t>(60, 0x01))}});
+            test::Reply{{1, dataResponseText(true, 0, std::vector<std::uint8_t>(60, 0x01))}});
     };
     const FrameDocument before = doc;
     EXPECT_FALSE(receiveBlocks(ctx, doc, 0, "22"));
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvalidImages,
                                                     }}));
 
 TEST_F(BlockReceiveTest, FewerThanThirtyBasicBytesAreRefused) {
-    port.answer(dataResponse(false, 0, std::vector<std::uint8_t>(20, 0x33)));
+    port.answer(dataResponseText(false, 0, std::vector<std::uint8_t>(20, 0x33)));
     const FrameDocument before = doc;
     EXPECT_FALSE(receiveBlocks(ctx, doc, 0, "11"));
     ASSERT_EQ(ui.messages.size(), 1u);

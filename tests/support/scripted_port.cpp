@@ -32,7 +32,8 @@ std::string hexText(std::span<const std::uint8_t> data) {
     return out;
 }
 
-std::string dataResponse(bool more, int sequence, std::span<const std::uint8_t> data, char echo) {
+std::string dataResponseText(bool more, int sequence, std::span<const std::uint8_t> data,
+                             char echo) {
     const std::uint8_t seq = static_cast<std::uint8_t>(sequence);
     const std::uint8_t len = static_cast<std::uint8_t>(data.size());
     std::string body = std::string(1, echo) + (more ? "11" : "00") + hexText({&seq, 1}) +

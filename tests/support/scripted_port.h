@@ -31,8 +31,8 @@ using Reply = std::vector<ReplyChunk>;
 std::string ack(std::string_view middle);
 std::string nak(std::string_view middle);
 // A data response: ACK, echo, flag ("11" when `more`), sequence, length, data, BCC, EOT.
-std::string dataResponse(bool more, int sequence, std::span<const std::uint8_t> data,
-                         char echo = 'z');
+std::string dataResponseText(bool more, int sequence, std::span<const std::uint8_t> data,
+                             char echo = 'z');
 // Upper-case hex pairs of the bytes.
 std::string hexText(std::span<const std::uint8_t> data);
 
