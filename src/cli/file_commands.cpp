@@ -30,6 +30,24 @@ QString qpath(const std::string& path) {
     return QString::fromLocal8Bit(path);
 }
 
+// Texts from a file go to a terminal: control and non-ASCII bytes are shown as \xHH so a
+// damaged or hostile file cannot send escape sequences.
+std::string printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
 // Opens FILE into both copies; an unreadable file is a usage error.
 bool openForCommand(const std::string& file, Documents& docs, int& comPort, CliRun& run, Ui& ui) {
     resetDocument(docs);
@@ -109,7 +127,7 @@ CLI::App* fileCommand(CLI::App& app, const char* name, const char* what,
 }
 
 void printFrame(std::ostream& out, int index, ConstRecordView r) {
-    out << "\nFrame " << index << ": " << r.name() << '\n';
+    out << "\nFrame " << index << ": " << printable(r.name()) << '\n';
     out << "  Direction: " << directionName(r.txRx()) << '\n';
     bool any = false;
     for (int j = 0; j < kSlotCount; ++j) {
@@ -124,7 +142,7 @@ void printFrame(std::ostream& out, int index, ConstRecordView r) {
         out << "  Segments: none\n";
     }
     std::string response = r.responseName();
-    out << "  Response: " << (response.empty() ? std::string("none") : response) << '\n';
+    out << "  Response: " << (response.empty() ? std::string("none") : printable(response)) << '\n';
 }
 
 }  // namespace
@@ -139,7 +157,7 @@ void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {
         << "Data bits: " << w.dataBits << '\n'
         << "Parity: " << w.parity << '\n'
         << "Stop bits: " << w.stopBits << '\n'
-        << "Init command: " << w.initCommand << '\n'
+        << "Init command: " << printable(w.initCommand) << '\n'
         << "Monitor entry: " << w.monitorEntry << '\n';
     int defined = 0;
     for (int i = 0; i < kRecordCount; ++i) {

@@ -109,6 +109,19 @@ TEST_F(FileCommandsTest, ShowOfValuesNoListOffers) {
     }
 }
 
+TEST_F(FileCommandsTest, ShowEscapesControlBytesFromTheFile) {
+    docs.working.record(0).setName("A\x1b[2J\xff");
+    docs.working.record(0).setResponseName("A\x1b[2J\xff");
+    docs.working.setInitCommand("AT\\Q\r");
+    std::string file = save("a.frm");
+    Result r = run({"show", file});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_NE(r.out.find("Frame 0: A\\x1B[2J\\xFF\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Response: A\\x1B[2J\\xFF\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Init command: AT\\x5CQ\\x0D\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
 TEST_F(FileCommandsTest, UnreadableFileIsOneLineAndExitTwo) {
     for (const char* command : {"show", "check", "compile"}) {
         Result r = run({command, path("missing.frm")});
