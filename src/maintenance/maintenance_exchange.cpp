@@ -155,11 +155,14 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
         // Goes past 100 when the reply spans several responses.
         dialog.showRate(received, expected);
 
+        // A BCC that lies beyond the kept characters cannot be checked: the response was cut
+        // short or announced more than it carried.
+        const bool bccKept = r.size() >= 2 * n + 10;
         std::uint8_t sum = 0;
         for (std::size_t pos = 1; pos <= 2 * n + 7; ++pos) {
             sum = static_cast<std::uint8_t>(sum + r.at(pos));
         }
-        if (sum != decodeHexPair(r.at(2 * n + 8), r.at(2 * n + 9))) {
+        if (!bccKept || sum != decodeHexPair(r.at(2 * n + 8), r.at(2 * n + 9))) {
             info(ctx.ui, "BCC is incorrect. ", "Response Error");
             return 0;
         }
