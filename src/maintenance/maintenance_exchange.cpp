@@ -35,9 +35,9 @@ class WorkingScope {
     WorkingScope& operator=(const WorkingScope&) = delete;
 
     void showRate(std::size_t done, std::size_t expected) {
-        // With nothing expected there is no meaningful rate; the field keeps what it shows.
-        if (shown_ && expected > 0) {
-            ui_.setWorkingRate(static_cast<int>(done * 100 / expected));
+        if (shown_) {
+            ui_.setWorkingRate(transferRate(static_cast<std::uint32_t>(done),
+                                            static_cast<std::uint32_t>(expected)));
         }
     }
 
