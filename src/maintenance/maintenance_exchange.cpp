@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/ui.h"
+#include "link/block_transfer.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
@@ -16,18 +17,19 @@ void info(Ui& ui, std::string_view text, std::string_view caption) {
     ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
 }
 
-// Opens the working dialog when asked and closes it on every way out.
+// Opens the working dialog when asked and closes it on every way out, unless its Cancel
+// button closed it already.
 class WorkingScope {
   public:
     WorkingScope(Ui& ui, bool shown, std::string_view caption, std::string_view text,
                  bool& cancelFlag)
-        : ui_(ui), shown_(shown) {
+        : ui_(ui), shown_(shown), cancelFlag_(cancelFlag) {
         if (shown_) {
             ui_.openWorking(caption, text, cancelFlag);
         }
     }
     ~WorkingScope() {
-        if (shown_) {
+        if (shown_ && !cancelFlag_) {
             ui_.closeWorking();
         }
     }
@@ -44,11 +46,8 @@ class WorkingScope {
   private:
     Ui& ui_;
     bool shown_;
+    const bool& cancelFlag_;
 };
-
-bool isBasicArea(std::string_view area) {
-    return area == "11" || area == "33";
-}
 
 }  // namespace
 
@@ -107,7 +106,7 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
     // Differs from the block receive: the expected total is the first response's block length
     // (no image length inside the data); the basic-parameter areas keep their fixed 30.
     const bool fixedTotal = isBasicArea(area);
-    std::size_t expected = fixedTotal ? 30 : 0;
+    std::size_t expected = fixedTotal ? kBasicParameterTotal : 0;
     std::size_t received = 0;
     std::size_t stored = 0;
     bool first = true;
