@@ -14,6 +14,10 @@ struct SwitchRowCase {
     std::uint8_t operation;
 };
 
+void PrintTo(const SwitchRowCase& c, std::ostream* os) {
+    *os << "switch " << int(c.modeSwitch);
+}
+
 class ModeSwitchRows : public ::testing::TestWithParam<SwitchRowCase> {};
 
 // Positions 0..7 override whatever the reply's first three bytes say.

@@ -1,0 +1,197 @@
+#include "editing/bcc_settings.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace tarn {
+
+namespace {
+
+constexpr std::string_view kCaption = "Computer Link";
+constexpr std::string_view kInitialRange = "H[1]~T[0]";
+
+bool maskBoxEnabledFor(int rule) {
+    return rule == 3 || rule == 5 || rule == 7;
+}
+
+bool refuse(Ui& ui, std::string_view text) {
+    ui.showMessage(text, kCaption, Icon::Information, Buttons::Ok);
+    return false;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// A range index: leading blanks, one sign, digits up to the first other character (none
+// read as 0). Gives nothing outside 0..255 instead of cutting to the low 8 bits.
+std::optional<std::uint8_t> readIndex(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 255) {
+            return std::nullopt;
+        }
+    }
+    if (negative && value != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+std::string formatRange(const std::array<std::uint8_t, 9>& range) {
+    // "%c[%d]~%c[%d]", built by hand so that a NUL area letter does not end the text.
+    std::string out;
+    out += static_cast<char>(range[0]);
+    out += '[' + std::to_string(range[2]) + "]~";
+    out += static_cast<char>(range[5]);
+    out += '[' + std::to_string(range[7]) + ']';
+    return out;
+}
+
+std::optional<std::array<std::uint8_t, 9>> parseRange(std::string_view text) {
+    std::array<std::uint8_t, 9> range{};
+    if (text.size() < 2) {
+        return std::nullopt;
+    }
+    range[0] = static_cast<std::uint8_t>(text[0]);
+    range[1] = static_cast<std::uint8_t>(text[1]);
+    std::size_t close = text.find(']', 2);
+    if (close == std::string_view::npos || close + 4 > text.size()) {
+        return std::nullopt;
+    }
+    auto start = readIndex(text.substr(2, close - 2));
+    if (!start) {
+        return std::nullopt;
+    }
+    range[2] = *start;
+    for (int k = 0; k < 4; ++k) {
+        range[3 + k] = static_cast<std::uint8_t>(text[close + k]);
+    }
+    std::size_t from = close + 4;
+    std::size_t close2 = text.find(']', from);
+    if (close2 == std::string_view::npos || close2 + 1 != text.size()) {
+        return std::nullopt;  // no second "]", or characters after it
+    }
+    auto end = readIndex(text.substr(from, close2 - from));
+    if (!end) {
+        return std::nullopt;
+    }
+    range[7] = *end;
+    range[8] = ']';
+    return range;
+}
+
+std::optional<std::string> formatMask(std::uint8_t maskOp, std::uint8_t maskValue) {
+    char op;
+    switch (maskOp) {
+        case 1:
+            op = '&';
+            break;
+        case 2:
+            op = '|';
+            break;
+        case 3:
+            op = '^';
+            break;
+        default:
+            return std::nullopt;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%c%x", op, static_cast<unsigned>(maskValue));
+    return std::string(text);
+}
+
+BccDialogState openBccDialog(const WorkingBcc& bcc) {
+    BccDialogState d;
+    d.checkedRule = bcc.rule >= 1 && bcc.rule <= 8 ? bcc.rule : 0;
+    d.lastRule = d.checkedRule;
+    d.asciiChecked = bcc.dataType == 1;
+    if (bcc.rule == kRuleDefault) {
+        d.rangeText = kDefaultRangeText;
+        d.rangeEnabled = false;
+    } else {
+        d.rangeText = formatRange(bcc.range);
+        d.rangeEnabled = true;
+    }
+    // An operation outside 1..3 (a damaged file) shows an empty mask, which "OK" refuses
+    // wherever the mask is read.
+    d.maskText = formatMask(bcc.maskOp, bcc.maskValue).value_or("");
+    d.maskEnabled = maskBoxEnabledFor(bcc.rule);
+    return d;
+}
+
+void clickBccRule(BccDialogState& d, int rule) {
+    if (rule == kRuleDefault) {
+        d.rangeText = kDefaultRangeText;
+        d.rangeEnabled = false;
+        d.maskEnabled = false;
+    } else {
+        d.rangeEnabled = true;
+        if (d.lastRule == kRuleDefault) {
+            d.rangeText = kInitialRange;
+        }
+        d.maskEnabled = maskBoxEnabledFor(rule);
+    }
+    d.checkedRule = rule;
+    d.lastRule = rule;
+}
+
+bool readBccDialog(const BccDialogState& d, WorkingBcc& bcc, Ui& ui) {
+    bcc.dataType = d.asciiChecked ? 1 : 2;
+    if (d.checkedRule == kRuleDefault) {
+        bcc.rule = kRuleDefault;
+        return true;
+    }
+    if (d.checkedRule >= 2 && d.checkedRule <= 8) {
+        bcc.rule = static_cast<std::uint8_t>(d.checkedRule);
+    }
+    if (d.rangeText.empty()) {
+        return refuse(ui, "BCC range is not defined.");
+    }
+    auto range = parseRange(d.rangeText);
+    if (!range) {
+        return refuse(ui, "Invalid BCC range.");
+    }
+    bcc.range = *range;
+    if (bcc.rule == 2 || bcc.rule == 4 || bcc.rule == 6) {
+        return true;
+    }
+    if (d.maskText.empty()) {
+        return refuse(ui, "Mask is not defined.");
+    }
+    std::string_view digits = std::string_view(d.maskText).substr(1);
+    for (char c : digits) {
+        if (hexDigit(c) < 0) {
+            return refuse(ui, "Invalid Mask.");
+        }
+    }
+    char op = d.maskText[0];
+    bcc.maskOp = op == '&' ? 1 : op == '^' ? 3 : 2;
+    if (digits.size() == 1) {
+        bcc.maskValue = static_cast<std::uint8_t>(hexDigit(digits[0]));
+    } else if (digits.size() == 2) {
+        bcc.maskValue = static_cast<std::uint8_t>(hexDigit(digits[0]) * 16 + hexDigit(digits[1]));
+    }
+    return true;
+}
+
+}  // namespace tarn

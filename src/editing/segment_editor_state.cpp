@@ -1,0 +1,418 @@
+#include "editing/segment_editor_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "editing/control_names.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::string_view kFrameCaption = "Input Error";
+constexpr std::size_t kConstTextLimit = 31;
+constexpr std::size_t kArrayNameLimit = 31;
+constexpr int kMaxArrays = 4;
+constexpr int kMaxSegmentTotal = 256;
+constexpr std::uint16_t kMaxArraySize = 255;
+
+// Kinds that exist only while a record is built: a choice without its data type.
+constexpr std::uint16_t kArrayWithoutType = 4;
+constexpr std::uint16_t kConstWithoutType = 7;
+
+std::string segmentCaption(int n) {
+    return "Input Error:" + std::to_string(n) + "th Segment";
+}
+
+bool refuse(Ui& ui, std::string_view text, std::string_view caption) {
+    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
+    return false;
+}
+
+// A decimal number read the way the size box is read: leading blanks, one sign, digits up to
+// the first other character, no digits giving 0. Saturates instead of wrapping.
+long readDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = std::min<long>(value * 10 + (text[i] - '0'), INT_MAX);
+    }
+    return negative ? -value : value;
+}
+
+// The size a stored slot counts towards the frame's total.
+int segmentSize(ConstSlotView s) {
+    switch (s.kindValue()) {
+        case static_cast<std::uint16_t>(SegmentKind::ConstAscii):
+        case static_cast<std::uint16_t>(SegmentKind::ConstHex):
+        case static_cast<std::uint16_t>(SegmentKind::ArrayNone):
+            return s.size();
+        case static_cast<std::uint16_t>(SegmentKind::ArrayConvert):
+            return 2 * s.size();
+        default:
+            return 0;
+    }
+}
+
+int typePositionFor(std::uint16_t kind) {
+    switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+            return kind;
+        case static_cast<std::uint16_t>(SegmentKind::ArrayNone):
+            return kTypeArray;
+        case static_cast<std::uint16_t>(SegmentKind::ConstHex):
+            return kTypeConst;
+        default:
+            return kNoSelection;
+    }
+}
+
+// Gathers segment n (1..8) into slot s; false after its message (or silently for an
+// over-long array name).
+bool gatherSegment(const SegmentControls& c, int n, SlotView s, Ui& ui) {
+    if (c.type == kNoSelection) {
+        // Only a record with a kind the editor does not know gets here; refuse rather than
+        // store an unknown kind.
+        return refuse(ui, "Segment Type is not selected.", segmentCaption(n));
+    }
+    std::uint16_t kind = static_cast<std::uint16_t>(c.type);
+    if (kind == kTypeConst) {
+        if (c.firstChecked && !c.secondChecked) {
+            kind = static_cast<std::uint16_t>(SegmentKind::ConstHex);
+        } else if (!c.firstChecked && !c.secondChecked) {
+            kind = kConstWithoutType;
+        }
+    } else if (kind == kTypeArray) {
+        if (c.secondChecked && !c.firstChecked) {
+            kind = static_cast<std::uint16_t>(SegmentKind::ArrayNone);
+        } else if (!c.firstChecked && !c.secondChecked) {
+            kind = kArrayWithoutType;
+        }
+    }
+    s.setKindValue(kind);
+
+    const std::string& text = c.text;
+    switch (kind) {
+        case static_cast<std::uint16_t>(SegmentKind::ConstAscii):
+            if (text.empty()) {
+                return refuse(ui, "Constant is not defined.", segmentCaption(n));
+            }
+            if (text.size() > kConstTextLimit) {
+                return refuse(ui, "ASCII Constant's Max input number is 31.", segmentCaption(n));
+            }
+            s.setText(text);
+            s.setSize(static_cast<std::uint16_t>(text.size()));
+            break;
+        case static_cast<std::uint16_t>(SegmentKind::ConstHex): {
+            std::vector<std::uint8_t> bytes = hexToBytes(text);
+            // The box holds 62 digits; more bytes than the text field holds are refused too.
+            if (bytes.empty() || bytes.size() > kConstTextLimit) {
+                return refuse(ui, "Invalid Constant.", segmentCaption(n));
+            }
+            std::ranges::copy(bytes, s.textBytes().begin());
+            s.textBytes()[bytes.size()] = 0;
+            s.setSize(static_cast<std::uint16_t>(bytes.size()));
+            break;
+        }
+        case static_cast<std::uint16_t>(SegmentKind::ArrayConvert):
+        case static_cast<std::uint16_t>(SegmentKind::ArrayNone): {
+            if (text.size() > kArrayNameLimit) {
+                return false;  // the editor stays open without a message
+            }
+            s.setText(text);
+            // A number outside 0..255 is kept out of range so that the size check refuses
+            // it, rather than cut to its low 8 bits.
+            long size = readDecimal(c.sizeText);
+            s.setSize(size < 0 || size > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(size));
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+bool storeList(std::span<std::uint8_t, 8> field, const ParsedList& parsed, std::string_view what,
+               Ui& ui) {
+    if (!parsed.fits()) {
+        return refuse(ui, std::string(what) + "'s Max input number is 8.", kFrameCaption);
+    }
+    std::ranges::copy(parsed.bytes, field.begin());
+    return true;
+}
+
+}  // namespace
+
+std::string segmentEditorCaption(int frameIndex) {
+    const char* ending = "th";
+    if (frameIndex == 0) {
+        ending = "st";
+    } else if (frameIndex == 1) {
+        ending = "nd";
+    } else if (frameIndex == 2) {
+        ending = "rd";
+    }
+    return "The " + std::to_string(frameIndex + 1) + ending + " Main Frame";
+}
+
+SegmentEditorState openSegmentEditor(const FrameDocument& working, int frameIndex) {
+    SegmentEditorState editor;
+    editor.frameIndex = frameIndex;
+    for (SegmentControls& c : editor.segments) {
+        c.firstChecked = true;
+    }
+    editor.caption = segmentEditorCaption(frameIndex);
+    editor.responseShown = false;
+    ConstRecordView r = working.record(frameIndex);
+    loadEditor(editor, r);
+    loadWorkingBcc(editor, r);
+    return editor;
+}
+
+void loadEditor(SegmentEditorState& editor, ConstRecordView r) {
+    editor.name = r.name();
+    switch (r.txRx()) {
+        case 1:
+            editor.txRx = kTxRxSend;
+            break;
+        case 2:
+            editor.txRx = kTxRxReceive;
+            break;
+        default:
+            editor.txRx = kNoSelection;
+            break;
+    }
+    editor.responseShown = r.txRx() != 1;
+    editor.header = formatHeader(r.header());
+    if (!r.responseName().empty()) {
+        editor.response = r.responseName();
+    }
+    for (int n = 1; n <= kSlotCount; ++n) {
+        ConstSlotView s = r.slot(n - 1);
+        SegmentControls& c = editor.segments[n - 1];
+        showSegmentControls(editor, n, s.kindValue());
+        c.type = typePositionFor(s.kindValue());
+        switch (s.kindValue()) {
+            case static_cast<std::uint16_t>(SegmentKind::ConstAscii):
+                c.text = s.text();
+                c.firstChecked = false;
+                c.secondChecked = true;
+                break;
+            case static_cast<std::uint16_t>(SegmentKind::ConstHex): {
+                // A damaged size must not read past the text field.
+                std::size_t count = std::min<std::size_t>(s.size(), s.textBytes().size());
+                c.text = bytesToHex(std::span<const std::uint8_t>(s.textBytes().data(), count));
+                c.firstChecked = true;
+                c.secondChecked = false;
+                break;
+            }
+            case static_cast<std::uint16_t>(SegmentKind::ArrayConvert):
+                c.text = s.text();
+                c.firstChecked = true;
+                c.secondChecked = false;
+                c.sizeText = std::to_string(s.size());
+                break;
+            case static_cast<std::uint16_t>(SegmentKind::ArrayNone):
+                c.text = s.text();
+                c.firstChecked = false;
+                c.secondChecked = true;
+                c.sizeText = std::to_string(s.size());
+                break;
+            default:
+                break;
+        }
+    }
+    editor.tail = formatTail(r.tail());
+}
+
+void loadWorkingBcc(SegmentEditorState& editor, ConstRecordView r) {
+    ConstBccView b = r.bcc();
+    editor.bcc.rule = b.rule();
+    editor.bcc.maskOp = b.maskOp();
+    editor.bcc.maskValue = b.maskValue();
+    editor.bcc.dataType = b.dataType();
+    std::ranges::copy(b.range(), editor.bcc.range.begin());
+}
+
+void showSegmentControls(SegmentEditorState& editor, int n, int kind) {
+    SegmentControls& c = editor.segments[n - 1];
+    switch (kind) {
+        case 0:
+            c.textShown = false;
+            c.radiosShown = false;
+            c.sizeShown = false;
+            break;
+        case 1:
+        case 5:
+            c.textShown = true;
+            c.radiosShown = true;
+            c.sizeShown = false;
+            c.firstLabel = "HEX";
+            c.secondLabel = "ASCII";
+            break;
+        case 2:
+        case 3:
+            if (editor.txRx == kTxRxSend) {
+                c.text = "SD";
+            } else if (editor.txRx == kTxRxReceive) {
+                c.text = "RD";
+            }
+            c.textShown = true;
+            c.radiosShown = true;
+            c.sizeShown = true;
+            c.firstLabel = "Convert";
+            c.secondLabel = "None";
+            break;
+        default:
+            break;
+    }
+}
+
+void selectTxRx(SegmentEditorState& editor, int position) {
+    editor.txRx = position;
+    if (position == kTxRxReceive) {
+        editor.responseShown = true;
+    } else if (position == kTxRxSend) {
+        editor.responseShown = false;
+    }
+}
+
+void selectSegmentType(SegmentEditorState& editor, int n, int position) {
+    editor.segments[n - 1].type = position;
+    showSegmentControls(editor, n, position);
+}
+
+bool bccSettingAllowed(const SegmentEditorState& editor, Ui& ui) {
+    if (hasBccToken(editor.tail)) {
+        return true;
+    }
+    ui.showMessage("BCC is not defined in tail", "Computer Link", Icon::Information, Buttons::Ok);
+    return false;
+}
+
+bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, int frameIndex,
+                      Ui& ui) {
+    std::array<std::uint8_t, kRecordSize> built;
+    std::ranges::copy(working.record(frameIndex).bytes(), built.begin());
+    RecordView r(built.data());
+
+    r.setName(editor.name);
+    r.setTxRx(editor.txRx == kNoSelection ? 0 : static_cast<std::uint16_t>(editor.txRx + 1));
+    if (!storeList(r.header(), parseHeader(editor.header), "Header", ui)) {
+        return false;
+    }
+    r.setResponseName(editor.response);
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (!gatherSegment(editor.segments[n - 1], n, r.slot(n - 1), ui)) {
+            return false;
+        }
+    }
+    if (!storeList(r.tail(), parseTail(editor.tail), "Tail", ui)) {
+        return false;
+    }
+    BccView b = r.bcc();
+    b.setRule(editor.bcc.rule);
+    b.setMaskOp(editor.bcc.maskOp);
+    b.setMaskValue(editor.bcc.maskValue);
+    b.setDataType(editor.bcc.dataType);
+    std::ranges::copy(editor.bcc.range, b.range().begin());
+
+    if (!validateFrame(ConstRecordView(built.data()), ui)) {
+        return false;
+    }
+    std::ranges::copy(built, working.record(frameIndex).bytes().begin());
+    return true;
+}
+
+bool validateFrame(ConstRecordView built, Ui& ui) {
+    if (built.name().empty()) {
+        return refuse(ui, "Frame Name is not defined.", kFrameCaption);
+    }
+    if (built.txRx() == 0) {
+        return refuse(ui, "Tx/Rx is not selected.", kFrameCaption);
+    }
+    int arrays = 0;
+    int total = 0;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        ConstSlotView s = built.slot(n - 1);
+        if (s.kindValue() == kArrayWithoutType) {
+            return refuse(ui, "Data Type is not selected after selecting array", segmentCaption(n));
+        }
+        if (s.kindValue() == kConstWithoutType) {
+            return refuse(ui, "Data Type is not selected after selecting CONST", segmentCaption(n));
+        }
+        if (s.isArray() && s.text().empty()) {
+            return refuse(ui, "Not defined in array and constant", segmentCaption(n));
+        }
+        if (s.isArray() && (s.size() == 0 || s.size() > kMaxArraySize)) {
+            return refuse(ui, "Invalid Array Size", segmentCaption(n));
+        }
+        if (s.isArray()) {
+            ++arrays;
+        }
+        total += segmentSize(s);
+    }
+    if (arrays > kMaxArrays) {
+        return refuse(ui, "You must not set array size larger than 4.", kFrameCaption);
+    }
+    if (total > kMaxSegmentTotal) {
+        return refuse(ui, "Invalid Segment Size", kFrameCaption);
+    }
+
+    const std::string prefix = built.txRx() == 1 ? "SD" : built.txRx() == 2 ? "RD" : "";
+    for (int n = 1; n <= kSlotCount; ++n) {
+        ConstSlotView s = built.slot(n - 1);
+        if (s.isArray() && (prefix.empty() || s.text().compare(0, 2, prefix) != 0)) {
+            return refuse(ui, "Invalid Array", segmentCaption(n));
+        }
+    }
+
+    enum class Scheme { Undecided, Repeated, Numbered } scheme = Scheme::Undecided;
+    std::string remembered;
+    int nextNumber = 2;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        ConstSlotView s = built.slot(n - 1);
+        if (!s.isArray()) {
+            continue;
+        }
+        std::string name = s.text();
+        bool ok = false;
+        if (name == "SD" || name == "RD") {
+            ok = false;
+        } else if (scheme == Scheme::Undecided) {
+            for (int k = 1; k <= 4; ++k) {
+                if (name == prefix + std::to_string(k) + ".") {
+                    scheme = Scheme::Repeated;
+                    remembered = name;
+                    ok = true;
+                }
+            }
+            if (name == prefix + "1") {
+                scheme = Scheme::Numbered;
+                ok = true;
+            }
+        } else if (scheme == Scheme::Repeated) {
+            ok = name == remembered;
+        } else {
+            ok = name == prefix + std::to_string(nextNumber);
+            ++nextNumber;
+        }
+        if (!ok) {
+            return refuse(ui, "Invalid Array", segmentCaption(n));
+        }
+    }
+    return true;
+}
+
+}  // namespace tarn

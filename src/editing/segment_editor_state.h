@@ -1,0 +1,104 @@
+#pragma once
+
+// What the segment editor's controls hold, as a plain value. The window copies its controls
+// into this value and back; every reaction of the controls and the storing of the frame are
+// functions over it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "document/frame_document.h"
+#include "document/ui.h"
+
+namespace tarn {
+
+// Text limits of the editor's boxes.
+inline constexpr std::size_t kNameBoxLimit = 15;
+inline constexpr std::size_t kListBoxLimit = 40;
+inline constexpr std::size_t kResponseBoxLimit = 15;
+inline constexpr std::size_t kSegmentBoxLimit = 62;
+inline constexpr std::size_t kSizeBoxLimit = 3;
+
+// Type list positions and Tx/Rx list positions; -1 is "no selection".
+inline constexpr int kNoSelection = -1;
+inline constexpr int kTypeNone = 0;
+inline constexpr int kTypeConst = 1;
+inline constexpr int kTypeArray = 2;
+inline constexpr int kTxRxSend = 0;
+inline constexpr int kTxRxReceive = 1;
+
+// The settings the BCC dialog edits; the record's complement, ctrlFlags and reserved bytes
+// are not part of them.
+struct WorkingBcc {
+    std::uint8_t rule = 1;
+    std::uint8_t maskOp = 1;
+    std::uint8_t maskValue = 0xFF;
+    std::uint8_t dataType = 1;
+    std::array<std::uint8_t, 9> range = {'H', '[', 1, ']', '~', 'T', '[', 0, ']'};
+
+    friend bool operator==(const WorkingBcc&, const WorkingBcc&) = default;
+};
+
+struct SegmentControls {
+    int type = kNoSelection;     // kTypeNone, kTypeConst, kTypeArray
+    bool firstChecked = true;    // "HEX" for a constant, "Convert" for an array
+    bool secondChecked = false;  // "ASCII" for a constant, "None" for an array
+    std::string text;
+    std::string sizeText;
+    bool textShown = true;
+    bool radiosShown = true;
+    bool sizeShown = true;  // the "size:" label and the size box
+    std::string firstLabel = "Hex";
+    std::string secondLabel = "ASCII";
+
+    friend bool operator==(const SegmentControls&, const SegmentControls&) = default;
+};
+
+struct SegmentEditorState {
+    int frameIndex = 0;
+    std::string caption;
+    std::string name;
+    int txRx = kNoSelection;  // kTxRxSend, kTxRxReceive
+    std::string header;
+    bool responseShown = false;  // the "Immediate Response:" label and box
+    std::string response;
+    std::array<SegmentControls, kSlotCount> segments;
+    std::string tail;
+    WorkingBcc bcc;
+
+    friend bool operator==(const SegmentEditorState&, const SegmentEditorState&) = default;
+};
+
+// "The %dst Main Frame" and so on, for frame index 0..63.
+std::string segmentEditorCaption(int frameIndex);
+
+// The editor as it opens on record `frameIndex` of `working`: caption, every segment's first
+// radio checked, the response box hidden, then loadEditor and loadWorkingBcc.
+SegmentEditorState openSegmentEditor(const FrameDocument& working, int frameIndex);
+
+void loadEditor(SegmentEditorState& editor, ConstRecordView r);
+void loadWorkingBcc(SegmentEditorState& editor, ConstRecordView r);
+
+// Shows, hides and relabels segment n's (1..8) controls for `kind`.
+void showSegmentControls(SegmentEditorState& editor, int n, int kind);
+
+// A new selection in the Tx/Rx list (kTxRxSend or kTxRxReceive).
+void selectTxRx(SegmentEditorState& editor, int position);
+// A new selection in segment n's type list.
+void selectSegmentType(SegmentEditorState& editor, int n, int position);
+
+// The "BCC Setting" button: true when the tail text names the BCC, so the BCC dialog may
+// run; otherwise shows "BCC is not defined in tail".
+bool bccSettingAllowed(const SegmentEditorState& editor, Ui& ui);
+
+// "OK": builds the record from the controls over a copy of record `frameIndex`, checks it and
+// only then writes it into `working`. Gives false after the failing check's message (an
+// over-long array name stops without one); `working` is then untouched.
+bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, int frameIndex,
+                      Ui& ui);
+
+// The record-level checks of a built record, in order; shows the first failure's message.
+bool validateFrame(ConstRecordView built, Ui& ui);
+
+}  // namespace tarn

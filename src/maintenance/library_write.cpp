@@ -1,0 +1,30 @@
+#include "maintenance/library_write.h"
+
+#include <algorithm>
+
+#include "document/ui.h"
+#include "link/link_context.h"
+#include "maintenance/library_state.h"
+#include "maintenance/maintenance_exchange.h"
+#include "maintenance/maintenance_request.h"
+
+namespace tarn {
+
+bool writeLibrary(LinkContext& ctx, int slot, const LibraryState& library) {
+    if (slot < 0 || !library.loaded || library.image.empty()) {
+        return false;
+    }
+    if (!sendMaintenanceRequest(ctx, slot, libraryHeaderRequest(library.type, library.length),
+                                WorkingDialog::Hidden)) {
+        return false;
+    }
+    const std::span<const std::uint8_t> image(
+        library.image.data(), std::min<std::size_t>(library.length, library.image.size()));
+    if (!sendMaintenanceBlocks(ctx, slot, kMaintenanceDataArea, image, WorkingDialog::Shown)) {
+        return false;
+    }
+    ctx.ui.showMessage("Lib file transmission is completed.", "Write", Icon::Information);
+    return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,42 @@
+#pragma once
+
+// The two loops that carry maintenance data over block frames: requests and the library
+// image go out with the maintenance send loop, replies come back with the maintenance
+// receive loop. They follow the link's block send and block receive; what differs is
+// marked where it happens in maintenance_exchange.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tarn {
+
+class LinkContext;
+class MaintenanceRequest;
+
+inline constexpr std::string_view kMaintenanceRequestArea = "11";
+inline constexpr std::string_view kMaintenanceDataArea = "22";
+inline constexpr std::uint32_t kMaintenanceSendLimit = 15000;
+inline constexpr std::size_t kMaintenanceReplyKeep = 256;
+inline constexpr std::size_t kMaintenanceMaxSend = 32767;
+
+enum class WorkingDialog { Hidden, Shown };
+
+// Sends 1..32767 bytes to `area` of `slot`. True when every frame was acknowledged; false
+// after a failure (shown) or a Cancel (nothing shown). Only a shown working dialog can be
+// cancelled.
+bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
+                           std::span<const std::uint8_t> bytes, WorkingDialog working);
+
+// Reads a reply from `area` of `slot` into `reply` (bytes beyond its size are dropped).
+// Gives the expected total, the block length of the first data response; 0 after a failure
+// (shown) or a Cancel (nothing shown).
+std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view area,
+                                    std::span<std::uint8_t> reply);
+
+// Writes a maintenance request under area "11".
+bool sendMaintenanceRequest(LinkContext& ctx, int slot, const MaintenanceRequest& request,
+                            WorkingDialog working);
+
+}  // namespace tarn

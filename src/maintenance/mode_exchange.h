@@ -1,0 +1,24 @@
+#pragma once
+
+// The "Online Change Mode" commands over the dialog state: Write sends the record the
+// controls hold (0xF1), Read fetches the mode and the switch position (0xF2) and shows them.
+
+#include <functional>
+
+namespace tarn {
+
+class LinkContext;
+struct ModeDialogState;
+
+// Asks "Change Operation Mode?"; on OK clears the status line and sends the record read from
+// the controls, with the working dialog. True after "Operation Mode Transmission is completed.".
+bool writeOperationMode(LinkContext& ctx, ModeDialogState& state);
+
+// Clears the status line, requests the mode for the chosen location and reads the reply. On
+// success sets the status line, shows the record, calls `shown` (so a window can repaint its
+// controls) and then says "Operation mode is received.". After a failure the controls keep
+// their state.
+bool readOperationMode(LinkContext& ctx, ModeDialogState& state,
+                       const std::function<void()>& shown = {});
+
+}  // namespace tarn

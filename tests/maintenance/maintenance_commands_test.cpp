@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "maintenance/library_state.h"
+#include "maintenance/library_write.h"
+#include "maintenance/mode_dialog_state.h"
+#include "maintenance/mode_exchange.h"
+#include "maintenance/system_info_exchange.h"
+#include "maintenance_fixture.h"
+
+namespace tarn::test {
+namespace {
+
+using Msg = RecordedMessage;
+
+Msg info(const char* text, const char* caption) {
+    return {text, caption, Icon::Information, Buttons::Ok};
+}
+
+// The body of a maintenance request frame: "z2" slot "11" "00" "00" length, then the data.
+std::string requestBody(int slot, std::vector<std::uint8_t> tail) {
+    std::vector<std::uint8_t> data(32, 0);
+    data.insert(data.end(), tail.begin(), tail.end());
+    return "z2" + hexOf({static_cast<std::uint8_t>(slot)}) + "110000" +
+           hexOf({static_cast<std::uint8_t>(data.size())}) + hexOf(data);
+}
+
+TEST_F(MaintenanceLink, ModeWriteSendsTheControlsRecordWithTheWorkingDialog) {
+    ackEverything();
+    ModeDialogState state;
+    state.slot = 7;
+    state.location = kLocationRemote;
+    state.rs232Choice = kModeTolvan;
+    state.rs422Choice = kModeLibrary;
+    state.standAlone = false;  // Interlock still sends the RS-422 mode
+    state.status = "old";
+    ASSERT_TRUE(writeOperationMode(ctx, state));
+    EXPECT_EQ(port.bodies(), std::vector<std::string>{requestBody(7, {0xF1, 1, 3, 2, 0, 0})});
+    EXPECT_EQ(ui.messages, (std::vector<Msg>{{"Change Operation Mode?", "Write Operation Mode",
+                                              Icon::Question, Buttons::OkCancel},
+                                             {"Operation Mode Transmission is completed.", "Write",
+                                              Icon::Information, Buttons::Ok}}));
+    EXPECT_EQ(ui.workingOpened, std::vector<std::string>{"Sending|Sending Data......"});
+    EXPECT_EQ(state.status, "");
+}
+
+TEST_F(MaintenanceLink, ModeWriteCancelledSendsNothing) {
+    ModeDialogState state;
+    state.status = "Mode switch number : 9 [Online Mode]";
+    ui.answers = {Answer::Cancel};
+    EXPECT_FALSE(writeOperationMode(ctx, state));
+    EXPECT_TRUE(port.written.empty());
+    EXPECT_EQ(state.status, "Mode switch number : 9 [Online Mode]");
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(MaintenanceLink, ModeReadShowsTheSwitchRowAndStatus) {
+    port.answer(kAckZ);
+    port.answer(dataResponse(false, 0, {2, 2, 0, 6}));
+    ModeDialogState state;
+    state.slot = 2;
+    state.location = kLocationRemote;
+    int shownCalls = 0;
+    ASSERT_TRUE(readOperationMode(ctx, state, [&] {
+        ++shownCalls;
+        EXPECT_TRUE(ui.messages.empty());  // the controls are shown before the message
+    }));
+    EXPECT_EQ(shownCalls, 1);
+    auto bodies = port.bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], requestBody(2, {0xF2, 1}));
+    EXPECT_EQ(bodies[1], "z40222003C");
+    EXPECT_EQ(state.status, "Mode switch number : 6 [Offline Mode]");
+    EXPECT_EQ(state.rs232Choice, kModeTolvan);
+    EXPECT_EQ(state.rs422Choice, kModeUserDefined);
+    EXPECT_TRUE(state.standAlone);
+    EXPECT_EQ(state.location, kLocationRemote);
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Operation mode is received.", "Read")});
+    // The request goes out without a working dialog; the reply shows one.
+    EXPECT_EQ(ui.workingOpened, std::vector<std::string>{"Receiving|Receiving Data......"});
+}
+
+TEST_F(MaintenanceLink, ModeReadAtOnlineSwitchShowsTheReply) {
+    port.answer(kAckZ);
+    port.answer(dataResponse(false, 0, {1, 2, 1, 9}));
+    ModeDialogState state;
+    ASSERT_TRUE(readOperationMode(ctx, state));
+    EXPECT_EQ(state.status, "Mode switch number : 9 [Online Mode]");
+    EXPECT_EQ(readModeRecord(state), (OperationModeRecord{0, 1, 2, 1}));
+}
+
+TEST_F(MaintenanceLink, FailedModeRequestReadsNoReplyAndKeepsTheControls) {
+    port.answer(nak("4B00"));
+    ModeDialogState state;
+    state.rs232Choice = kModeLibrary;
+    state.status = "Mode switch number : 9 [Online Mode]";
+    ModeDialogState before = state;
+    before.status.clear();
+    EXPECT_FALSE(readOperationMode(ctx, state));
+    EXPECT_EQ(port.frames().size(), 1u);
+    EXPECT_EQ(state, before);
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Tarn is not in online mode!", "Response NAK")});
+}
+
+TEST_F(MaintenanceLink, SystemInformationShowsTheDescription) {
+    std::vector<std::uint8_t> data(60, 'x');
+    std::memcpy(data.data() + 22, "TARN OS V1.2", 12);
+    data[34] = 0;
+    port.answer(kAckZ);
+    port.answer(dataResponse(false, 0, data));
+    std::string description = "before";
+    ASSERT_TRUE(readSystemInformation(ctx, 9, SystemInfoKind::Os, description));
+    EXPECT_EQ(description, "TARN OS V1.2");
+    EXPECT_EQ(port.bodies()[0], requestBody(9, {0xF4, 2}));
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Lib information is received", "Read")});
+}
+
+TEST_F(MaintenanceLink, SystemInformationFailureKeepsTheDescription) {
+    port.answer(kAckZ);
+    port.answerNothing();
+    std::string description = "before";
+    EXPECT_FALSE(readSystemInformation(ctx, 0, SystemInfoKind::Library, description));
+    EXPECT_EQ(description, "before");
+    EXPECT_EQ(port.bodies()[0], requestBody(0, {0xF4, 1}));
+}
+
+TEST_F(MaintenanceLink, NoSlotSelectedSendsNothing) {
+    std::string description;
+    LibraryState library;
+    library.loaded = true;
+    library.image.assign(100, 1);
+    library.length = 100;
+    EXPECT_FALSE(readSystemInformation(ctx, -1, SystemInfoKind::Library, description));
+    EXPECT_FALSE(writeLibrary(ctx, -1, library));
+    EXPECT_FALSE(writeLibrary(ctx, 0, LibraryState{}));
+    EXPECT_TRUE(port.written.empty());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+LibraryState thousandByteLibrary() {
+    LibraryState library;
+    library.loaded = true;
+    library.image.resize(1000);
+    for (std::size_t i = 0; i < 1000; ++i) {
+        library.image[i] = static_cast<std::uint8_t>(i * 3);
+    }
+    library.image[18] = 0xE8;
+    library.image[19] = 0x03;
+    library.length = 1000;
+    library.type = 0x1A2;
+    return library;
+}
+
+TEST_F(MaintenanceLink, ThousandByteLibraryGoesAsSixteenFramesOfSixtyAndOneOfForty) {
+    ackEverything();
+    LibraryState library = thousandByteLibrary();
+    ASSERT_TRUE(writeLibrary(ctx, 3, library));
+    auto bodies = port.bodies();
+    ASSERT_EQ(bodies.size(), 18u);
+    EXPECT_EQ(bodies[0], requestBody(3, {0xF3, 0xA2, 0xE8, 0x03}));
+    std::string data;
+    for (int i = 1; i <= 17; ++i) {
+        const std::string& b = bodies[i];
+        std::string seq = hexOf({static_cast<std::uint8_t>(i - 1)});
+        EXPECT_EQ(b.substr(0, 12), i < 17 ? "z20322"
+                                            "11" +
+                                                seq + "3C"
+                                          : "z20322"
+                                            "00" +
+                                                seq + "28");
+        data += b.substr(12);
+    }
+    EXPECT_EQ(data, hexOf(library.image));
+    EXPECT_EQ(data.substr(36, 4), "E803");
+    // Only the image send shows the working dialog.
+    EXPECT_EQ(ui.workingOpened, std::vector<std::string>{"Sending|Sending Data......"});
+    EXPECT_EQ(ui.rates.size(), 17u);
+    EXPECT_EQ(ui.rates.back(), 100);
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Lib file transmission is completed.", "Write")});
+}
+
+TEST_F(MaintenanceLink, CancelDuringTheLibrarySendSendsTheCancelFrameSilently) {
+    ackEverything();
+    // Serve calls: 1 for the header, then one per image frame; Cancel before the fourth.
+    ui.onServe = [this](int call) {
+        if (call == 5) {
+            ui.pressCancel();
+        }
+    };
+    EXPECT_FALSE(writeLibrary(ctx, 3, thousandByteLibrary()));
+    auto bodies = port.bodies();
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[4].substr(0, 12),
+              "z*0322"
+              "11"
+              "03"
+              "3C");
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(ui.workingOpen);
+}
+
+TEST_F(MaintenanceLink, FailedLibraryHeaderSendsNoImage) {
+    port.answer(nak("4900"));
+    EXPECT_FALSE(writeLibrary(ctx, 3, thousandByteLibrary()));
+    EXPECT_EQ(port.frames().size(), 1u);
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Tarn is not in flash mode!", "Response NAK")});
+    EXPECT_TRUE(ui.workingOpened.empty());
+}
+
+}  // namespace
+}  // namespace tarn::test

@@ -1,0 +1,74 @@
+#include "sim/fault_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/module_state.h"
+#include "sim/readable.h"
+
+namespace tarn::sim {
+namespace {
+
+TEST(ParseFault, ReadsKindAreaFrameActionAndValue) {
+    std::string error;
+    auto f = parseFault("write.22#3:delay=1500", error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->kind, RequestKind::Write);
+    EXPECT_EQ(f->area, "22");
+    EXPECT_EQ(f->frame, 3);
+    EXPECT_EQ(f->action, FaultAction::Delay);
+    EXPECT_EQ(f->value, 1500u);
+
+    f = parseFault("read:nak=dc", error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->value, 0xDCu);
+    EXPECT_EQ(f->frame, 0);
+    EXPECT_EQ(f->area, "");
+
+    f = parseFault("read:inflate", error);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->value, 0xFFu);
+}
+
+TEST(ParseFault, RefusesMalformedSpecs) {
+    for (const char* bad :
+         {"write", "write:explode", "fly:silent", "write#0:silent", "write#x:silent",
+          "write.2:silent", "stop:delay", "stop:nak=1FF", "stop:delay=12ms"}) {
+        std::string error;
+        EXPECT_FALSE(parseFault(bad, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+TEST(FaultPlan, FirstMatchingFaultApplies) {
+    FaultPlan plan;
+    std::string error;
+    plan.add(*parseFault("write.22#2:silent", error));
+    plan.add(*parseFault("any:delay=10", error));
+    EXPECT_EQ(plan.match(RequestKind::Write, "22", 2)->action, FaultAction::Silent);
+    EXPECT_EQ(plan.match(RequestKind::Write, "22", 3)->action, FaultAction::Delay);
+    EXPECT_EQ(plan.match(RequestKind::Stop, "", 1)->action, FaultAction::Delay);
+    FaultPlan none;
+    EXPECT_EQ(none.match(RequestKind::Stop, "", 1), nullptr);
+}
+
+TEST(SlotList, SetsExactlyTheListedSlots) {
+    ModuleState state;
+    ASSERT_TRUE(parseSlotList("0-2,7,55", state));
+    for (int s = 0; s < kSlots; ++s) {
+        EXPECT_EQ(state.slot[static_cast<std::size_t>(s)].present, s <= 2 || s == 7 || s == 55)
+            << s;
+    }
+    ASSERT_TRUE(parseSlotList("none", state));
+    EXPECT_FALSE(state.slot[0].present);
+    for (const char* bad : {"", "56", "3-1", "a", "1-", "2x", "-1"}) {
+        EXPECT_FALSE(parseSlotList(bad, state)) << bad;
+    }
+}
+
+TEST(Readable, NamesControlCharacters) {
+    EXPECT_EQ(readable(std::string("\x02z1\x03\x06\x15\x04\xff[", 9)),
+              "[STX]z1[ETX][ACK][NAK][EOT][FF][[]");
+}
+
+}  // namespace
+}  // namespace tarn::sim
