@@ -19,6 +19,8 @@
 #include "document/history_file.h"
 #include "document/ui.h"
 #include "editing/frame_summary.h"
+#include "link/connection.h"
+#include "link/link_context.h"
 #include "ui_RoDodozi.h"
 
 namespace tarn {
@@ -342,21 +344,75 @@ void MainWindow::clearSelectedFrame() {
 
 // --- Online and options ---------------------------------------------------------------------
 
+namespace {
+
+// Passes everything on; the first message after the port has closed is preceded by
+// `onClosed`, so the menu shows the disconnected state before the final message appears.
+class ClosingWatchUi : public Ui {
+  public:
+    ClosingWatchUi(Ui& inner, const LinkPort& port, std::function<void()> onClosed)
+        : inner_(inner), port_(port), onClosed_(std::move(onClosed)) {}
+
+    // Runs `onClosed` if the port has closed and it has not run yet.
+    void notice() {
+        if (onClosed_ && !port_.isOpen()) {
+            auto f = std::move(onClosed_);
+            onClosed_ = nullptr;
+            f();
+        }
+    }
+
+    Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons) override {
+        notice();
+        return inner_.showMessage(text, caption, icon, buttons);
+    }
+    void openWorking(std::string_view caption, std::string_view text, bool& cancel) override {
+        inner_.openWorking(caption, text, cancel);
+    }
+    void setWorkingRate(int rate) override { inner_.setWorkingRate(rate); }
+    void closeWorking() override { inner_.closeWorking(); }
+    void serveMessages() override { inner_.serveMessages(); }
+    void keepPainted() override { inner_.keepPainted(); }
+    bool chooseCpu(int& cpuMode) override { return inner_.chooseCpu(cpuMode); }
+
+  private:
+    Ui& inner_;
+    const LinkPort& port_;
+    std::function<void()> onClosed_;
+};
+
+}  // namespace
+
 void MainWindow::connectCommand() {
-    if (!dialogs_.connect || !dialogs_.connect()) {
+    if (state_.linkPort == nullptr || state_.clock == nullptr) {
+        return;
+    }
+    LinkContext ctx(*state_.linkPort, *state_.clock, ui_, state_.linkBusy);
+    if (!connectLink(ctx, state_.comPort, state_.cpuMode)) {
         return;
     }
     setConnectedMenus(true);
     static const std::array<const char*, 3> kCpuStatus = {"CPU : Single", "CPU : Redundancy-A",
                                                           "CPU : Redundancy-B"};
-    int mode = state_.cpuMode;
+    const int mode = state_.cpuMode;
     setStatusText(mode >= 0 && mode <= 2 ? kCpuStatus[static_cast<std::size_t>(mode)] : "");
 }
 
 void MainWindow::disconnectCommand() {
-    if (dialogs_.disconnect) {
-        dialogs_.disconnect();
+    if (state_.linkPort == nullptr || state_.clock == nullptr) {
+        return;
     }
+    if (!state_.linkPort->isOpen()) {
+        return;  // nothing to leave (the command is greyed then)
+    }
+    ClosingWatchUi watch(ui_, *state_.linkPort, [this] {
+        setConnectedMenus(false);
+        setStatusText(QString());
+    });
+    LinkContext ctx(*state_.linkPort, *state_.clock, watch, state_.linkBusy);
+    disconnectLink(ctx);
+    watch.notice();
 }
 
 void MainWindow::portCommand() {

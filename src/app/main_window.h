@@ -62,8 +62,6 @@ struct EditorDialogs {
     std::function<bool()> openLib;                 // true when a library was loaded
     std::function<void()> receiveMonitor;          // "MONITORGATE", then "MONITOR2"
     std::function<void()> sendMonitor;             // "MTR2PARA", then "MONITOR2"
-    std::function<bool()> connect;                 // the connect procedure
-    std::function<void()> disconnect;              // the disconnect procedure
 };
 
 class MainWindow : public QMainWindow {
