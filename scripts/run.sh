@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-"$BUILD_DIR/src/cli/tarn-frame" --help
+"$BUILD_DIR/src/cli/tarn-frame" show "$BUILD_DIR/sample.frm"

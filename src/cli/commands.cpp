@@ -3,12 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_run.h"
+#include "cli/file_commands.h"
 
 namespace tarn {
 
 void addCommands(CLI::App& app, CliRun& run) {
-    (void)app;
-    (void)run;
+    addFileCommands(app, run);
 }
 
 }  // namespace tarn

@@ -56,6 +56,10 @@ QString downloadImagePath(const QString& directory) {
 }
 
 bool writeDownloadImage(FrameDocument& working, Ui& ui, const QString& directory) {
+    return writeDownloadImageTo(working, ui, downloadImagePath(directory));
+}
+
+bool writeDownloadImageTo(FrameDocument& working, Ui& ui, const QString& filePath) {
     if (!checkResponseFrames(working, ui)) {
         return false;
     }
@@ -64,7 +68,7 @@ bool writeDownloadImage(FrameDocument& working, Ui& ui, const QString& directory
 
     // The old image is replaced only once the new one is complete, so a full disk never
     // leaves a truncated image behind for the next send.
-    if (!writeWholeFile(downloadImagePath(directory), image)) {
+    if (!writeWholeFile(filePath, image)) {
         reportWriteFailure(ui);
         return false;
     }

@@ -26,6 +26,9 @@ QString downloadImagePath(const QString& directory = QString());
 // older file stays as it was after any failure. Gives false after showing its message.
 bool writeDownloadImage(FrameDocument& working, Ui& ui, const QString& directory = QString());
 
+// The same, written to any file path.
+bool writeDownloadImageTo(FrameDocument& working, Ui& ui, const QString& filePath);
+
 // The imageLength + 2 bytes of "frame.dwn", or nothing after showing its message.
 std::optional<std::vector<std::uint8_t>> loadDownloadImage(const FrameDocument& working, Ui& ui,
                                                            const QString& directory = QString());

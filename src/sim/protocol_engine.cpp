@@ -301,7 +301,7 @@ ProtocolEngine::Reply ProtocolEngine::process(std::string_view body, const Reque
     if (req.slot < 0) {
         return nak(kNakFrame);
     }
-    if (req.slot >= kSlots || !state_.slots[static_cast<std::size_t>(req.slot)].present) {
+    if (req.slot >= kSlots || !state_.slot[static_cast<std::size_t>(req.slot)].present) {
         return nak(kNakSlot);
     }
     switch (req.kind) {
@@ -315,7 +315,7 @@ ProtocolEngine::Reply ProtocolEngine::process(std::string_view body, const Reque
                 return nak(kNakData);
             }
             SideState& side =
-                state_.slots[static_cast<std::size_t>(req.slot)].sides[channel == "01" ? 1 : 0];
+                state_.slot[static_cast<std::size_t>(req.slot)].sides[channel == "01" ? 1 : 0];
             bool run = req.kind == RequestKind::Run;
             if (side.running != run) {
                 side.running = run;
@@ -389,7 +389,7 @@ ProtocolEngine::Reply ProtocolEngine::blockWrite(std::string_view body, int slot
 
 ProtocolEngine::Reply ProtocolEngine::finishWrite(int slot, WriteTransfer& t) {
     SlotLink& link = links_[static_cast<std::size_t>(slot)];
-    SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+    SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
     int side = sideOfArea(t.area);
     if (isBasicArea(t.area)) {
         if (t.bytes.size() == kBasicSize) {
@@ -431,7 +431,7 @@ ProtocolEngine::Reply ProtocolEngine::finishWrite(int slot, WriteTransfer& t) {
 
 ProtocolEngine::Reply ProtocolEngine::maintenance(int slot, const std::vector<std::uint8_t>& req) {
     SlotLink& link = links_[static_cast<std::size_t>(slot)];
-    SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+    SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
     if (req.size() <= kMaintenanceCodeAt ||
         std::any_of(req.begin(), req.begin() + kMaintenanceCodeAt,
                     [](std::uint8_t b) { return b != 0; })) {
@@ -502,7 +502,7 @@ void ProtocolEngine::generateTraffic(std::uint32_t now) {
     lastTrafficMs_ += static_cast<std::uint32_t>(due) * options_.trafficMs;
     due = std::min(due, kTrafficCatchUp);
     for (int slot = 0; slot < kSlots; ++slot) {
-        SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+        SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
         if (!s.present) {
             continue;
         }
@@ -522,7 +522,7 @@ void ProtocolEngine::generateTraffic(std::uint32_t now) {
 bool ProtocolEngine::areaData(int slot, const std::string& area, std::uint32_t now,
                               std::vector<std::uint8_t>& out) {
     SlotLink& link = links_[static_cast<std::size_t>(slot)];
-    SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+    SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
     int side = sideOfArea(area);
     if (isBasicArea(area)) {
         out.assign(s.sides[side].basic.begin(), s.sides[side].basic.end());

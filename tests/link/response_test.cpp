@@ -7,6 +7,7 @@
 
 #include "link/link_codec.h"
 #include "link/link_context.h"
+#include "link/link_fixture.h"
 #include "support/recording_ui.h"
 #include "support/scripted_port.h"
 
@@ -16,13 +17,7 @@ namespace {
 using test::ack;
 using test::nak;
 
-struct LinkFixture : ::testing::Test {
-    test::VirtualClock clock{1000};
-    test::ScriptedPort port{clock};
-    test::RecordingUi ui;
-    bool busy = false;
-    LinkContext ctx{port, clock, ui, busy};
-
+struct ResponseTest : test::LinkFixture {
     // One short exchange as the stop, run and connect exchanges do it.
     bool exchange(char letter) {
         sendRequestFrame(port, letter == 'y' ? connectionBody('C') : stopBody(0, 232));
@@ -44,7 +39,7 @@ struct ShortCase {
     std::string caption;
 };
 
-class ShortResponses : public LinkFixture, public ::testing::WithParamInterface<ShortCase> {};
+class ShortResponses : public ResponseTest, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(ShortResponses, JudgedWithOneMessage) {
     const ShortCase& c = GetParam();
@@ -88,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{"stx", 'z', "\x02z7A\x04", false, "Unknown Response !!", "Response Error"},
         ShortCase{"eot alone", 'y', "\x04", false, "Unknown Response !!", "Response Error"}));
 
-TEST_F(LinkFixture, TimeOutShowsItsMessageAndSendsNothingMore) {
+TEST_F(ResponseTest, TimeOutShowsItsMessageAndSendsNothingMore) {
     port.answerNothing();
     EXPECT_FALSE(exchange('z'));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -133,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, TimeLimit,
                                            Boundary{0xFFFFFFFFu - 3000u, 10001, true},
                                            Boundary{0xFFFFFFFFu, 200, false}));
 
-TEST_F(LinkFixture, NothingAtAllTimesOutJustPastTheLimit) {
+TEST_F(ResponseTest, NothingAtAllTimesOutJustPastTheLimit) {
     std::uint32_t start = clock.time;
     sendRequestFrame(port, stopBody(0, 232));
     EXPECT_FALSE(readResponse(ctx, kLinkTimeLimit, kShortKeep).has_value());
     EXPECT_EQ(clock.time - start, kLinkTimeLimit + 1);
 }
 
-TEST_F(LinkFixture, LongResponseIsReadToItsEotButOnlyTheFirstCharactersKept) {
+TEST_F(ResponseTest, LongResponseIsReadToItsEotButOnlyTheFirstCharactersKept) {
     std::string twenty = std::string("\x06z7A") + std::string(15, 'q') + "\x04";
     ASSERT_EQ(twenty.size(), 20u);
     port.answer(twenty + "\x06", 5);  // a stray character after the EOT stays unread
@@ -154,7 +149,7 @@ TEST_F(LinkFixture, LongResponseIsReadToItsEotButOnlyTheFirstCharactersKept) {
     EXPECT_EQ(ui.messages[0].text, "EOT : No response!!");
 }
 
-TEST_F(LinkFixture, IdleAttemptsClearTheErrorStateOnlyWhenAsked) {
+TEST_F(ResponseTest, IdleAttemptsClearTheErrorStateOnlyWhenAsked) {
     port.answer(ack("y79"), 300);
     sendRequestFrame(port, connectionBody('D'));
     ASSERT_TRUE(readResponse(ctx, kLinkTimeLimit, kShortKeep));
@@ -166,7 +161,7 @@ TEST_F(LinkFixture, IdleAttemptsClearTheErrorStateOnlyWhenAsked) {
     EXPECT_GT(port.errorReads, 0);
 }
 
-TEST_F(LinkFixture, VanishedDeviceEndsTheWaitAtOnce) {
+TEST_F(ResponseTest, VanishedDeviceEndsTheWaitAtOnce) {
     std::uint32_t start = clock.time;
     port.gone = true;
     sendRequestFrame(port, stopBody(0, 232));
@@ -174,7 +169,7 @@ TEST_F(LinkFixture, VanishedDeviceEndsTheWaitAtOnce) {
     EXPECT_LT(clock.time - start, 100u);
 }
 
-TEST_F(LinkFixture, SecondExchangeStartedFromTheWindowIsRefused) {
+TEST_F(ResponseTest, SecondExchangeStartedFromTheWindowIsRefused) {
     bool refused = false;
     ExchangeGuard outer(ctx);
     ASSERT_TRUE(outer);
@@ -197,7 +192,7 @@ TEST_F(LinkFixture, SecondExchangeStartedFromTheWindowIsRefused) {
     EXPECT_TRUE(busy);
 }
 
-TEST_F(LinkFixture, BusyFlagClearsWhenTheExchangeEnds) {
+TEST_F(ResponseTest, BusyFlagClearsWhenTheExchangeEnds) {
     {
         ExchangeGuard g(ctx);
         ASSERT_TRUE(g);

@@ -22,6 +22,29 @@ std::string nak(std::string_view middle) {
     return std::string("\x15") + std::string(middle) + "\x04";
 }
 
+std::string hexText(std::span<const std::uint8_t> data) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : data) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0x0F]);
+    }
+    return out;
+}
+
+std::string dataResponseText(bool more, int sequence, std::span<const std::uint8_t> data,
+                             char echo) {
+    const std::uint8_t seq = static_cast<std::uint8_t>(sequence);
+    const std::uint8_t len = static_cast<std::uint8_t>(data.size());
+    std::string body = std::string(1, echo) + (more ? "11" : "00") + hexText({&seq, 1}) +
+                       hexText({&len, 1}) + hexText(data);
+    std::uint8_t sum = 0;
+    for (char c : body) {
+        sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+    }
+    return "\x06" + body + hexText({&sum, 1}) + "\x04";
+}
+
 void ScriptedPort::answer(std::string_view bytes, std::uint32_t delayMs) {
     script_.push_back(Reply{{delayMs, std::string(bytes)}});
 }

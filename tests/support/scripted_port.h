@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ using Reply = std::vector<ReplyChunk>;
 // Response texts written with control characters by name, e.g. ack("z7A") = ACK z 7 A EOT.
 std::string ack(std::string_view middle);
 std::string nak(std::string_view middle);
+// A data response: ACK, echo, flag ("11" when `more`), sequence, length, data, BCC, EOT.
+std::string dataResponseText(bool more, int sequence, std::span<const std::uint8_t> data,
+                             char echo = 'z');
+// Upper-case hex pairs of the bytes.
+std::string hexText(std::span<const std::uint8_t> data);
 
 class ScriptedPort : public LinkPort {
   public:

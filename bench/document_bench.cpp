@@ -1,0 +1,81 @@
+// The document passes and files on the largest document: 64 frames of 8 slots.
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "document/document_passes.h"
+#include "document/frame_file.h"
+#include "link/download_image.h"
+
+namespace {
+
+class QuietUi : public tarn::Ui {
+  public:
+    tarn::Answer showMessage(std::string_view, std::string_view, tarn::Icon,
+                             tarn::Buttons) override {
+        return tarn::Answer::Ok;
+    }
+    void openWorking(std::string_view, std::string_view, bool&) override {}
+    void setWorkingRate(int) override {}
+    void closeWorking() override {}
+    void serveMessages() override {}
+    void keepPainted() override {}
+    bool chooseCpu(int&) override { return true; }
+};
+
+tarn::Documents fullDocuments() {
+    tarn::Documents docs;
+    tarn::resetDocument(docs);
+    for (int i = 0; i < tarn::kRecordCount; ++i) {
+        tarn::RecordView r = docs.saved.record(i);
+        r.setName("FRAME" + std::to_string(i));
+        for (int j = 0; j < tarn::kSlotCount; ++j) {
+            r.slot(j).setKind(tarn::SegmentKind::ArrayConvert);
+        }
+        r.setResponseName("FRAME0");
+    }
+    tarn::copySavedToWorking(docs);
+    return docs;
+}
+
+void BM_CheckAndLayout(benchmark::State& state) {
+    tarn::Documents docs = fullDocuments();
+    QuietUi ui;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarn::checkResponseFrames(docs.working, ui));
+        tarn::layoutDocument(docs.working);
+    }
+}
+BENCHMARK(BM_CheckAndLayout);
+
+void BM_BuildDownloadImage(benchmark::State& state) {
+    tarn::Documents docs = fullDocuments();
+    tarn::layoutDocument(docs.working);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarn::buildDownloadImage(docs.working));
+    }
+}
+BENCHMARK(BM_BuildDownloadImage);
+
+void BM_SaveAndOpenFrameFile(benchmark::State& state) {
+    tarn::Documents docs = fullDocuments();
+    QTemporaryDir dir;
+    QString path = dir.filePath("bench.frm");
+    QuietUi ui;
+    int comPort = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarn::saveFrameFileAt(path, docs, comPort, ui));
+        benchmark::DoNotOptimize(tarn::openFrameFileAt(path, docs, comPort, ui));
+    }
+}
+BENCHMARK(BM_SaveAndOpenFrameFile);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,198 @@
+#include "cli/file_commands.h"
+
+#include <CLI/CLI.hpp>
+#include <QFileInfo>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "cli/cli_run.h"
+#include "cli/sample_document.h"
+#include "cli/terminal_ui.h"
+#include "document/document_passes.h"
+#include "document/frame_file.h"
+#include "document/parameter_words.h"
+#include "link/download_image.h"
+
+namespace tarn {
+
+namespace {
+
+struct FileOptions {
+    std::string file;
+    std::string output = kDownloadImageName;
+    int com = 1;
+    bool sample = false;
+    bool force = false;
+};
+
+QString qpath(const std::string& path) {
+    return QString::fromLocal8Bit(path);
+}
+
+// Texts from a file go to a terminal: control and non-ASCII bytes are shown as \xHH so a
+// damaged or hostile file cannot send escape sequences.
+std::string printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+// Opens FILE into both copies; an unreadable file is a usage error.
+bool openForCommand(const std::string& file, Documents& docs, int& comPort, CliRun& run, Ui& ui) {
+    resetDocument(docs);
+    if (!openFrameFileAt(qpath(file), docs, comPort, ui)) {
+        run.exitCode = kExitUsage;
+        return false;
+    }
+    copySavedToWorking(docs);
+    return true;
+}
+
+void runShow(const FileOptions& o, CliRun& run) {
+    TerminalUi ui(run.err);
+    Documents docs;
+    int comPort = 0;
+    if (!openForCommand(o.file, docs, comPort, run, ui)) {
+        return;
+    }
+    run.out << "File: " << o.file << '\n';
+    printDocument(run.out, docs.working, comPort);
+    run.exitCode = kExitOk;
+}
+
+void runCheck(const FileOptions& o, CliRun& run) {
+    TerminalUi ui(run.err);
+    Documents docs;
+    int comPort = 0;
+    if (!openForCommand(o.file, docs, comPort, run, ui)) {
+        return;
+    }
+    if (!checkResponseFrames(docs.working, ui)) {
+        run.exitCode = kExitFailed;
+        return;
+    }
+    run.out << o.file << ": check passed\n";
+    run.exitCode = kExitOk;
+}
+
+void runCompile(const FileOptions& o, CliRun& run) {
+    TerminalUi ui(run.err);
+    Documents docs;
+    int comPort = 0;
+    if (!openForCommand(o.file, docs, comPort, run, ui)) {
+        return;
+    }
+    // Only the in-memory copy gets the layout; the frame file stays as it is.
+    if (!writeDownloadImageTo(docs.working, ui, qpath(o.output))) {
+        run.exitCode = kExitFailed;
+        return;
+    }
+    run.out << o.output << ": " << docs.working.imageLength() + 2 << " bytes, "
+            << docs.working.frameCount() << " frames\n";
+    run.exitCode = kExitOk;
+}
+
+void runNew(const FileOptions& o, CliRun& run) {
+    if (!o.force && QFileInfo::exists(qpath(o.file))) {
+        run.err << "tarn-frame: " << o.file << " exists (use --force to replace it)\n";
+        run.exitCode = kExitFailed;
+        return;
+    }
+    TerminalUi ui(run.err);
+    Documents docs;
+    resetDocument(docs);
+    copySavedToWorking(docs);
+    if (o.sample) {
+        fillSampleDocument(docs.working);
+    }
+    run.exitCode = saveFrameFileAt(qpath(o.file), docs, o.com - 1, ui) ? kExitOk : kExitFailed;
+}
+
+CLI::App* fileCommand(CLI::App& app, const char* name, const char* what,
+                      std::shared_ptr<FileOptions> o) {
+    CLI::App* sub = app.add_subcommand(name, what);
+    sub->add_option("FILE", o->file, "frame file (*.frm)")->required();
+    return sub;
+}
+
+void printFrame(std::ostream& out, int index, ConstRecordView r) {
+    out << "\nFrame " << index << ": " << printable(r.name()) << '\n';
+    out << "  Direction: " << directionName(r.txRx()) << '\n';
+    bool any = false;
+    for (int j = 0; j < kSlotCount; ++j) {
+        ConstSlotView s = r.slot(j);
+        if (s.isNull()) {
+            continue;
+        }
+        any = true;
+        out << "  SG" << j + 1 << ": " << segmentKindName(s.kindValue()) << '\n';
+    }
+    if (!any) {
+        out << "  Segments: none\n";
+    }
+    std::string response = r.responseName();
+    out << "  Response: " << (response.empty() ? std::string("none") : printable(response)) << '\n';
+}
+
+}  // namespace
+
+void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {
+    ParameterWords w = describeParameters(doc);
+    out << "COM port: " << comPortName(comPort) << '\n'
+        << "Channel: " << w.channel << '\n'
+        << "Station: " << w.station << '\n'
+        << "Type: " << w.type << '\n'
+        << "Baud rate: " << w.baud << '\n'
+        << "Data bits: " << w.dataBits << '\n'
+        << "Parity: " << w.parity << '\n'
+        << "Stop bits: " << w.stopBits << '\n'
+        << "Init command: " << printable(w.initCommand) << '\n'
+        << "Monitor entry: " << w.monitorEntry << '\n';
+    int defined = 0;
+    for (int i = 0; i < kRecordCount; ++i) {
+        defined += doc.record(i).isDefined() ? 1 : 0;
+    }
+    out << "Frames: " << defined << '\n';
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (doc.record(i).isDefined()) {
+            printFrame(out, i, doc.record(i));
+        }
+    }
+}
+
+void addFileCommands(CLI::App& app, CliRun& run) {
+    auto o = std::make_shared<FileOptions>();
+
+    CLI::App* show = fileCommand(app, "show", "Print the basic parameters and the frames", o);
+    show->callback([o, &run] { runShow(*o, run); });
+
+    CLI::App* check =
+        fileCommand(app, "check", "Run the consistency check; exit 0 when it passes", o);
+    check->callback([o, &run] { runCheck(*o, run); });
+
+    CLI::App* compile = fileCommand(
+        app, "compile", "Check, lay out and write the download image; FILE is not changed", o);
+    compile->add_option("-o,--output", o->output, "download image to write")->capture_default_str();
+    compile->callback([o, &run] { runCompile(*o, run); });
+
+    CLI::App* create = fileCommand(app, "new", "Create a frame file holding a new document", o);
+    create->add_option("--com", o->com, "COM port the file records (1-4)")
+        ->check(CLI::Range(1, 4))
+        ->capture_default_str();
+    create->add_flag("--sample", o->sample, "fill in a few example frames");
+    create->add_flag("--force", o->force, "replace FILE if it exists");
+    create->callback([o, &run] { runNew(*o, run); });
+}
+
+}  // namespace tarn

@@ -1,0 +1,135 @@
+#include "link/connection.h"
+
+#include <string>
+
+#include "link/link_codec.h"
+#include "link/link_context.h"
+#include "link/response.h"
+#include "serial/line_settings.h"
+
+namespace tarn {
+
+namespace {
+
+void warn(Ui& ui, std::string_view text, std::string_view caption) {
+    ui.showMessage(text, caption, Icon::Warning, Buttons::Ok);
+}
+
+// Closing after a failed connect: whatever close() says, the link counts as closed.
+bool closeAndFail(LinkContext& ctx) {
+    ctx.port.close();
+    return false;
+}
+
+bool openAndConfigure(LinkContext& ctx, int comPort) {
+    const std::string name = "COM" + std::to_string(comPort + 1);
+    if (!ctx.port.open(name, kLinkReceiveQueue, kLinkTransmitQueue)) {
+        // The second line tells the user which device was tried and why it failed.
+        std::string text = "Can't open port";
+        std::string why = ctx.port.openFailure();
+        if (!why.empty()) {
+            text += "\n" + why;
+        }
+        warn(ctx.ui, text, "Communication Error");
+        ctx.port.close();
+        return false;
+    }
+    std::optional<LineSettings> settings = buildLineSettings(linkSettingsText(comPort));
+    if (!settings) {
+        warn(ctx.ui, "DCB Error", "Communication Error");
+        return closeAndFail(ctx);
+    }
+    settings->baud = kLinkBaud;
+    if (!ctx.port.applySettings(*settings)) {
+        warn(ctx.ui, "SET COMM STATE Error", "Communication Error");
+        return closeAndFail(ctx);
+    }
+    bool transmitFlushed = ctx.port.flush(Queue::Transmit);
+    if (!transmitFlushed || !ctx.port.flush(Queue::Receive)) {
+        warn(ctx.ui, "System Error", "Communication Error");
+        return closeAndFail(ctx);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool selectCpu(LinkContext& ctx, int cpuMode) {
+    ExchangeGuard guard(ctx);
+    if (!guard) {
+        return false;
+    }
+    sendRequestFrame(ctx.port, cpuSelectBody(cpuMode == 1 ? CpuChoice::A : CpuChoice::B));
+    auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
+    if (!r) {
+        reportTimeOut(ctx.ui);
+        return false;
+    }
+    if (r->at(0) == kAck && r->at(1) == 'v') {
+        return true;
+    }
+    return reportNegative(ctx.ui, *r);
+}
+
+bool greetModule(LinkContext& ctx, char which) {
+    ExchangeGuard guard(ctx);
+    if (!guard) {
+        return false;
+    }
+    const bool leaving = which == 'D';
+    if (leaving) {
+        ctx.port.takeError();
+        ctx.port.flush(Queue::Receive);  // a failure here does not stop the goodbye
+    }
+    sendRequestFrame(ctx.port, connectionBody(which));
+    auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep, {.clearErrorWhenIdle = leaving});
+    if (!r) {
+        reportTimeOut(ctx.ui);
+        return false;
+    }
+    return judgeShortResponse(ctx.ui, *r, 'y');
+}
+
+bool connectLink(LinkContext& ctx, int comPort, int& cpuMode) {
+    ExchangeGuard guard(ctx);
+    if (!guard) {
+        return false;
+    }
+    if (!ctx.port.isOpen() && !openAndConfigure(ctx, comPort)) {
+        return false;
+    }
+    if (cpuMode != 0) {
+        if (!ctx.ui.chooseCpu(cpuMode)) {
+            return closeAndFail(ctx);
+        }
+        if (!selectCpu(ctx, cpuMode)) {
+            return closeAndFail(ctx);
+        }
+    }
+    if (!greetModule(ctx, 'C')) {
+        return closeAndFail(ctx);
+    }
+    ctx.ui.showMessage("Connection is completed.", "Connect", Icon::Information, Buttons::Ok);
+    return true;
+}
+
+void disconnectLink(LinkContext& ctx) {
+    ExchangeGuard guard(ctx);
+    if (!guard) {
+        return;
+    }
+    const bool greeted = greetModule(ctx, 'D');
+    // Each step runs only when the one before it worked; the port then stays open.
+    if (ctx.port.disableNotifications() && ctx.port.dropDtr()) {
+        ctx.port.close();
+    }
+    if (greeted) {
+        ctx.ui.showMessage("Disconnection is completed.", "Disconnect", Icon::Information,
+                           Buttons::Ok);
+    } else {
+        ctx.ui.showMessage("Disconnection is not completed.", "Disconnct", Icon::Warning,
+                           Buttons::Ok);
+    }
+}
+
+}  // namespace tarn

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sstream>
+
+#include "cli/cli_run.h"
+#include "cli/terminal_ui.h"
+#include "document/document_passes.h"
+#include "document/frame_file.h"
+#include "link/download_image.h"
+#include "support/file_faults.h"
+#include "support/recording_ui.h"
+
+namespace tarn {
+namespace {
+
+using test::readAll;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = runCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+bool isOneLine(const std::string& s) {
+    return !s.empty() && s.find('\n') == s.size() - 1;
+}
+
+class FileCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetDocument(docs);
+        copySavedToWorking(docs);
+    }
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    // Saves the working copy as NAME with COM port `com`.
+    std::string save(const char* name, int com = 0) {
+        test::RecordingUi ui;
+        EXPECT_TRUE(saveFrameFileAt(dir.filePath(name), docs, com, ui));
+        return path(name);
+    }
+
+    QTemporaryDir dir;
+    Documents docs;
+};
+
+TEST_F(FileCommandsTest, ShowPrintsParametersAndFrames) {
+    FrameDocument& d = docs.working;
+    d.setChannel(422);
+    d.setStation(12);
+    d.setLineType(2);
+    d.setSerialSettings(0x08 | 0x60 | 0x80);  // 76800, 7 data bits, even, 2 stop bits
+    d.setInitCommand("ATDT");
+    d.setMonitorEntry(1);
+    d.record(3).setName("POLL");
+    d.record(3).slot(1).setKind(SegmentKind::ConstHex);
+    d.record(3).slot(7).setKind(SegmentKind::ArrayConvert);
+    d.record(9).setName("ANS");
+    d.record(9).setTxRx(2);
+    d.record(9).setResponseName("POLL");
+    std::string file = save("a.frm", 2);
+
+    Result r = run({"show", file});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "File: " + file +
+                         "\n"
+                         "COM port: COM3\n"
+                         "Channel: RS422 side\n"
+                         "Station: 12\n"
+                         "Type: RS 485\n"
+                         "Baud rate: 76800\n"
+                         "Data bits: 7\n"
+                         "Parity: Even\n"
+                         "Stop bits: 2\n"
+                         "Init command: ATDT\n"
+                         "Monitor entry: 16x20\n"
+                         "Frames: 2\n"
+                         "\n"
+                         "Frame 3: POLL\n"
+                         "  Direction: Send\n"
+                         "  SG2: constant (hex)\n"
+                         "  SG8: array (Convert)\n"
+                         "  Response: none\n"
+                         "\n"
+                         "Frame 9: ANS\n"
+                         "  Direction: Receive\n"
+                         "  Segments: none\n"
+                         "  Response: POLL\n");
+}
+
+TEST_F(FileCommandsTest, ShowOfValuesNoListOffers) {
+    docs.working.setSerialSettings(0xFFFF);
+    docs.working.setStation(40);
+    docs.working.setLineType(0);
+    std::string file = save("a.frm");
+    Result r = run({"show", file});
+    EXPECT_EQ(r.code, kExitOk);
+    for (const char* line : {"Station: none\n", "Type: none\n", "Baud rate: none\n",
+                             "Data bits: none\n", "Parity: none\n", "Stop bits: none\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(FileCommandsTest, ShowEscapesControlBytesFromTheFile) {
+    docs.working.record(0).setName("A\x1b[2J\xff");
+    docs.working.record(0).setResponseName("A\x1b[2J\xff");
+    docs.working.setInitCommand("AT\\Q\r");
+    std::string file = save("a.frm");
+    Result r = run({"show", file});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_NE(r.out.find("Frame 0: A\\x1B[2J\\xFF\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Response: A\\x1B[2J\\xFF\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Init command: AT\\x5CQ\\x0D\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, UnreadableFileIsOneLineAndExitTwo) {
+    for (const char* command : {"show", "check", "compile"}) {
+        Result r = run({command, path("missing.frm")});
+        EXPECT_EQ(r.code, kExitUsage) << command;
+        EXPECT_EQ(r.err, "File Open Error: Can't open the frame file.\n") << command;
+        EXPECT_EQ(r.out, "") << command;
+    }
+}
+
+TEST_F(FileCommandsTest, UsageErrorsAreOneLineAndExitTwo) {
+    std::string file = save("a.frm");
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"show"},
+                                               {"show", file, "--bogus"},
+                                               {"compile", file, "-o"},
+                                               {"nosuch", file},
+                                               {"new", path("b.frm"), "--com", "0"}}) {
+        Result r = run(args);
+        EXPECT_EQ(r.code, kExitUsage) << args[0];
+        EXPECT_TRUE(isOneLine(r.err)) << r.err;
+    }
+}
+
+TEST_F(FileCommandsTest, HelpForEachCommand) {
+    for (const char* command : {"show", "check", "compile", "new"}) {
+        Result r = run({command, "--help"});
+        EXPECT_EQ(r.code, kExitOk) << command;
+        EXPECT_NE(r.out.find(std::string("tarn-frame ") + command), std::string::npos) << r.out;
+    }
+    EXPECT_NE(run({"compile", "--help"}).out.find("--output"), std::string::npos);
+    Result top = run({"--help"});
+    for (const char* command : {"show", "check", "compile", "new"}) {
+        EXPECT_NE(top.out.find(command), std::string::npos) << command;
+    }
+}
+
+TEST_F(FileCommandsTest, CheckPassesAndFails) {
+    std::string good = save("good.frm");
+    Result r = run({"check", good});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.err, "");
+
+    docs.working.record(4).setName("RX");
+    docs.working.record(4).setResponseName("GONE");
+    // A file holding this can only come from elsewhere: write the image directly.
+    ASSERT_TRUE(test::writeAll(
+        dir.filePath("bad.frm"),
+        QByteArray(reinterpret_cast<const char*>(docs.working.data()), kDocumentSize)));
+    r = run({"check", path("bad.frm")});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err, "Input Error:5th Frame: Frame for immediate reponse frame is not defined.\n");
+}
+
+TEST_F(FileCommandsTest, CompileGivesTheInMemoryImageAndLeavesTheFile) {
+    docs.working.record(0).setName("A");
+    docs.working.record(0).slot(3).setKind(SegmentKind::ConstAscii);
+    docs.working.record(0).slot(3).setText("HELLO");
+    docs.working.record(5).setName("B");
+    docs.working.record(5).setResponseName("A");
+    std::string file = save("a.frm", 1);
+    QByteArray before = readAll(QString::fromStdString(file));
+
+    FrameDocument expected = docs.saved;
+    layoutDocument(expected);
+    std::vector<std::uint8_t> image = buildDownloadImage(expected);
+    QByteArray want(reinterpret_cast<const char*>(image.data()),
+                    static_cast<qsizetype>(image.size()));
+
+    Result r = run({"compile", file, "-o", path("one.dwn")});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(readAll(dir.filePath("one.dwn")), want);
+    EXPECT_EQ(run({"compile", file, "--output", path("two.dwn")}).code, kExitOk);
+    EXPECT_EQ(readAll(dir.filePath("two.dwn")), want);
+    EXPECT_EQ(readAll(QString::fromStdString(file)), before);
+}
+
+TEST_F(FileCommandsTest, CompileDefaultsToFrameDwnInCurrentDirectory) {
+    std::string file = save("a.frm");
+    QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    Result r = run({"compile", file});
+    QDir::setCurrent(previous);
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(readAll(dir.filePath("frame.dwn")), QByteArray("\x02\x00\x00\x00", 4));
+}
+
+TEST_F(FileCommandsTest, CompileFailuresWriteNothing) {
+    std::string file = save("a.frm");
+    ASSERT_TRUE(test::writeAll(dir.filePath("plain"), "x"));
+    Result r = run({"compile", file, "-o", path("plain/frame.dwn")});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err, "System Error: Insufficient Hard Disk.\n");
+
+    docs.working.record(0).setName("RX");
+    docs.working.record(0).setResponseName("NONE");
+    docs.working.record(1).setName("NONE");
+    docs.working.record(1).slot(0).setKind(SegmentKind::ArrayNone);
+    ASSERT_TRUE(test::writeAll(
+        dir.filePath("bad.frm"),
+        QByteArray(reinterpret_cast<const char*>(docs.working.data()), kDocumentSize)));
+    r = run({"compile", path("bad.frm"), "-o", path("out.dwn")});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err,
+              "Input Error:1th Frame: Array Type could not be used in immediate response.\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.dwn")));
+}
+
+TEST_F(FileCommandsTest, NewWritesANewDocumentAndKeepsExistingFiles) {
+    Result r = run({"new", path("n.frm"), "--com", "4"});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    Documents opened;
+    int com = 0;
+    test::RecordingUi ui;
+    ASSERT_TRUE(openFrameFileAt(dir.filePath("n.frm"), opened, com, ui));
+    EXPECT_EQ(com, 3);
+    FrameDocument fresh = docs.saved;
+    layoutDocument(fresh);
+    EXPECT_EQ(opened.saved, fresh);
+
+    r = run({"new", path("n.frm"), "--sample"});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_TRUE(isOneLine(r.err));
+    EXPECT_EQ(run({"new", path("n.frm"), "--sample", "--force"}).code, kExitOk);
+    EXPECT_EQ(run({"check", path("n.frm")}).code, kExitOk);
+    EXPECT_NE(run({"show", path("n.frm")}).out.find("Frames: 3\n"), std::string::npos);
+}
+
+TEST(TerminalUi, MessagesAreCaptionColonTextLinesAndQuestionsTakeTheFlag) {
+    std::ostringstream err;
+    TerminalUi no(err);
+    EXPECT_EQ(no.showMessage("Completed.", "Transfer Frame Data", Icon::Information), Answer::Ok);
+    EXPECT_EQ(no.showMessage("Save?", "Computer Link", Icon::Question, Buttons::YesNoCancel),
+              Answer::No);
+    EXPECT_EQ(no.showMessage("Go?", "Q", Icon::Question, Buttons::OkCancel), Answer::Cancel);
+    EXPECT_EQ(err.str(), "Transfer Frame Data: Completed.\nComputer Link: Save?\nQ: Go?\n");
+    EXPECT_EQ(no.messageCount(), 3);
+
+    TerminalUi yes(err, true);
+    EXPECT_EQ(yes.showMessage("Go?", "Q", Icon::Question, Buttons::OkCancel), Answer::Ok);
+    EXPECT_EQ(yes.showMessage("Go?", "Q", Icon::Question, Buttons::YesNo), Answer::Yes);
+}
+
+}  // namespace
+}  // namespace tarn
