@@ -75,7 +75,7 @@ void ProtocolEngine::log(const std::string& line) const {
     }
 }
 
-void ProtocolEngine::emit(std::string bytes, std::uint32_t ready, bool close) {
+void ProtocolEngine::queueAnswer(std::string bytes, std::uint32_t ready, bool close) {
     if (bytes.empty() && !close) {
         return;
     }
@@ -202,7 +202,7 @@ ProtocolEngine::Request ProtocolEngine::classify(std::string_view body) {
 void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
     if (frame.size() < 3) {
         log("<- short frame [STX]" + readable(frame) + "[ETX]");
-        emit(serialize(nak(kNakFrame), nullptr), now);
+        queueAnswer(serialize(nak(kNakFrame), nullptr), now);
         return;
     }
     std::string_view body = frame.substr(0, frame.size() - 2);
@@ -211,7 +211,7 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
     log("<- " + std::string(kindName(req.kind)) + " [STX]" + readable(frame) + "[ETX]");
     if (!bcc || *bcc != charSum(body)) {
         log("   bad BCC");
-        emit(serialize(nak(kNakFrame), nullptr), now);
+        queueAnswer(serialize(nak(kNakFrame), nullptr), now);
         return;
     }
 
@@ -243,15 +243,15 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
                 break;
             case FaultAction::Nak:
                 log("   fault: NAK");
-                emit(serialize(nak(static_cast<std::uint8_t>(fault->value)), nullptr), now);
+                queueAnswer(serialize(nak(static_cast<std::uint8_t>(fault->value)), nullptr), now);
                 break;
             case FaultAction::Garbage:
                 log("   fault: garbage");
-                emit(garbage(fault->value), now);
+                queueAnswer(garbage(fault->value), now);
                 break;
             default:
                 log("   fault: closing the line");
-                emit(std::string(), now, true);
+                queueAnswer(std::string(), now, true);
                 break;
         }
         return;
@@ -265,7 +265,7 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
             ready += fault->value;
         }
     }
-    emit(serialize(reply, fault), ready);
+    queueAnswer(serialize(reply, fault), ready);
 }
 
 ProtocolEngine::Reply ProtocolEngine::process(std::string_view body, const Request& req,

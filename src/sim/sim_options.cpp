@@ -37,12 +37,12 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
         ->type_name("TEXT");
     app.add_flag("--traffic{250}", o.trafficMs,
                  "Feed the receive areas 55/66 with a generated frame every MS (default 250)")
-        ->type_name("MS")
+        ->type_name("[=MS]")
         ->check(CLI::Range(1u, 3600000u));
     app.add_flag("--stream{100}", o.streamMs,
                  "Answer nothing; send a generated frame every MS (default 100) for the send "
                  "monitor")
-        ->type_name("MS")
+        ->type_name("[=MS]")
         ->check(CLI::Range(1u, 3600000u));
     app.add_option("--fault", o.faultSpecs,
                    "Misbehave: KIND[.AREA][#N]:ACTION[=VALUE], repeatable. KIND connect, "
