@@ -23,6 +23,8 @@ struct CliRun {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// A transfer was cancelled with Ctrl-C (as a shell reports an interrupted program).
+inline constexpr int kExitCancelled = 130;
 
 // Runs tarn-frame with `args` (without the program name); gives the exit status.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/ui.h"
+#include "link/block_transfer.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
@@ -16,18 +17,19 @@ void info(Ui& ui, std::string_view text, std::string_view caption) {
     ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
 }
 
-// Opens the working dialog when asked and closes it on every way out.
+// Opens the working dialog when asked and closes it on every way out, unless its Cancel
+// button closed it already.
 class WorkingScope {
   public:
     WorkingScope(Ui& ui, bool shown, std::string_view caption, std::string_view text,
                  bool& cancelFlag)
-        : ui_(ui), shown_(shown) {
+        : ui_(ui), shown_(shown), cancelFlag_(cancelFlag) {
         if (shown_) {
             ui_.openWorking(caption, text, cancelFlag);
         }
     }
     ~WorkingScope() {
-        if (shown_) {
+        if (shown_ && !cancelFlag_) {
             ui_.closeWorking();
         }
     }
@@ -35,20 +37,17 @@ class WorkingScope {
     WorkingScope& operator=(const WorkingScope&) = delete;
 
     void showRate(std::size_t done, std::size_t expected) {
-        // With nothing expected there is no meaningful rate; the field keeps what it shows.
-        if (shown_ && expected > 0) {
-            ui_.setWorkingRate(static_cast<int>(done * 100 / expected));
+        if (shown_) {
+            ui_.setWorkingRate(transferRate(static_cast<std::uint32_t>(done),
+                                            static_cast<std::uint32_t>(expected)));
         }
     }
 
   private:
     Ui& ui_;
     bool shown_;
+    const bool& cancelFlag_;
 };
-
-bool isBasicArea(std::string_view area) {
-    return area == "11" || area == "33";
-}
 
 }  // namespace
 
@@ -107,7 +106,7 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
     // Differs from the block receive: the expected total is the first response's block length
     // (no image length inside the data); the basic-parameter areas keep their fixed 30.
     const bool fixedTotal = isBasicArea(area);
-    std::size_t expected = fixedTotal ? 30 : 0;
+    std::size_t expected = fixedTotal ? kBasicParameterTotal : 0;
     std::size_t received = 0;
     std::size_t stored = 0;
     bool first = true;
@@ -155,11 +154,14 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
         // Goes past 100 when the reply spans several responses.
         dialog.showRate(received, expected);
 
+        // A BCC that lies beyond the kept characters cannot be checked: the response was cut
+        // short or announced more than it carried.
+        const bool bccKept = r.size() >= 2 * n + 10;
         std::uint8_t sum = 0;
         for (std::size_t pos = 1; pos <= 2 * n + 7; ++pos) {
             sum = static_cast<std::uint8_t>(sum + r.at(pos));
         }
-        if (sum != decodeHexPair(r.at(2 * n + 8), r.at(2 * n + 9))) {
+        if (!bccKept || sum != decodeHexPair(r.at(2 * n + 8), r.at(2 * n + 9))) {
             info(ctx.ui, "BCC is incorrect. ", "Response Error");
             return 0;
         }

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> osInfoReply(const std::string& description) {
 bool parseSlotList(const std::string& text, ModuleState& state) {
     std::array<bool, kSlots> present{};
     if (text == "none") {
-        for (auto& slot : state.slots) {
+        for (auto& slot : state.slot) {
             slot.present = false;
         }
         return true;
@@ -85,7 +85,7 @@ bool parseSlotList(const std::string& text, ModuleState& state) {
         return false;
     }
     for (int s = 0; s < kSlots; ++s) {
-        state.slots[static_cast<std::size_t>(s)].present = present[static_cast<std::size_t>(s)];
+        state.slot[static_cast<std::size_t>(s)].present = present[static_cast<std::size_t>(s)];
     }
     return true;
 }

@@ -48,8 +48,8 @@ struct SlotState {
 };
 
 struct ModuleState {
-    std::array<SlotState, kSlots> slots;
-    std::uint8_t modeSwitch = 9;  // 9 online, 0..7 the offline positions
+    std::array<SlotState, kSlots> slot;  // by slot number
+    std::uint8_t modeSwitch = 9;         // 9 online, 0..7 the offline positions
     std::string osDescription = "Tarn OS 2.10 simulated";
     int cpu = -1;  // last CPU selection: 0 A, 1 B, -1 none
     bool connected = false;

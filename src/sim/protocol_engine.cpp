@@ -75,7 +75,7 @@ void ProtocolEngine::log(const std::string& line) const {
     }
 }
 
-void ProtocolEngine::emit(std::string bytes, std::uint32_t ready, bool close) {
+void ProtocolEngine::queueAnswer(std::string bytes, std::uint32_t ready, bool close) {
     if (bytes.empty() && !close) {
         return;
     }
@@ -202,7 +202,7 @@ ProtocolEngine::Request ProtocolEngine::classify(std::string_view body) {
 void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
     if (frame.size() < 3) {
         log("<- short frame [STX]" + readable(frame) + "[ETX]");
-        emit(serialize(nak(kNakFrame), nullptr), now);
+        queueAnswer(serialize(nak(kNakFrame), nullptr), now);
         return;
     }
     std::string_view body = frame.substr(0, frame.size() - 2);
@@ -211,7 +211,7 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
     log("<- " + std::string(kindName(req.kind)) + " [STX]" + readable(frame) + "[ETX]");
     if (!bcc || *bcc != charSum(body)) {
         log("   bad BCC");
-        emit(serialize(nak(kNakFrame), nullptr), now);
+        queueAnswer(serialize(nak(kNakFrame), nullptr), now);
         return;
     }
 
@@ -243,15 +243,15 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
                 break;
             case FaultAction::Nak:
                 log("   fault: NAK");
-                emit(serialize(nak(static_cast<std::uint8_t>(fault->value)), nullptr), now);
+                queueAnswer(serialize(nak(static_cast<std::uint8_t>(fault->value)), nullptr), now);
                 break;
             case FaultAction::Garbage:
                 log("   fault: garbage");
-                emit(garbage(fault->value), now);
+                queueAnswer(garbage(fault->value), now);
                 break;
             default:
                 log("   fault: closing the line");
-                emit(std::string(), now, true);
+                queueAnswer(std::string(), now, true);
                 break;
         }
         return;
@@ -265,7 +265,7 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
             ready += fault->value;
         }
     }
-    emit(serialize(reply, fault), ready);
+    queueAnswer(serialize(reply, fault), ready);
 }
 
 ProtocolEngine::Reply ProtocolEngine::process(std::string_view body, const Request& req,
@@ -301,7 +301,7 @@ ProtocolEngine::Reply ProtocolEngine::process(std::string_view body, const Reque
     if (req.slot < 0) {
         return nak(kNakFrame);
     }
-    if (req.slot >= kSlots || !state_.slots[static_cast<std::size_t>(req.slot)].present) {
+    if (req.slot >= kSlots || !state_.slot[static_cast<std::size_t>(req.slot)].present) {
         return nak(kNakSlot);
     }
     switch (req.kind) {
@@ -315,7 +315,7 @@ ProtocolEngine::Reply ProtocolEngine::process(std::string_view body, const Reque
                 return nak(kNakData);
             }
             SideState& side =
-                state_.slots[static_cast<std::size_t>(req.slot)].sides[channel == "01" ? 1 : 0];
+                state_.slot[static_cast<std::size_t>(req.slot)].sides[channel == "01" ? 1 : 0];
             bool run = req.kind == RequestKind::Run;
             if (side.running != run) {
                 side.running = run;
@@ -389,7 +389,7 @@ ProtocolEngine::Reply ProtocolEngine::blockWrite(std::string_view body, int slot
 
 ProtocolEngine::Reply ProtocolEngine::finishWrite(int slot, WriteTransfer& t) {
     SlotLink& link = links_[static_cast<std::size_t>(slot)];
-    SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+    SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
     int side = sideOfArea(t.area);
     if (isBasicArea(t.area)) {
         if (t.bytes.size() == kBasicSize) {
@@ -431,7 +431,7 @@ ProtocolEngine::Reply ProtocolEngine::finishWrite(int slot, WriteTransfer& t) {
 
 ProtocolEngine::Reply ProtocolEngine::maintenance(int slot, const std::vector<std::uint8_t>& req) {
     SlotLink& link = links_[static_cast<std::size_t>(slot)];
-    SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+    SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
     if (req.size() <= kMaintenanceCodeAt ||
         std::any_of(req.begin(), req.begin() + kMaintenanceCodeAt,
                     [](std::uint8_t b) { return b != 0; })) {
@@ -502,7 +502,7 @@ void ProtocolEngine::generateTraffic(std::uint32_t now) {
     lastTrafficMs_ += static_cast<std::uint32_t>(due) * options_.trafficMs;
     due = std::min(due, kTrafficCatchUp);
     for (int slot = 0; slot < kSlots; ++slot) {
-        SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+        SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
         if (!s.present) {
             continue;
         }
@@ -522,7 +522,7 @@ void ProtocolEngine::generateTraffic(std::uint32_t now) {
 bool ProtocolEngine::areaData(int slot, const std::string& area, std::uint32_t now,
                               std::vector<std::uint8_t>& out) {
     SlotLink& link = links_[static_cast<std::size_t>(slot)];
-    SlotState& s = state_.slots[static_cast<std::size_t>(slot)];
+    SlotState& s = state_.slot[static_cast<std::size_t>(slot)];
     int side = sideOfArea(area);
     if (isBasicArea(area)) {
         out.assign(s.sides[side].basic.begin(), s.sides[side].basic.end());

@@ -104,7 +104,7 @@ class ProtocolEngine {
     Reply ack() const;
     static Reply nak(std::uint8_t code);
     std::string serialize(const Reply& r, const Fault* f) const;
-    void emit(std::string bytes, std::uint32_t ready, bool close = false);
+    void queueAnswer(std::string bytes, std::uint32_t ready, bool close = false);
     void log(const std::string& line) const;
 
     ModuleState& state_;

@@ -105,6 +105,28 @@ TEST_F(FrameFileTest, SavedFileHoldsTheLayout) {
     EXPECT_EQ(other.saved.record(4).slot(2).index(), 2);
 }
 
+TEST_F(FrameFileTest, EveryByteSurvivesSaveAndOpen) {
+    // Arbitrary bytes everywhere, bytes behind terminators included.
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : docs.working.image()) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    docs.working.setChannel(422);
+    for (int i = 0; i < kRecordCount; ++i) {
+        docs.working.record(i).responseNameBytes()[0] = 0;
+    }
+    ASSERT_TRUE(saveFrameFileAt(file(), docs, 3, ui));
+    FrameDocument laidOut = docs.working;
+    EXPECT_EQ(docs.saved, laidOut);
+    EXPECT_EQ(readAll(file()).mid(2), imageBytes(laidOut).mid(2));
+
+    Documents other;
+    ASSERT_TRUE(openFrameFileAt(file(), other, comPort, ui));
+    EXPECT_EQ(comPort, 3);
+    EXPECT_EQ(other.saved, laidOut);
+}
+
 TEST_F(FrameFileTest, OpenDecodesStoredWords) {
     for (std::uint16_t stored : {std::uint16_t{0}, std::uint16_t{6960}, std::uint16_t{12660}}) {
         FrameDocument d = docs.saved;

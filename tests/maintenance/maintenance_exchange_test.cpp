@@ -129,6 +129,19 @@ TEST_F(MaintenanceLink, SingleResponseOfFourBytes) {
     EXPECT_EQ(reply, (std::array<std::uint8_t, 4>{9, 8, 7, 6}));
 }
 
+// The receive loop keeps 256 characters: a response of up to 122 bytes fits with its BCC.
+TEST_F(MaintenanceLink, LongResponseIsJudgedWithinTheKeptCharacters) {
+    std::vector<std::uint8_t> data = counting(122);
+    port.answer(dataResponse(false, 0, data));
+    std::array<std::uint8_t, 122> reply{};
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 122u);
+    EXPECT_TRUE(std::equal(reply.begin(), reply.end(), data.begin()));
+
+    port.answer(dataResponse(false, 0, counting(124)));
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 0u);
+    EXPECT_EQ(ui.messages, std::vector<Msg>{info("BCC is incorrect. ", "Response Error")});
+}
+
 TEST_F(MaintenanceLink, ReplyBeyondTheBufferIsDropped) {
     std::vector<std::uint8_t> data = counting(60);
     port.answer(dataResponse(false, 0, data));

@@ -55,11 +55,11 @@ TEST(SlotList, SetsExactlyTheListedSlots) {
     ModuleState state;
     ASSERT_TRUE(parseSlotList("0-2,7,55", state));
     for (int s = 0; s < kSlots; ++s) {
-        EXPECT_EQ(state.slots[static_cast<std::size_t>(s)].present, s <= 2 || s == 7 || s == 55)
+        EXPECT_EQ(state.slot[static_cast<std::size_t>(s)].present, s <= 2 || s == 7 || s == 55)
             << s;
     }
     ASSERT_TRUE(parseSlotList("none", state));
-    EXPECT_FALSE(state.slots[0].present);
+    EXPECT_FALSE(state.slot[0].present);
     for (const char* bad : {"", "56", "3-1", "a", "1-", "2x", "-1"}) {
         EXPECT_FALSE(parseSlotList(bad, state)) << bad;
     }

@@ -23,7 +23,7 @@ void PrintTo(const ShortCase& c, std::ostream* os) {
 class ShortExchangeTest : public EngineTest, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(ShortExchangeTest, AnswersWithGoldenBytes) {
-    state.slots[5].present = false;
+    state.slot[5].present = false;
     EXPECT_EQ(send(GetParam().request), GetParam().answer);
 }
 
@@ -61,11 +61,11 @@ INSTANTIATE_TEST_SUITE_P(Golden, ShortExchangeTest,
 
 TEST_F(EngineTest, RunAndStopKeepARunStatePerSide) {
     EXPECT_EQ(send(req("z30301")), kAckZ);
-    EXPECT_TRUE(state.slots[3].sides[1].running);
-    EXPECT_FALSE(state.slots[3].sides[0].running);
+    EXPECT_TRUE(state.slot[3].sides[1].running);
+    EXPECT_FALSE(state.slot[3].sides[0].running);
     EXPECT_TRUE(engine.takeStateChanged());
     EXPECT_EQ(send(req("z10301")), kAckZ);
-    EXPECT_FALSE(state.slots[3].sides[1].running);
+    EXPECT_FALSE(state.slot[3].sides[1].running);
 }
 
 TEST_F(EngineTest, ConnectAndCpuSelectionAreRemembered) {
@@ -93,8 +93,8 @@ TEST_F(EngineTest, BasicParametersWriteAndReadBackPerSide) {
     auto answers = writeBlocks(2, "33", basic);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], kAckZ);
-    EXPECT_TRUE(std::equal(basic.begin(), basic.end(), state.slots[2].sides[1].basic.begin()));
-    EXPECT_EQ(state.slots[2].sides[0].basic[0], 0);
+    EXPECT_TRUE(std::equal(basic.begin(), basic.end(), state.slot[2].sides[1].basic.begin()));
+    EXPECT_EQ(state.slot[2].sides[0].basic[0], 0);
 
     // One data response of 30 bytes, last block.
     EXPECT_EQ(send(req("z40233003C")), dataResponse(0x00, 0, basic));
@@ -121,7 +121,7 @@ TEST_F(EngineTest, ImageWriteAssemblesFramesAndReadsBackInBlocksOf60) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0], kAckZ);
     EXPECT_EQ(answers[1], kAckZ);
-    EXPECT_EQ(state.slots[7].sides[0].image, img);
+    EXPECT_EQ(state.slot[7].sides[0].image, img);
 
     std::vector<std::uint8_t> first(img.begin(), img.begin() + 60);
     std::vector<std::uint8_t> second(img.begin() + 60, img.end());
@@ -136,7 +136,7 @@ TEST_F(EngineTest, LargestImageCrossesTheSequenceWrap) {
     for (std::size_t i = 0; i < answers.size(); ++i) {
         ASSERT_EQ(answers[i], kAckZ) << "frame " << i;
     }
-    EXPECT_EQ(state.slots[0].sides[1].image, img);
+    EXPECT_EQ(state.slot[0].sides[1].image, img);
     std::string failure;
     int responses = 0;
     EXPECT_EQ(readBlocks(0, "44", &failure, &responses), img);
@@ -155,7 +155,7 @@ TEST_F(EngineTest, SequenceGapIsRefusedAndDropsTheTransfer) {
     EXPECT_EQ(send(req("z2002211013C" + h)),
               "\x15"
               "0262\x04");
-    EXPECT_EQ(state.slots[0].sides[0].image, (std::vector<std::uint8_t>{2, 0, 0, 0}));
+    EXPECT_EQ(state.slot[0].sides[0].image, (std::vector<std::uint8_t>{2, 0, 0, 0}));
 }
 
 TEST_F(EngineTest, CancelFrameIsNotAnsweredAndDropsTheHalfDoneTransfer) {
@@ -184,7 +184,7 @@ TEST_F(EngineTest, ImageWhoseLengthWordDisagreesIsRefused) {
     EXPECT_EQ(answers.back(),
               "\x15"
               "0363\x04");
-    EXPECT_EQ(state.slots[0].sides[0].image, (std::vector<std::uint8_t>{2, 0, 0, 0}));
+    EXPECT_EQ(state.slot[0].sides[0].image, (std::vector<std::uint8_t>{2, 0, 0, 0}));
 }
 
 TEST_F(EngineTest, ImageLargerThanTheToolCanReadIsRefused) {
@@ -224,9 +224,9 @@ std::vector<std::uint8_t> maint(std::uint8_t code, std::vector<std::uint8_t> par
 TEST_F(EngineTest, OperationModeWriteThenReadWithTheModeSwitch) {
     state.modeSwitch = 6;
     EXPECT_EQ(writeBlocks(1, "11", maint(0xF1, {1, 2, 1, 0, 0})), std::vector{kAckZ});
-    EXPECT_EQ(state.slots[1].mode.location, 1);
-    EXPECT_EQ(state.slots[1].mode.mode232, 2);
-    EXPECT_EQ(state.slots[1].mode.channelOperation, 0);
+    EXPECT_EQ(state.slot[1].mode.location, 1);
+    EXPECT_EQ(state.slot[1].mode.mode232, 2);
+    EXPECT_EQ(state.slot[1].mode.channelOperation, 0);
 
     EXPECT_EQ(writeBlocks(1, "11", maint(0xF2, {0})), std::vector{kAckZ});
     EXPECT_EQ(send(req("z40122003C")), dataResponse(0x00, 0, {2, 1, 0, 6}));
@@ -270,11 +270,11 @@ TEST_F(EngineTest, LibraryWriteGoesToFlashAndItsDescriptionReadsBack) {
     auto answers = writeBlocks(9, "22", lib);
     ASSERT_EQ(answers.size(), 17u);
     EXPECT_EQ(answers.back(), kAckZ);
-    EXPECT_TRUE(state.slots[9].library.written);
-    EXPECT_EQ(state.slots[9].library.type, 4);
-    EXPECT_EQ(state.slots[9].library.image, lib);
+    EXPECT_TRUE(state.slot[9].library.written);
+    EXPECT_EQ(state.slot[9].library.type, 4);
+    EXPECT_EQ(state.slot[9].library.image, lib);
     // The frame data of the side was not touched.
-    EXPECT_EQ(state.slots[9].sides[0].image.size(), 4u);
+    EXPECT_EQ(state.slot[9].sides[0].image.size(), 4u);
 
     EXPECT_EQ(writeBlocks(9, "11", maint(0xF4, {1})), std::vector{kAckZ});
     std::string failure;
@@ -294,7 +294,7 @@ TEST_F(EngineTest, LibraryShorterThanItsHeaderSaysIsRefused) {
     EXPECT_EQ(answers.back(),
               "\x15"
               "0363\x04");
-    EXPECT_FALSE(state.slots[9].library.written);
+    EXPECT_FALSE(state.slot[9].library.written);
 }
 
 TEST_F(EngineTest, ReceiveAreaWithoutTrafficAnswersAnEmptyBlock) {
@@ -402,7 +402,7 @@ TEST_F(EngineTest, FaultOnOneFrameOfATransferOnly) {
     EXPECT_EQ(answers[3],
               "\x15"
               "0262\x04");
-    EXPECT_EQ(state.slots[0].sides[0].image.size(), 4u);
+    EXPECT_EQ(state.slot[0].sides[0].image.size(), 4u);
 
     // A new transfer counts its frames from 1 again; the basic area is not affected.
     answers = writeBlocks(0, "22", image(100));
@@ -440,7 +440,7 @@ TEST_F(EngineTest, CorruptedAnswerStillStoresTheData) {
     faults.add(*parseFault("write.11:bcc", error));
     std::vector<std::uint8_t> basic(30, 0x42);
     EXPECT_EQ(writeBlocks(0, "11", basic)[0], "\x06z7B\x04");
-    EXPECT_EQ(state.slots[0].sides[0].basic[0], 0x42);
+    EXPECT_EQ(state.slot[0].sides[0].basic[0], 0x42);
 }
 
 TEST_F(EngineTest, UpperCaseEchoWhenAsked) {

@@ -1,0 +1,209 @@
+// tarn-frame mode, info and flash: the maintenance functions from a terminal.
+
+#include <CLI/CLI.hpp>
+#include <QString>
+#include <map>
+#include <memory>
+#include <ostream>
+
+#include "cli/cli_run.h"
+#include "cli/online_commands.h"
+#include "cli/online_session.h"
+#include "cli/online_ui.h"
+#include "maintenance/library_file.h"
+#include "maintenance/library_write.h"
+#include "maintenance/mode_dialog_state.h"
+#include "maintenance/mode_exchange.h"
+#include "maintenance/system_info_exchange.h"
+#include "state/program_state.h"
+
+namespace tarn {
+
+namespace {
+
+struct MaintenanceOptions {
+    LinkOptions link;
+    int slot = 0;
+    int location = kLocationLocal;
+    int rs232 = kModeUserDefined;
+    int rs422 = kModeUserDefined;
+    int operation = kStandAlone;
+    int what = static_cast<int>(SystemInfoKind::Library);
+    std::string libraryFile;
+};
+
+const char* const kRs232Names[] = {"User Defined Mode", "Dedicated Mode", "Library Mode",
+                                   "Tolvan Mode"};
+const char* const kRs422Names[] = {"User Defined Mode", "Dedicated Mode", "Library Mode"};
+
+// Texts from the module go to a terminal: control and non-ASCII bytes are shown as \xHH.
+std::string terminalSafe(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+void printModeState(std::ostream& out, const ModeDialogState& s) {
+    out << "Slot: " << s.slot << '\n'
+        << "Location: " << (s.location == kLocationLocal ? "Local" : "Remote") << '\n'
+        << "RS-232C: " << kRs232Names[s.rs232Choice] << '\n'
+        << "RS-422: " << kRs422Names[s.rs422Choice] << (s.rs422Enabled ? "" : " (disabled)")
+        << '\n'
+        << "Channel: " << (s.standAlone ? "Stand Alone" : "Interlock") << '\n';
+    if (!s.status.empty()) {
+        out << s.status << '\n';
+    }
+}
+
+ModeDialogState modeState(const MaintenanceOptions& o) {
+    ModeDialogState s;
+    s.slot = o.slot;
+    s.location = o.location;
+    s.rs232Choice = o.rs232;
+    s.rs422Choice = o.rs422;
+    s.standAlone = o.operation != kInterlock;
+    applyModeEnablingRule(s);
+    return s;
+}
+
+void runModeRead(const MaintenanceOptions& o, CliRun& run) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    ProgramState state;
+    ModeDialogState mode = modeState(o);
+    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
+                             [&](LinkContext& ctx) { return readOperationMode(ctx, mode); });
+    if (run.exitCode == kExitOk) {
+        printModeState(run.out, mode);
+    }
+}
+
+void runModeWrite(const MaintenanceOptions& o, CliRun& run) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    if (!confirmedUpFront(ui, run, o.link, "Change Operation Mode?", "Write Operation Mode")) {
+        return;
+    }
+    ProgramState state;
+    ModeDialogState mode = modeState(o);
+    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
+                             [&](LinkContext& ctx) { return writeOperationMode(ctx, mode); });
+}
+
+void runInfo(const MaintenanceOptions& o, CliRun& run) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    ProgramState state;
+    std::string description;
+    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
+                             [&](LinkContext& ctx) {
+                                 return readSystemInformation(
+                                     ctx, o.slot, static_cast<SystemInfoKind>(o.what), description);
+                             });
+    if (run.exitCode == kExitOk) {
+        run.out << "Description: " << terminalSafe(description) << '\n';
+    }
+}
+
+void runFlash(const MaintenanceOptions& o, CliRun& run) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    ProgramState state;
+    // "Open Lib" first: the file itself is examined, and nothing is sent unless it loads.
+    switch (loadLibraryFile(ui, state.library, QString::fromLocal8Bit(o.libraryFile))) {
+        case LibraryLoad::Loaded:
+            break;
+        case LibraryLoad::NotLibrary:
+            ui.showMessage("Not Lib File!", "Open Lib File", Icon::Warning);
+            run.exitCode = kExitFailed;
+            return;
+        case LibraryLoad::Failed:
+            run.exitCode = kExitFailed;
+            return;
+    }
+    run.out << "Library: " << state.library.path << '\n'
+            << "Description: " << terminalSafe(state.library.description) << '\n';
+    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
+                             [&](LinkContext& ctx) {
+                                 return writeLibrary(ctx, o.slot, state.library);
+                             });
+}
+
+void addSlotOption(CLI::App& sub, int& slot) {
+    sub.add_option("--slot", slot, "slot of the module (0-55)")
+        ->required()
+        ->check(CLI::Range(0, 55));
+}
+
+void addLocationOption(CLI::App& sub, int& location) {
+    sub.add_option("--location", location, "local or remote (default local)")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, int>{{"local", kLocationLocal}, {"remote", kLocationRemote}},
+            CLI::ignore_case));
+}
+
+}  // namespace
+
+void addMaintenanceCommands(CLI::App& app, CliRun& run) {
+    auto o = std::make_shared<MaintenanceOptions>();
+
+    CLI::App* mode = app.add_subcommand("mode", "Read or write the module's operation mode");
+    mode->require_subcommand(1);
+
+    CLI::App* read = mode->add_subcommand("read", "Read the operation mode and the mode switch");
+    addSlotOption(*read, o->slot);
+    addLocationOption(*read, o->location);
+    addLinkOptions(*read, o->link);
+    read->callback([o, &run] { runModeRead(*o, run); });
+
+    CLI::App* write = mode->add_subcommand("write", "Write the operation mode");
+    addSlotOption(*write, o->slot);
+    addLocationOption(*write, o->location);
+    write->add_option("--rs232", o->rs232, "RS-232C side: user, dedicated, library or tolvan")
+        ->required()
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, int>{{"user", kModeUserDefined},
+                                       {"dedicated", kModeDedicated},
+                                       {"library", kModeLibrary},
+                                       {"tolvan", kModeTolvan}},
+            CLI::ignore_case));
+    write->add_option("--rs422", o->rs422, "RS-422 side: user, dedicated or library")
+        ->required()
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, int>{{"user", kModeUserDefined},
+                                       {"dedicated", kModeDedicated},
+                                       {"library", kModeLibrary}},
+            CLI::ignore_case));
+    write->add_option("--operation", o->operation, "standalone or interlock")
+        ->required()
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, int>{{"standalone", kStandAlone}, {"interlock", kInterlock}},
+            CLI::ignore_case));
+    addLinkOptions(*write, o->link);
+    write->callback([o, &run] { runModeWrite(*o, run); });
+
+    CLI::App* info = app.add_subcommand("info", "Read the description of the module's library or OS");
+    addSlotOption(*info, o->slot);
+    info->add_option("--what", o->what, "library or os")
+        ->required()
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, int>{{"library", static_cast<int>(SystemInfoKind::Library)},
+                                       {"os", static_cast<int>(SystemInfoKind::Os)}},
+            CLI::ignore_case));
+    addLinkOptions(*info, o->link);
+    info->callback([o, &run] { runInfo(*o, run); });
+
+    CLI::App* flash = app.add_subcommand("flash", "Write a library file into the module's flash memory");
+    flash->add_option("LIBFILE", o->libraryFile, "library file (*.lib)")->required();
+    addSlotOption(*flash, o->slot);
+    addLinkOptions(*flash, o->link);
+    flash->callback([o, &run] { runFlash(*o, run); });
+}
+
+}  // namespace tarn

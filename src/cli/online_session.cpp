@@ -1,0 +1,91 @@
+#include "cli/online_session.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <map>
+
+#include "cli/cli_run.h"
+#include "cli/online_ui.h"
+#include "link/connection.h"
+#include "link/link_context.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
+#include "state/program_state.h"
+
+namespace tarn {
+
+void addLinkOptions(CLI::App& sub, LinkOptions& o) {
+    sub.add_option("--port", o.port, "COM1, COM2, COM3 or COM4")
+        ->check(CLI::IsMember({"COM1", "COM2", "COM3", "COM4"}, CLI::ignore_case));
+    sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)");
+    for (int i = 0; i < 4; ++i) {
+        sub.add_option("--com" + std::to_string(i + 1), o.com[static_cast<std::size_t>(i)],
+                       "device of COM" + std::to_string(i + 1));
+    }
+    sub.add_option("--cpu", o.cpu, "single, A or B (CPU of a redundant controller)")
+        ->check(CLI::IsMember({"single", "A", "B"}, CLI::ignore_case))
+        ->capture_default_str();
+    sub.add_flag("-y,--yes", o.yes, "answer the questions yes");
+}
+
+int commandComPort(const LinkOptions& o, int fallback) {
+    if (o.port.size() == 4) {
+        return o.port[3] - '1';
+    }
+    return fallback;
+}
+
+bool errIsTerminal(const CliRun& run) { return &run.err == &std::cerr && isatty(STDERR_FILENO); }
+
+bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& o,
+                      const std::string& question, const std::string& caption) {
+    if (o.yes) {
+        return true;
+    }
+    ui.showMessage(question, caption, Icon::Question, Buttons::OkCancel);
+    run.err << "tarn-frame: not confirmed, nothing sent (give --yes to answer yes)\n";
+    run.exitCode = kExitFailed;
+    return false;
+}
+
+namespace {
+
+int cpuModeOf(const std::string& cpu) {
+    if (cpu == "A" || cpu == "a") {
+        return 1;
+    }
+    if (cpu == "B" || cpu == "b") {
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o, int comPort,
+              const std::function<bool(LinkContext&)>& exchange) {
+    ComPortPaths paths = resolveComPorts(o.com);
+    if (!o.device.empty()) {
+        paths[static_cast<std::size_t>(comPort)] = o.device;
+    }
+    QSerialLinkPort port(paths);
+    SteadyClock clock;
+    bool busy = false;
+    LinkContext ctx(port, clock, ui, busy);
+    state.comPort = comPort;
+    state.cpuMode = cpuModeOf(o.cpu);
+    if (!connectLink(ctx, state.comPort, state.cpuMode)) {
+        return kExitFailed;
+    }
+    const bool ok = exchange(ctx);
+    disconnectLink(ctx);
+    if (ui.cancelled()) {
+        run.err << "tarn-frame: cancelled\n";
+        return kExitCancelled;
+    }
+    return ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace tarn

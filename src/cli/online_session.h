@@ -1,0 +1,47 @@
+#pragma once
+
+// One online command from start to end: connect (with the CPU selection), run the exchange,
+// disconnect. The options every online command shares live here.
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace tarn {
+
+class LinkContext;
+class OnlineUi;
+struct CliRun;
+struct ProgramState;
+
+struct LinkOptions {
+    std::string port;                // "COM1".."COM4"; empty: the command's default
+    std::string device;              // a device path used in place of the port's own
+    std::array<std::string, 4> com;  // --com1..--com4
+    std::string cpu = "single";      // single, A, B
+    bool yes = false;                // answer the questions yes
+};
+
+// Adds --port, --device, --com1..--com4, --cpu and --yes to `sub`.
+void addLinkOptions(CLI::App& sub, LinkOptions& options);
+
+// The COM port the command talks through: --port, else `fallback` (0..3).
+int commandComPort(const LinkOptions& options, int fallback);
+
+// Without --yes a question is shown and refused: the command ends before anything is sent.
+bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& options,
+                      const std::string& question, const std::string& caption);
+
+// Connects through `comPort`, runs `exchange` and disconnects; gives the exit status:
+// ok, failed, or cancelled when a transfer was cancelled with Ctrl-C.
+int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& options,
+              int comPort, const std::function<bool(LinkContext&)>& exchange);
+
+// Whether the command's standard error is a terminal (for the progress bar).
+bool errIsTerminal(const CliRun& run);
+
+}  // namespace tarn

@@ -1,0 +1,81 @@
+#include "cli/online_ui.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace tarn {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) { interrupted = 1; }
+
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+OnlineUi::OnlineUi(std::ostream& err, bool answerYes, bool progressBar)
+    : TerminalUi(err, answerYes), progressBar_(progressBar) {}
+
+OnlineUi::~OnlineUi() {
+    if (working_) {
+        closeWorking();
+    }
+}
+
+void OnlineUi::interrupt() { interrupted = 1; }
+
+void OnlineUi::openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) {
+    TerminalUi::openWorking(caption, text, cancelFlag);
+    text_ = std::string(text);
+    working_ = true;
+    barShown_ = false;
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_);
+}
+
+void OnlineUi::setWorkingRate(int rate) {
+    if (!progressBar_ || !working_) {
+        return;
+    }
+    const int filled = std::clamp(rate, 0, 100) * kBarWidth / 100;
+    err_ << '\r' << text_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
+         << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] Rate(%) : "
+         << rate;
+    err_.flush();
+    barShown_ = true;
+}
+
+void OnlineUi::endBar() {
+    if (barShown_) {
+        err_ << '\n';
+        err_.flush();
+        barShown_ = false;
+    }
+}
+
+void OnlineUi::closeWorking() {
+    if (!working_) {
+        return;
+    }
+    working_ = false;
+    endBar();
+    sigaction(SIGINT, &previous_, nullptr);
+    TerminalUi::closeWorking();
+}
+
+void OnlineUi::serveMessages() {
+    if (working_ && interrupted && cancelFlag_ != nullptr) {
+        // Ctrl-C is the Cancel button: it sets the transfer's flag and closes the dialog.
+        interrupted = 0;
+        *cancelFlag_ = true;
+        cancelled_ = true;
+        closeWorking();
+    }
+}
+
+}  // namespace tarn

@@ -1,0 +1,41 @@
+#pragma once
+
+// The terminal Ui of the online commands: on a terminal the working dialog is a progress bar
+// with the rate, and Ctrl-C during a transfer is its Cancel button. Outside a transfer
+// Ctrl-C ends the program as usual.
+
+#include <csignal>
+#include <string>
+
+#include "cli/terminal_ui.h"
+
+namespace tarn {
+
+class OnlineUi : public TerminalUi {
+public:
+    OnlineUi(std::ostream& err, bool answerYes, bool progressBar);
+    ~OnlineUi() override;
+
+    void openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) override;
+    void setWorkingRate(int rate) override;
+    void closeWorking() override;
+    void serveMessages() override;
+
+    // True once a transfer was cancelled.
+    bool cancelled() const { return cancelled_; }
+
+    // What the SIGINT handler does; async-signal-safe.
+    static void interrupt();
+
+private:
+    void endBar();
+
+    bool progressBar_;
+    bool working_ = false;
+    bool barShown_ = false;
+    bool cancelled_ = false;
+    std::string text_;
+    struct sigaction previous_ {};
+};
+
+}  // namespace tarn

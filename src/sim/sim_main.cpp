@@ -1,0 +1,120 @@
+// tarn-sim: a simulated Tarn module on a pseudo-terminal or a serial device.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "sim/line_device.h"
+#include "sim/protocol_engine.h"
+#include "sim/sim_options.h"
+#include "sim/sim_server.h"
+#include "sim/state_file.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onStopSignal(int) {
+    stopRequested = 1;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tarn::sim;
+    SimOptions options;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (int status = parseSimOptions(args, options, std::cout, std::cerr); status >= 0) {
+        return status;
+    }
+
+    ModuleState state;
+    std::string error;
+    if (!options.stateFile.empty() && fileExists(options.stateFile) &&
+        !loadState(options.stateFile, state, error)) {
+        std::cerr << "tarn-sim: " << error << '\n';
+        return 1;
+    }
+    applyStateOptions(options, state, error);
+
+    // Signals arrive only while the server waits, so none is lost between checks.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
+    sigset_t waitMask;
+    sigprocmask(SIG_BLOCK, &blocked, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGHUP);
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    LineDevice line;
+    bool opened = options.device.empty() ? openPseudoTerminal(line, error)
+                                         : openSerialDevice(options.device, line, error);
+    if (!opened) {
+        std::cerr << "tarn-sim: " << error << '\n';
+        return 1;
+    }
+    if (!options.link.empty()) {
+        struct stat st {};
+        if (::lstat(options.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            ::unlink(options.link.c_str());
+        }
+        if (::symlink(line.path.c_str(), options.link.c_str()) != 0) {
+            std::cerr << "tarn-sim: cannot make link " << options.link << ": "
+                      << std::strerror(errno) << '\n';
+            closeLine(line);
+            return 1;
+        }
+    }
+    std::cout << line.path << std::endl;
+
+    auto log = [&](const std::string& text) {
+        if (options.verbose) {
+            std::fprintf(stderr, "[%10.3f] %s\n", static_cast<double>(monotonicNs()) / 1e9,
+                         text.c_str());
+        }
+    };
+
+    ProtocolEngine engine(state, options.faults,
+                          EngineOptions{options.upperEcho, options.trafficMs});
+    engine.setLog(log);
+    SimServer server(line.fd, engine, ServerOptions{options.paceBaud, options.streamMs});
+    server.setLog(log);
+    ServeEnd end = server.run(stopRequested, &waitMask);
+
+    closeLine(line);
+    if (!options.link.empty()) {
+        ::unlink(options.link.c_str());
+    }
+    int status = 0;
+    if (end == ServeEnd::LineClosed) {
+        std::cerr << "tarn-sim: line closed by fault\n";
+    } else if (end == ServeEnd::LineFailed) {
+        std::cerr << "tarn-sim: line failed\n";
+        status = 1;
+    }
+    if (!options.stateFile.empty() && !saveState(options.stateFile, state, error)) {
+        std::cerr << "tarn-sim: " << error << '\n';
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cstring>
+#include <csignal>
+#include <unistd.h>
+
+#include "online_fixture.h"
+
+namespace tarn::test {
+namespace {
+
+ByteVector libraryFile(std::size_t size, std::uint8_t type, const char* description) {
+    ByteVector b(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        b[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    }
+    std::memcpy(b.data(), "QX&R SYS TARN", 14);
+    b[17] = type;
+    std::memset(b.data() + 22, 0, 42);
+    std::memcpy(b.data() + 22, description, std::strlen(description));
+    return b;
+}
+
+void writeFile(const std::string& path, const ByteVector& bytes) {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+std::string requestHex(ByteVector tail) {
+    ByteVector block(32, 0);
+    block.insert(block.end(), tail.begin(), tail.end());
+    return PtyPeer::hex(block);
+}
+
+TEST_F(OnlineCommand, ModeReadShowsTheSwitchRow) {
+    ModuleModel m;
+    m.modeReply = {2, 2, 0, 6};
+    peer.setModel(m);
+    ASSERT_EQ(cli({"mode", "read", "--slot", "2", "--location", "remote"}), kExitOk) << err;
+    EXPECT_TRUE(outHas("RS-232C: Tolvan Mode"));
+    EXPECT_TRUE(outHas("RS-422: User Defined Mode"));
+    EXPECT_TRUE(outHas("Channel: Stand Alone"));
+    EXPECT_TRUE(outHas("Location: Remote"));
+    EXPECT_TRUE(outHas("Mode switch number : 6 [Offline Mode]"));
+    EXPECT_TRUE(errHas("Connect: Connection is completed."));
+    EXPECT_TRUE(errHas("Read: Operation mode is received."));
+    EXPECT_TRUE(errHas("Disconnect: Disconnection is completed."));
+    auto bodies = peer.bodies();
+    ASSERT_TRUE(framedBySession(bodies));
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(bodies[1], "z20211000022" + requestHex({0xF2, 1}));
+    EXPECT_EQ(bodies[2], "z40222003C");
+}
+
+TEST_F(OnlineCommand, ModeWriteWithoutYesSendsNothing) {
+    int rc = cli({"mode", "write", "--slot", "1", "--rs232", "user", "--rs422", "dedicated",
+                  "--operation", "standalone"});
+    EXPECT_NE(rc, kExitOk);
+    EXPECT_TRUE(errHas("Write Operation Mode: Change Operation Mode?"));
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
+TEST_F(OnlineCommand, ModeWriteInInterlockSendsTheRs422Mode) {
+    ASSERT_EQ(cli({"mode", "write", "--slot", "4", "--rs232", "tolvan", "--rs422", "library",
+                   "--operation", "interlock", "--location", "remote", "--yes"}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.model().lastRequest, PtyPeer::unhex(requestHex({0xF1, 1, 3, 2, 0, 0})));
+    EXPECT_TRUE(errHas("Write: Operation Mode Transmission is completed."));
+}
+
+TEST_F(OnlineCommand, InfoPrintsTheDescription) {
+    ModuleModel m;
+    m.systemInfo = ByteVector(60, '-');
+    std::memcpy(m.systemInfo.data() + 22, "TARN OS 2.1\x1b", 12);
+    m.systemInfo[34] = 0;
+    peer.setModel(m);
+    ASSERT_EQ(cli({"info", "--slot", "9", "--what", "os"}), kExitOk) << err;
+    EXPECT_TRUE(outHas("Description: TARN OS 2.1\\x1B"));
+    EXPECT_TRUE(errHas("Read: Lib information is received"));
+    EXPECT_EQ(peer.model().lastRequest, PtyPeer::unhex(requestHex({0xF4, 2})));
+}
+
+TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
+    ByteVector lib = libraryFile(1000, 0x42, "Modbus");
+    writeFile(path("m.lib"), lib);
+    ASSERT_EQ(cli({"flash", path("m.lib"), "--slot", "3", "--cpu", "B"}), kExitOk) << err;
+    ByteVector expected = lib;
+    expected[18] = 0xE8;
+    expected[19] = 0x03;
+    ModuleModel m = peer.model();
+    EXPECT_EQ(m.library, expected);
+    EXPECT_EQ(m.lastRequest, PtyPeer::unhex(requestHex({0xF3, 0x42, 0xE8, 0x03})));
+    EXPECT_EQ(peer.bodies().front(), "v1");
+    EXPECT_TRUE(outHas("Description: Modbus"));
+    EXPECT_TRUE(errHas("Write: Lib file transmission is completed."));
+}
+
+TEST_F(OnlineCommand, FlashOfAFileWithoutSignatureSendsNothing) {
+    ByteVector lib = libraryFile(200, 1, "x");
+    lib[13] = ' ';
+    writeFile(path("bad.lib"), lib);
+    EXPECT_EQ(cli({"flash", path("bad.lib"), "--slot", "0"}), kExitFailed);
+    EXPECT_TRUE(errHas("Open Lib File: Not Lib File!"));
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
+TEST_F(OnlineCommand, CtrlCDuringFlashSendsTheCancelFrame) {
+    writeFile(path("big.lib"), libraryFile(3000, 1, "Big"));
+    int imageFrames = 0;
+    peer.onFrame = [&](const std::string& body) {
+        if (body.rfind("z20322", 0) == 0 && ++imageFrames == 3) {
+            kill(getpid(), SIGINT);  // the user presses Ctrl-C while this frame is answered
+        }
+    };
+    EXPECT_EQ(cli({"flash", path("big.lib"), "--slot", "3"}), kExitCancelled);
+    ModuleModel m = peer.model();
+    ASSERT_EQ(m.cancels.size(), 1u);
+    EXPECT_EQ(m.cancels[0].substr(0, 12), "z*0322" "11" "03" "3C");
+    EXPECT_TRUE(m.library.empty());
+    EXPECT_TRUE(errHas("tarn-frame: cancelled"));
+    EXPECT_EQ(err.find("transmission is completed"), std::string::npos);
+    EXPECT_EQ(peer.bodies().back(), "yDFF");
+}
+
+TEST_F(OnlineCommand, NegativeAnswerFailsTheCommand) {
+    ModuleModel m;
+    m.nakCode = 0x4B;
+    peer.setModel(m);
+    EXPECT_EQ(cli({"info", "--slot", "0", "--what", "library"}), kExitFailed);
+    EXPECT_TRUE(errHas("Response NAK: Tarn is not in online mode!"));
+    EXPECT_EQ(peer.bodies().back(), "yDFF");
+}
+
+}  // namespace
+}  // namespace tarn::test

@@ -1,0 +1,49 @@
+#pragma once
+
+// Runs tarn-frame in this process against the pseudo-terminal peer.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "pty_peer.h"
+
+namespace tarn::test {
+
+class OnlineCommand : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(peer.ok()); }
+
+    // Runs the command with --device pointing at the peer; the peer runs only meanwhile.
+    int cli(std::vector<std::string> args) {
+        args.push_back("--device");
+        args.push_back(peer.devicePath());
+        std::ostringstream o, e;
+        peer.start();
+        int rc = runCli(args, o, e);
+        peer.stop();
+        out = o.str();
+        err = e.str();
+        return rc;
+    }
+    bool errHas(const std::string& line) const { return err.find(line + "\n") != std::string::npos; }
+    bool outHas(const std::string& line) const { return out.find(line + "\n") != std::string::npos; }
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+
+    PtyPeer peer;
+    QTemporaryDir dir;
+    std::string out;
+    std::string err;
+};
+
+// The bodies of a session that connected, did `middle` and disconnected.
+inline bool framedBySession(const std::vector<std::string>& bodies) {
+    return bodies.size() >= 2 && bodies.front() == "yCFF" && bodies.back() == "yDFF";
+}
+
+}  // namespace tarn::test

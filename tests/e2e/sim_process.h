@@ -1,0 +1,47 @@
+#pragma once
+
+// Runs tarn-sim and tarn-frame as the end-to-end tests need them: each test starts its own
+// simulator on a fresh pseudo-terminal and runs the tool in its own temporary directory.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+namespace tarn::e2e {
+
+// A running tarn-sim; stopped (SIGTERM) when destroyed.
+class SimProcess {
+  public:
+    explicit SimProcess(const QStringList& args, const QString& workDir = QString());
+    ~SimProcess();
+
+    // True once the simulator has printed its device path.
+    bool started() const { return !device_.isEmpty(); }
+    const QString& device() const { return device_; }
+
+    // Sends SIGTERM and waits; gives the exit status (-1 when it did not end).
+    int stop();
+    // Waits for the simulator to end on its own (a fault closed the line).
+    int waitForExit(int ms);
+    std::string log();
+
+  private:
+    std::unique_ptr<QProcess> proc_;
+    QString device_;
+};
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs tarn-frame with `args` in `workDir`; standard input is empty.
+ToolResult runTool(const QStringList& args, const QString& workDir, int timeoutMs = 120000);
+
+QString simPath();
+QString toolPath();
+
+}  // namespace tarn::e2e

@@ -1,0 +1,143 @@
+// tarn-sim as a program: its first line, its link, its state file, its line faults.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "e2e/pty_client.h"
+#include "e2e/sim_process.h"
+#include "sim/engine_fixture.h"
+#include "sim/traffic.h"
+
+namespace tarn::e2e {
+namespace {
+
+using sim::test::req;
+
+const std::string kConnect = "\x02yCFF48\x03";
+const std::string kAckY = "\x06y79\x04";
+
+TEST(SimProgram, PrintsItsDeviceKeepsTheLinkAndAnswers) {
+    QTemporaryDir dir;
+    QString link = dir.filePath("tarn.tty");
+    SimProcess sim({"--link", link});
+    ASSERT_TRUE(sim.started());
+    EXPECT_TRUE(sim.device().startsWith("/dev/pts/")) << sim.device().toStdString();
+    char target[256] = {};
+    ASSERT_GT(::readlink(link.toLocal8Bit().constData(), target, sizeof target - 1), 0);
+    EXPECT_EQ(QString(target), sim.device());
+
+    PtyClient client(link.toStdString());
+    ASSERT_TRUE(client.isOpen());
+    ASSERT_TRUE(client.send(kConnect));
+    EXPECT_EQ(client.answer(), kAckY);
+    // Two requests in one write are answered in order.
+    ASSERT_TRUE(client.send(req("z10000") + req("z30001")));
+    EXPECT_EQ(client.answer(), "\x06z7A\x04");
+    EXPECT_EQ(client.answer(), "\x06z7A\x04");
+
+    EXPECT_EQ(sim.stop(), 0);
+    struct stat st {};
+    EXPECT_NE(::lstat(link.toLocal8Bit().constData(), &st), 0) << "link left behind";
+}
+
+TEST(SimProgram, StateFileCarriesTheModuleAcrossRuns) {
+    QTemporaryDir dir;
+    QString stateFile = dir.filePath("module.json");
+    std::string basic;
+    for (int i = 0; i < 30; ++i) {
+        sim::appendHex(basic, static_cast<std::uint8_t>(0x40 + i));
+    }
+    {
+        SimProcess sim({"--state", stateFile});
+        ASSERT_TRUE(sim.started());
+        PtyClient client(sim.device().toStdString());
+        ASSERT_TRUE(client.send(req("z2043300001E" + basic)));
+        EXPECT_EQ(client.answer(), "\x06z7A\x04");
+        ASSERT_TRUE(client.send(req("z30401")));
+        EXPECT_EQ(client.answer(), "\x06z7A\x04");
+        EXPECT_EQ(sim.stop(), 0);
+    }
+    ASSERT_TRUE(QFile::exists(stateFile));
+    SimProcess again({"--state", stateFile});
+    ASSERT_TRUE(again.started());
+    PtyClient client(again.device().toStdString());
+    ASSERT_TRUE(client.send(req("z40433003C")));
+    std::string body = "z00001E" + basic;
+    std::string expected = "\x06" + body + sim::hexPair(sim::charSum(body)) + "\x04";
+    EXPECT_EQ(client.answer(), expected);
+}
+
+TEST(SimProgram, DamagedStateFileIsRefusedAndKept) {
+    QTemporaryDir dir;
+    QString stateFile = dir.filePath("module.json");
+    QFile f(stateFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"slots\": [");
+    f.close();
+    SimProcess sim({"--state", stateFile});
+    EXPECT_FALSE(sim.started());
+    EXPECT_EQ(sim.waitForExit(5000), 1);
+    EXPECT_NE(sim.log().find("tarn-sim: "), std::string::npos);
+    QFile back(stateFile);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("{\"slots\": ["));
+}
+
+TEST(SimProgram, CloseFaultHangsUpTheLine) {
+    SimProcess sim({"--fault", "connect#2:close"});
+    ASSERT_TRUE(sim.started());
+    PtyClient client(sim.device().toStdString());
+    ASSERT_TRUE(client.send(kConnect));
+    EXPECT_EQ(client.answer(), kAckY);
+    ASSERT_TRUE(client.send(kConnect));
+    EXPECT_TRUE(client.hungUp(5000));
+    EXPECT_EQ(sim.waitForExit(5000), 0);
+    EXPECT_NE(sim.log().find("line closed by fault"), std::string::npos);
+}
+
+TEST(SimProgram, EmptySlotsAnswerWithTheSlotNak) {
+    SimProcess sim({"--slots", "0-1"});
+    ASSERT_TRUE(sim.started());
+    PtyClient client(sim.device().toStdString());
+    ASSERT_TRUE(client.send(req("z10200")));
+    EXPECT_EQ(client.answer(),
+              "\x15"
+              "DC87\x04");
+    ASSERT_TRUE(client.send(req("z10100")));
+    EXPECT_EQ(client.answer(), "\x06z7A\x04");
+}
+
+TEST(SimProgram, StreamModeSendsFramesUnasked) {
+    SimProcess sim({"--stream=20"});
+    ASSERT_TRUE(sim.started());
+    PtyClient client(sim.device().toStdString());
+    std::string got = client.drain(300);
+    EXPECT_NE(got.find(sim::trafficFrame(0, 0, 3)), std::string::npos) << got.size();
+    ASSERT_TRUE(client.send(kConnect));
+    EXPECT_EQ(client.drain(100).find(kAckY), std::string::npos);
+}
+
+TEST(SimProgram, VerboseLogShowsRequestsAndAnswers) {
+    SimProcess sim({"--verbose"});
+    ASSERT_TRUE(sim.started());
+    PtyClient client(sim.device().toStdString());
+    ASSERT_TRUE(client.send(kConnect));
+    EXPECT_EQ(client.answer(), kAckY);
+    EXPECT_EQ(sim.stop(), 0);
+    std::string log = sim.log();
+    EXPECT_NE(log.find("<- connect [STX]yCFF48[ETX]"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> [ACK]y79[EOT]"), std::string::npos) << log;
+}
+
+TEST(SimProgram, BadOptionsEndWithUsageStatus) {
+    SimProcess sim({"--fault", "write:explode"});
+    EXPECT_FALSE(sim.started());
+    EXPECT_EQ(sim.waitForExit(5000), 2);
+}
+
+}  // namespace
+}  // namespace tarn::e2e
