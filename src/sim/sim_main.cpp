@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
     ServeEnd end = server.run(stopRequested, &waitMask);
 
     closeLine(line);
+    if (options.stats) {
+        std::cerr << "tarn-sim: " << server.charsIn() << " characters in, " << server.charsOut()
+                  << " out\n";
+    }
     if (!options.link.empty()) {
         ::unlink(options.link.c_str());
     }

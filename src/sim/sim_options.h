@@ -18,6 +18,7 @@ struct SimOptions {
     std::string stateFile;
     unsigned paceBaud = 0;
     bool verbose = false;
+    bool stats = false;  // count the characters both ways, report them at the end
     bool upperEcho = false;
     std::string slotList;  // "" = every slot
     int modeSwitch = -1;   // -1 = as loaded (default 9)

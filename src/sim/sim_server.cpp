@@ -40,6 +40,7 @@ void SimServer::takeInput(std::uint64_t now) {
     for (;;) {
         ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
+            charsIn_ += static_cast<std::uint64_t>(n);
             for (ssize_t i = 0; i < n; ++i) {
                 inBytes_ += buf[i];
                 inDue_.push_back(pacer_.paced() ? pacer_.arrive(now) : now);
@@ -118,6 +119,7 @@ bool SimServer::writeDueOutput(std::uint64_t now, bool& closeNow) {
         }
         return false;
     }
+    charsOut_ += static_cast<std::uint64_t>(w);
     writeBlocked_ = static_cast<std::size_t>(w) < n;
     outBytes_.erase(0, static_cast<std::size_t>(w));
     outDue_.erase(outDue_.begin(), outDue_.begin() + w);

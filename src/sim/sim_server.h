@@ -38,6 +38,10 @@ class SimServer {
     // used while waiting (signals blocked outside the wait arrive only there).
     ServeEnd run(const volatile std::sig_atomic_t& stop, const sigset_t* waitMask);
 
+    // Characters taken from and put on the line so far.
+    std::uint64_t charsIn() const { return charsIn_; }
+    std::uint64_t charsOut() const { return charsOut_; }
+
   private:
     struct Timed {
         std::uint64_t dueNs;
@@ -65,6 +69,8 @@ class SimServer {
     bool failed_ = false;
     std::uint64_t nextStreamNs_ = 0;
     std::uint32_t streamCount_ = 0;
+    std::uint64_t charsIn_ = 0;
+    std::uint64_t charsOut_ = 0;
 };
 
 std::uint64_t monotonicNs();
