@@ -4,11 +4,13 @@
 
 #include "cli/cli_run.h"
 #include "cli/file_commands.h"
+#include "cli/text_commands.h"
 
 namespace tarn {
 
 void addCommands(CLI::App& app, CliRun& run) {
     addFileCommands(app, run);
+    addTextCommands(app, run);
 }
 
 }  // namespace tarn

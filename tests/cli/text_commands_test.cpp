@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <sstream>
+
+#include "cli/cli_run.h"
+#include "document/frame_file.h"
+#include "editing/segment_editor_state.h"
+#include "support/file_faults.h"
+#include "support/recording_ui.h"
+
+namespace tarn {
+namespace {
+
+using test::readAll;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = runCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class TextCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        resetDocument(docs);
+        copySavedToWorking(docs);
+        test::RecordingUi ui;
+        SegmentEditorState e = openSegmentEditor(docs.working, 3);
+        e.name = "POLL";
+        e.header = "[STX][A]";
+        e.tail = "[ETX][BCC]";
+        selectSegmentType(e, 1, kTypeArray);
+        e.segments[0].sizeText = "10";
+        e.segments[0].text = "SD1";
+        e.bcc.rule = 4;
+        ASSERT_TRUE(storeEditedFrame(e, docs.working, 3, ui));
+        ASSERT_TRUE(saveFrameFileAt(dir.filePath("orig.frm"), docs, 2, ui));
+    }
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    void write(const char* name, const std::string& text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    QTemporaryDir dir;
+    Documents docs;
+};
+
+TEST_F(TextCommandsTest, ExportThenImportGivesTheSameFile) {
+    Result e = run({"export", path("orig.frm"), "-o", path("orig.json")});
+    EXPECT_EQ(e.code, kExitOk) << e.err;
+    EXPECT_TRUE(e.err.empty());
+    QByteArray json = readAll(dir.filePath("orig.json"));
+    EXPECT_TRUE(json.contains("\"comPort\": \"COM3\""));
+    EXPECT_TRUE(json.contains("\"rule\": \"XOR 1\""));
+
+    Result i = run({"import", path("orig.json"), "-o", path("back.frm")});
+    EXPECT_EQ(i.code, kExitOk) << i.err;
+    EXPECT_EQ(i.out, path("back.frm") + ": 1 frames\n");
+    EXPECT_EQ(readAll(dir.filePath("back.frm")), readAll(dir.filePath("orig.frm")));
+    EXPECT_EQ(readAll(dir.filePath("back.frm")).size(), static_cast<qsizetype>(kDocumentSize));
+}
+
+TEST_F(TextCommandsTest, ExportWithoutOutputWritesStandardOutput) {
+    Result e = run({"export", path("orig.frm")});
+    EXPECT_EQ(e.code, kExitOk);
+    EXPECT_EQ(QByteArray::fromStdString(e.out), [&] {
+        run({"export", path("orig.frm"), "-o", path("o.json")});
+        return readAll(dir.filePath("o.json"));
+    }());
+    EXPECT_EQ(e.out.rfind("{\n  \"version\": 1,\n", 0), 0u);
+}
+
+TEST_F(TextCommandsTest, ExportOfAMissingFile) {
+    Result e = run({"export", path("none.frm"), "-o", path("x.json")});
+    EXPECT_EQ(e.code, kExitUsage);
+    EXPECT_EQ(e.err, "File Open Error: Can't open the frame file.\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.json")));
+}
+
+TEST_F(TextCommandsTest, ExportToAnUnwritablePath) {
+    write("plain", "x");
+    Result e = run({"export", path("orig.frm"), "-o", path("plain") + "/x.json"});
+    EXPECT_EQ(e.code, kExitFailed);
+    EXPECT_EQ(e.err, "Export Error: Can't write " + path("plain") + "/x.json.\n");
+}
+
+TEST_F(TextCommandsTest, FailedImportWritesNothing) {
+    run({"export", path("orig.frm"), "-o", path("orig.json")});
+    std::string json = readAll(dir.filePath("orig.json")).toStdString();
+    QByteArray before = readAll(dir.filePath("orig.frm"));
+
+    struct Case {
+        std::string text;
+        std::string err;
+    };
+    std::string badFrame = json;
+    badFrame.replace(badFrame.find("\"SD1\""), 5, "\"RD1\"");
+    std::string badKey = json;
+    badKey.replace(badKey.find("\"station\""), 9, "\"Station\"");
+    std::string badResponse = json;
+    badResponse.replace(badResponse.find("\"response\": \"\""), 14, "\"response\": \"NOPE\"");
+    const Case cases[] = {
+        {badFrame, "Input Error:1th Segment: Invalid Array (record 3)\n"},
+        {badKey, "Import Error: Station: unknown key\n"},
+        {badResponse, "Input Error:4th Frame: Frame for immediate reponse frame is not defined.\n"},
+        {"not json", "Import Error: input: not a JSON text\n"},
+    };
+    for (const Case& c : cases) {
+        write("bad.json", c.text);
+        Result i = run({"import", path("bad.json"), "-o", path("orig.frm")});
+        EXPECT_EQ(i.code, kExitFailed);
+        EXPECT_EQ(i.err, c.err);
+        EXPECT_EQ(readAll(dir.filePath("orig.frm")), before);
+        Result n = run({"import", path("bad.json"), "-o", path("new.frm")});
+        EXPECT_EQ(n.code, kExitFailed);
+        EXPECT_FALSE(QFile::exists(dir.filePath("new.frm")));
+    }
+}
+
+TEST_F(TextCommandsTest, ImportNeedsItsInputAndOutput) {
+    Result i = run({"import", path("none.json"), "-o", path("x.frm")});
+    EXPECT_EQ(i.code, kExitUsage);
+    EXPECT_EQ(i.err, "Import Error: Can't open " + path("none.json") + ".\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.frm")));
+    Result noOut = run({"import", path("orig.json")});
+    EXPECT_EQ(noOut.code, kExitUsage);
+}
+
+}  // namespace
+}  // namespace tarn
