@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     cmake ninja-build g++ pkg-config \
-    qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev \
+    qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev libqt6svg6 \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     nlohmann-json3-dev libcli11-dev \
     xvfb xauth

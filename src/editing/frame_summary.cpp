@@ -39,9 +39,12 @@ void showFrameSummary(FrameSummary& labels, ConstRecordView r) {
         case 2:
             labels.txRx = "Tx/Rx: Receive";
             break;
-        default:
-            // No direction chosen, or a value no direction has (a damaged file).
+        case 0:
             labels.txRx = "Tx/Rx: ";
+            break;
+        default:
+            // A value no direction has (a damaged file).
+            labels.txRx = "Tx/Rx: ?";
             break;
     }
     labels.header = "Header:" + formatHeader(r.header()).substr(0, kSummaryTextWidth);

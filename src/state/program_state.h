@@ -3,6 +3,8 @@
 // The one program state object. The front end creates it at start-up and passes it by
 // reference; each subsystem receives the parts it works on.
 
+#include <QString>
+
 #include "document/frame_document.h"
 #include "document/history_record.h"
 #include "maintenance/library_state.h"
@@ -27,6 +29,9 @@ struct ProgramState {
     TransferChoice readChoice;
     TransferChoice writeChoice;
     RunStopChoice runStopChoice;
+
+    // Where the history file and "frame.dwn" live; empty: the current directory.
+    QString filesDir;
 };
 
 }  // namespace tarn

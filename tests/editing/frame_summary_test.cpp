@@ -50,7 +50,7 @@ TEST_F(FrameSummaryTest, TemplateAndResetTexts) {
 
 TEST_F(FrameSummaryTest, Direction) {
     const std::pair<int, const char*> cases[] = {
-        {0, "Tx/Rx: "}, {1, "Tx/Rx: Send"}, {2, "Tx/Rx: Receive"}, {9, "Tx/Rx: "}};
+        {0, "Tx/Rx: "}, {1, "Tx/Rx: Send"}, {2, "Tx/Rx: Receive"}, {9, "Tx/Rx: ?"}};
     for (auto [v, text] : cases) {
         rec().setTxRx(static_cast<std::uint16_t>(v));
         EXPECT_EQ(frameSummary(view()).txRx, text) << v;

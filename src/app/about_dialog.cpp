@@ -1,0 +1,20 @@
+#include "app/about_dialog.h"
+
+#include <QIcon>
+#include <QStyle>
+
+#include "ui_AboutBox.h"
+
+namespace tarn {
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent), form_(std::make_unique<::Ui::AboutBox>()) {
+    form_->setupUi(this);
+    connect(form_->buttons, &QDialogButtonBox::accepted, this, [this] { done(1); });
+    const int size = style()->pixelMetric(QStyle::PM_LargeIconSize) * 3 / 2;
+    form_->iconLabel->setPixmap(QIcon(":/Pelkor.svg").pixmap(size, size));
+}
+
+AboutDialog::~AboutDialog() = default;
+
+}  // namespace tarn

@@ -1,0 +1,161 @@
+#include "app/editor_ui.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/select_cpu_dialog.h"
+#include "app/working_dialog.h"
+
+namespace tarn {
+
+namespace {
+
+QString fromBytes(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+EditorUi::EditorUi(QWidget* owner) : owner_(owner) {}
+
+EditorUi::~EditorUi() {
+    if (working_) {
+        working_->finish();
+    }
+}
+
+QWidget* EditorUi::currentOwner() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return owner_;
+}
+
+Answer EditorUi::showMessage(std::string_view text, std::string_view caption, Icon icon,
+                             Buttons buttons) {
+    QMessageBox box(currentOwner());
+    box.setWindowTitle(fromBytes(caption));
+    box.setText(fromBytes(text));
+    switch (icon) {
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+    }
+    switch (buttons) {
+        case Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
+        case Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::No);
+            break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return Answer::Ok;
+    }
+}
+
+void EditorUi::openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) {
+    if (working_) {
+        working_->finish();
+    }
+    working_ = new WorkingDialog(currentOwner(), fromBytes(caption), fromBytes(text), cancelFlag);
+    working_->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void EditorUi::setWorkingRate(int rate) {
+    if (working_) {
+        working_->setRate(rate);
+    }
+}
+
+void EditorUi::closeWorking() {
+    if (working_) {
+        working_->finish();
+    }
+    working_ = nullptr;
+}
+
+void EditorUi::serveMessages() {
+    // While a transfer's working dialog is up, only its Cancel button takes input: nothing
+    // else may start a second exchange on the port.
+    const bool restrict = !working_.isNull();
+    if (restrict) {
+        filtering_ = true;
+        qApp->installEventFilter(this);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (restrict) {
+        qApp->removeEventFilter(this);
+        filtering_ = false;
+    }
+}
+
+void EditorUi::keepPainted() {
+    // Paint and timers only: user input stays queued until the exchange serves it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool EditorUi::chooseCpu(int& cpuMode) {
+    return runSelectCpuDialog(currentOwner(), cpuMode);
+}
+
+bool EditorUi::eventFilter(QObject* watched, QEvent* event) {
+    if (!filtering_ || !isUserInput(event->type()) || !watched->isWidgetType()) {
+        return false;
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    if (working_ && (widget == working_ || working_->isAncestorOf(widget))) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarn

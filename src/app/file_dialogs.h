@@ -1,0 +1,50 @@
+#pragma once
+
+// The Open and Save As dialogs of frame files, behind a seam so that the file commands can
+// be driven without a person at the screen.
+
+#include <QString>
+
+#include "document/history_record.h"
+#include "document/ui.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace tarn {
+
+class FileDialogs {
+  public:
+    virtual ~FileDialogs() = default;
+    // The chosen file's full path, or an empty string when the user cancels. Both dialogs
+    // open with `current` filled in. The Open dialog accepts a name that does not exist only
+    // after asking whether to create it; Save As asks before overwriting a file.
+    virtual QString openPath(const QString& current) = 0;
+    virtual QString saveAsPath(const QString& current) = 0;
+};
+
+enum class FrameFileDialog { Open, SaveAs };
+
+// Filters, default extension and confirmations shared by both dialogs.
+void configureFrameFileDialog(QFileDialog& dialog, FrameFileDialog kind, const QString& current);
+
+// The dialogs of the editor: Qt's own file dialog (its confirmations and filters behave the
+// same on every desktop), with the create question asked through `ui`.
+class QtFileDialogs : public FileDialogs {
+  public:
+    QtFileDialogs(QWidget* owner, Ui& ui) : owner_(owner), ui_(ui) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    QString openPath(const QString& current) override;
+    QString saveAsPath(const QString& current) override;
+
+  private:
+    QWidget* owner_;
+    Ui& ui_;
+};
+
+// Runs a dialog and fills `path` and `title` of the history record from the choice; false
+// when the user cancels or the path does not fit the record (that case is reported).
+bool runOpenDialog(FileDialogs& dialogs, Ui& ui, HistoryRecord& history);
+bool runSaveAsDialog(FileDialogs& dialogs, Ui& ui, HistoryRecord& history);
+
+}  // namespace tarn

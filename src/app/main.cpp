@@ -1,0 +1,48 @@
+// tarn-frame-editor: the desktop editor.
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/editor_ui.h"
+#include "app/file_dialogs.h"
+#include "app/files_directory.h"
+#include "app/main_window.h"
+#include "app/program_start.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tarn-frame-editor");
+    QApplication::setApplicationVersion(TARN_VERSION);
+    QApplication::setWindowIcon(QIcon(":/Pelkor.svg"));
+    QApplication::setDesktopFileName("tarn-frame-editor");
+
+    tarn::EditorOptions options = tarn::parseEditorCommandLine(QApplication::arguments());
+    if (options.exitNow) {
+        std::fputs(qPrintable(options.output), stdout);
+        std::fputs(qPrintable(options.error), stderr);
+        return options.exitCode;
+    }
+
+    tarn::EditorUi ui;
+    std::unique_ptr<tarn::ProgramState> state = tarn::createProgramState(ui);
+    if (!state) {
+        return 1;
+    }
+    state->filesDir = tarn::chooseFilesDirectory();
+
+    tarn::QtFileDialogs files(nullptr, ui);
+    tarn::MainWindow window(*state, ui, files);
+    ui.setOwner(&window);
+    files.setOwner(&window);
+    window.setComDevices(tarn::resolveComDevices(options.comPaths));
+
+    window.show();
+    // The initialisation runs once the window is on the screen, so that its messages have
+    // an owner to stand in front of.
+    QTimer::singleShot(0, &window, [&window] { window.initialise(); });
+    return QApplication::exec();
+}

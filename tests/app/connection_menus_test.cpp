@@ -1,0 +1,160 @@
+// Connect and Disconnect from the menu against a scripted module: the menu states and the
+// CPU status text that follow them.
+
+#include <QAction>
+
+#include "editor_fixture.h"
+#include "support/scripted_port.h"
+#include "support/virtual_clock.h"
+
+namespace tarn::test {
+namespace {
+
+// Notes, for every message, whether the menu was in the connected state when it appeared.
+class MenuWatchingUi : public RecordingUi {
+  public:
+    Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons) override {
+        if (window != nullptr) {
+            connectedAtMessage.push_back(!window->commandAction(107)->isEnabled());
+        }
+        return RecordingUi::showMessage(text, caption, icon, buttons);
+    }
+    MainWindow* window = nullptr;
+    std::vector<bool> connectedAtMessage;
+};
+
+class ConnectionMenusTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        state.filesDir = dir.path();
+        state.linkPort = &port;
+        state.clock = &clock;
+        window = std::make_unique<MainWindow>(state, ui, files);
+        window->initialise();
+        ui.window = window.get();
+    }
+    bool menusConnected() {
+        bool connected = !window->commandAction(107)->isEnabled();
+        // Every item that follows the connection agrees.
+        for (int id : {108, 109, 100, 111, 112, 113, 129, 701}) {
+            EXPECT_EQ(window->commandAction(id)->isEnabled(), connected) << id;
+        }
+        EXPECT_EQ(window->form().menuFlashMemory->menuAction()->isEnabled(), connected);
+        EXPECT_FALSE(window->commandAction(128)->isEnabled());  // no library loaded
+        return connected;
+    }
+    QString status() { return window->form().statusLabel->text(); }
+    void connect() {
+        port.answer(ack("y79"));
+        window->command(107);
+        ASSERT_TRUE(menusConnected());
+        ui.messages.clear();
+        ui.connectedAtMessage.clear();
+    }
+
+    QTemporaryDir dir;
+    VirtualClock clock;
+    ScriptedPort port{clock};
+    ProgramState state;
+    MenuWatchingUi ui;
+    ScriptedFileDialogs files;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ConnectionMenusTest, ConnectSingleCpu) {
+    port.answer(ack("y79"));
+    window->command(107);
+    EXPECT_TRUE(menusConnected());
+    EXPECT_EQ(status(), "CPU : Single");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Connection is completed.");
+    EXPECT_EQ(port.bodies(), std::vector<std::string>({"yCFF"}));
+    EXPECT_EQ(ui.cpuAsked, 0);
+}
+
+TEST_F(ConnectionMenusTest, ConnectRedundantCpuShowsTheChosenCpu) {
+    state.cpuMode = 1;
+    ui.cpuChoice = 2;
+    port.answer(ack("v76"));
+    port.answer(ack("y79"));
+    window->command(107);
+    EXPECT_TRUE(menusConnected());
+    EXPECT_EQ(ui.cpuAsked, 1);
+    EXPECT_EQ(state.cpuMode, 2);
+    EXPECT_EQ(status(), "CPU : Redundancy-B");
+}
+
+TEST_F(ConnectionMenusTest, ConnectRefusedLeavesTheMenuNotConnected) {
+    port.answer(nak("DCxx"));
+    window->command(107);
+    EXPECT_FALSE(menusConnected());
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(port.isOpen());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text, "Connection is completed.");
+}
+
+TEST_F(ConnectionMenusTest, CancellingSelectCpuClosesThePortSilently) {
+    state.cpuMode = 1;
+    ui.cpuCancel = true;
+    window->command(107);
+    EXPECT_FALSE(menusConnected());
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(port.frames().empty());
+}
+
+TEST_F(ConnectionMenusTest, DisconnectShowsTheMenuBeforeTheFinalMessage) {
+    connect();
+    port.answer(ack("y79"));
+    window->command(108);
+    EXPECT_FALSE(menusConnected());
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(port.isOpen());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Disconnection is completed.");
+    EXPECT_EQ(ui.connectedAtMessage, std::vector<bool>({false}));
+
+    // And Connect works again.
+    port.answer(ack("y79"));
+    window->command(107);
+    EXPECT_TRUE(menusConnected());
+}
+
+TEST_F(ConnectionMenusTest, UnansweredDisconnectFrameStillDisconnects) {
+    connect();
+    port.answerNothing();
+    window->command(108);
+    EXPECT_FALSE(menusConnected());
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Time Out Error.");
+    EXPECT_EQ(ui.messages[1], (RecordedMessage{"Disconnection is not completed.", "Disconnct",
+                                               Icon::Warning, Buttons::Ok}));
+    // The time-out came while the port was still open; the final message after it closed.
+    EXPECT_EQ(ui.connectedAtMessage, std::vector<bool>({true, false}));
+}
+
+TEST_F(ConnectionMenusTest, APortThatDoesNotReleaseKeepsTheMenuConnected) {
+    connect();
+    port.failDtr = true;
+    port.answer(ack("y79"));
+    window->command(108);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(menusConnected());
+    EXPECT_EQ(status(), "CPU : Single");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Disconnection is completed.");
+}
+
+TEST_F(ConnectionMenusTest, PortChoiceTakesEffectAtTheNextConnect) {
+    state.comPort = 3;
+    port.answer(ack("y79"));
+    window->command(107);
+    ASSERT_FALSE(port.log.empty());
+    EXPECT_EQ(port.log.front(), "open COM4 1024 512");
+}
+
+}  // namespace
+}  // namespace tarn::test

@@ -1,0 +1,71 @@
+#include "editor_fixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include "document/frame_file.h"
+#include "document/history_file.h"
+
+namespace tarn::test {
+
+void whenModalOpens(std::function<void(QWidget*)> inspect) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            inspect(modal);
+        }
+    });
+    timer->start();
+}
+
+void EditorTest::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    state.filesDir = dir.path();
+}
+
+void EditorTest::TearDown() {
+    if (window) {
+        window->hide();
+        window.reset();
+    }
+}
+
+void EditorTest::start() {
+    window = std::make_unique<MainWindow>(state, ui, files);
+    window->setBeep([this] { ++beeps; });
+    window->initialise();
+}
+
+void EditorTest::writeFrameFile(const QString& path, FrameDocument doc,
+                                std::uint16_t storedChannel) {
+    doc.setChannel(storedChannel);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(doc.data()), kDocumentSize);
+}
+
+void EditorTest::writeHistory(const QString& path) {
+    HistoryRecord h;
+    h.setPath(path.toLocal8Bit().toStdString());
+    h.setTitle(QFileInfo(path).fileName().toLocal8Bit().toStdString());
+    ASSERT_TRUE(writeHistoryFile(h, dir.path()));
+}
+
+void EditorTest::activate() {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+}
+
+void EditorTest::press(Qt::Key key, Qt::KeyboardModifiers mods) {
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr) {
+        target = window.get();
+    }
+    QTest::keyClick(target, key, mods);
+}
+
+}  // namespace tarn::test

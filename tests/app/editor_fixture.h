@@ -1,0 +1,81 @@
+#pragma once
+
+// A main window over a scratch directory, a recording Ui and scripted file dialogs.
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/file_dialogs.h"
+#include "app/main_window.h"
+#include "support/recording_ui.h"
+#include "ui_RoDodozi.h"
+
+namespace tarn::test {
+
+// File dialogs that give scripted choices; an empty choice (or none left) is Cancel.
+class ScriptedFileDialogs : public FileDialogs {
+  public:
+    QString openPath(const QString& current) override {
+        ++openCalls;
+        openStart.push_back(current);
+        return next(openChoices);
+    }
+    QString saveAsPath(const QString& current) override {
+        ++saveAsCalls;
+        return next(saveAsChoices);
+    }
+
+    std::deque<QString> openChoices;
+    std::deque<QString> saveAsChoices;
+    std::vector<QString> openStart;
+    int openCalls = 0;
+    int saveAsCalls = 0;
+
+  private:
+    static QString next(std::deque<QString>& q) {
+        if (q.empty()) {
+            return {};
+        }
+        QString s = q.front();
+        q.pop_front();
+        return s;
+    }
+};
+
+// Runs `inspect` on the next modal dialog once it is open (the command that opens it waits
+// inside exec()). The dialog must be closed by `inspect`.
+void whenModalOpens(std::function<void(QWidget*)> inspect);
+
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates and initialises the window, as start-up does.
+    void start();
+    QString scratch(const QString& name) const { return dir.filePath(name); }
+    // Writes a frame file holding `doc` with the channel word `storedChannel`.
+    void writeFrameFile(const QString& path, FrameDocument doc, std::uint16_t storedChannel);
+    // Makes the history file name `path`.
+    void writeHistory(const QString& path);
+    ::Ui::RoDodozi& form() { return window->form(); }
+    // Makes the window active so that keys reach its focus widget.
+    void activate();
+    // A key as the user presses it: to the control that has the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+
+    QTemporaryDir dir;
+    ProgramState state;
+    RecordingUi ui;
+    ScriptedFileDialogs files;
+    std::unique_ptr<MainWindow> window;
+    int beeps = 0;
+};
+
+}  // namespace tarn::test

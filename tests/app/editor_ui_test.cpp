@@ -1,0 +1,134 @@
+// The editor's Ui: message boxes, the working dialog and serving the window while waiting.
+
+#include "app/editor_ui.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "editor_fixture.h"
+#include "ui_WorkingState.h"
+
+namespace tarn::test {
+namespace {
+
+struct BoxCase {
+    Icon icon;
+    Buttons buttons;
+    QMessageBox::Icon qtIcon;
+    QMessageBox::StandardButtons qtButtons;
+    QMessageBox::StandardButton press;
+    Answer answer;
+};
+
+TEST(EditorUiTest, MessageBoxesShowCaptionIconAndButtons) {
+    const BoxCase cases[] = {
+        {Icon::Information, Buttons::Ok, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+         Answer::Ok},
+        {Icon::Warning, Buttons::OkCancel, QMessageBox::Warning,
+         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, Answer::Cancel},
+        {Icon::Question, Buttons::YesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::No, Answer::No},
+        {Icon::Question, Buttons::YesNoCancel, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, Answer::Yes},
+    };
+    EditorUi ui;
+    for (const BoxCase& c : cases) {
+        QString title, text;
+        whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            EXPECT_EQ(box->icon(), c.qtIcon);
+            EXPECT_EQ(box->standardButtons(), c.qtButtons);
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(ui.showMessage("Time Out Error.", "No Response", c.icon, c.buttons), c.answer);
+        EXPECT_EQ(title, "No Response");
+        EXPECT_EQ(text, "Time Out Error.");
+    }
+}
+
+TEST(EditorUiTest, EscapeIsCancelOrNo) {
+    EditorUi ui;
+    whenModalOpens([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(ui.showMessage("Save current file before closing?", "Computer Link", Icon::Question,
+                             Buttons::YesNoCancel),
+              Answer::Cancel);
+    whenModalOpens([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(ui.showMessage("Create?", "Open", Icon::Question, Buttons::YesNo), Answer::No);
+}
+
+TEST(EditorUiTest, WorkingDialogShowsRateAndOnlyCancelCancels) {
+    QWidget owner;
+    owner.show();
+    EditorUi ui(&owner);
+    bool cancel = false;
+    ui.openWorking("Sending", "Sending Data......", cancel);
+    WorkingDialog* d = ui.workingDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->isModal());
+    EXPECT_EQ(d->windowTitle(), "Sending");
+    EXPECT_EQ(d->form().workingText->text(), "Sending Data......");
+    EXPECT_EQ(d->form().rateLabel->text(), "Rate(%) : ");
+    EXPECT_EQ(d->form().rateValue->text(), "");
+    ui.setWorkingRate(53);
+    EXPECT_EQ(d->form().rateValue->text(), "53");
+
+    // Esc and the window's Close do nothing.
+    QTest::keyClick(d, Qt::Key_Escape);
+    d->close();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(cancel);
+
+    d->form().cancelButton->click();
+    EXPECT_TRUE(cancel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.workingDialog(), nullptr);  // it closed itself
+    ui.closeWorking();                       // and the transfer's own close is harmless
+}
+
+TEST(EditorUiTest, KeepPaintedServesTheWindowWhileWaiting) {
+    // Window-system input is held back by the event loop itself (ExcludeUserInputEvents);
+    // what must still happen is everything else: repaints and the like.
+    QWidget window;
+    window.show();
+    EditorUi ui(&window);
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    ui.keepPainted();
+    EXPECT_TRUE(served);
+}
+
+TEST(EditorUiTest, WhileTransferringOnlyTheWorkingDialogTakesInput) {
+    QWidget window;
+    auto* button = new QPushButton("Write", &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    EditorUi ui(&window);
+    bool cancel = false;
+    ui.openWorking("Sending", "Sending Data......", cancel);
+
+    // A click on the window that started the transfer waits in the queue...
+    QPoint centre = button->rect().center();
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    ui.serveMessages();
+    EXPECT_EQ(clicks, 0);
+    // ...while Cancel is seen.
+    ui.workingDialog()->form().cancelButton->click();
+    EXPECT_TRUE(cancel);
+    ui.closeWorking();
+}
+
+}  // namespace
+}  // namespace tarn::test

@@ -1,0 +1,294 @@
+// New, Open, Save, Save As and the closing flow, with their prompts.
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "document/frame_file.h"
+#include "document/history_file.h"
+#include "editor_fixture.h"
+
+namespace tarn::test {
+namespace {
+
+const RecordedMessage kSavePrompt{"Save current file before closing?", "Computer Link",
+                                  Icon::Question, Buttons::YesNoCancel};
+
+class FileCommandsTest : public EditorTest {
+  protected:
+    // Starts with a titled document from an existing file.
+    void startTitled() {
+        Documents source;
+        resetDocument(source);
+        source.saved.setStation(3);
+        titledPath = scratch("titled.frm");
+        writeFrameFile(titledPath, source.saved, 232);
+        writeHistory(titledPath);
+        start();
+        ASSERT_TRUE(ui.messages.empty());
+    }
+    // A change the change test notices.
+    void change() { form().stationList->setCurrentIndex(17); }
+    QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::uint8_t stationIn(const QString& path) {
+        QByteArray b = fileBytes(path);
+        return b.size() > 2 ? static_cast<std::uint8_t>(b[2]) : 0xEE;
+    }
+
+    QString titledPath;
+};
+
+struct CloseCase {
+    const char* name;
+    bool titled;
+    Answer answer;
+    QString saveAsChoice;  // "" cancels the Save As dialog
+    bool closes;
+    int saveAsCalls;
+    bool written;  // the document went to its file
+};
+
+TEST_F(FileCommandsTest, ClosingFlowAnswers) {
+    const CloseCase cases[] = {
+        {"untitled, Cancel", false, Answer::Cancel, "", false, 0, false},
+        {"untitled, No", false, Answer::No, "", true, 0, false},
+        {"untitled, Yes, Save As cancelled", false, Answer::Yes, "", false, 1, false},
+        {"untitled, Yes, saved as", false, Answer::Yes, "new.frm", true, 1, true},
+        {"titled, Cancel", true, Answer::Cancel, "", false, 0, false},
+        {"titled, No", true, Answer::No, "", true, 0, false},
+        {"titled, Yes", true, Answer::Yes, "", true, 0, true},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        ui = RecordingUi{};
+        files = ScriptedFileDialogs{};
+        state = ProgramState{};
+        QTemporaryDir caseDir;
+        state.filesDir = caseDir.path();
+        QString target = caseDir.filePath("new.frm");
+        if (c.titled) {
+            Documents source;
+            resetDocument(source);
+            target = caseDir.filePath("titled.frm");
+            writeFrameFile(target, source.saved, 232);
+            HistoryRecord h;
+            h.setPath(target.toStdString());
+            h.setTitle("titled.frm");
+            writeHistoryFile(h, caseDir.path());
+        }
+        start();
+        window->show();
+        change();
+        ui.answers = {c.answer};
+        if (!c.saveAsChoice.isEmpty()) {
+            files.saveAsChoices = {caseDir.filePath(c.saveAsChoice)};
+        }
+        const bool closed = window->close();
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        ASSERT_GE(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], kSavePrompt);
+        EXPECT_EQ(files.saveAsCalls, c.saveAsCalls);
+        EXPECT_EQ(stationIn(target) == 17, c.written);
+        // Leaving the program writes the history file; staying open does not.
+        EXPECT_EQ(QFileInfo::exists(caseDir.filePath("dezi_his.dat")), c.closes || c.titled);
+        if (c.closes) {
+            HistoryRecord written;
+            ASSERT_TRUE(readHistoryFile(written, caseDir.path()));
+            EXPECT_EQ(written.path(), c.written || c.titled ? target.toStdString() : "");
+        }
+        window.reset();
+    }
+}
+
+TEST_F(FileCommandsTest, ClosingAnUnchangedDocumentAsksNothing) {
+    start();
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(ui.messages.empty());
+    HistoryRecord written;
+    EXPECT_TRUE(readHistoryFile(written, dir.path()));
+    EXPECT_EQ(written.path(), "");
+}
+
+TEST_F(FileCommandsTest, ClosingStaysOpenWhenSavingFails) {
+    start();
+    window->show();
+    change();
+    ui.answers = {Answer::Yes};
+    files.saveAsChoices = {scratch("missing-dir/x.frm")};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1], (RecordedMessage{"Can't save the frame file.", "File Save Error",
+                                               Icon::Warning, Buttons::Ok}));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FileCommandsTest, NewAsksOnlyWhenChanged) {
+    startTitled();
+    window->command(101);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+    EXPECT_EQ(form().stationList->currentText(), "00");
+
+    change();
+    ui.answers = {Answer::Cancel};
+    window->command(101);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(form().stationList->currentText(), "17");
+
+    ui.answers = {Answer::No};
+    window->command(101);
+    EXPECT_EQ(form().stationList->currentText(), "00");
+    EXPECT_TRUE(isUnchanged(state.docs));
+}
+
+TEST_F(FileCommandsTest, NewWithYesSavesTheTitledDocumentFirst) {
+    startTitled();
+    change();
+    ui.answers = {Answer::Yes};
+    window->command(101);
+    EXPECT_EQ(files.saveAsCalls, 0);
+    EXPECT_EQ(stationIn(titledPath), 17);
+    EXPECT_TRUE(isUntitled(state.history));
+}
+
+TEST_F(FileCommandsTest, NewForgetsTheNameWhenSavingAsFails) {
+    start();
+    change();
+    ui.answers = {Answer::Yes};
+    files.saveAsChoices = {scratch("missing-dir/x.frm")};
+    window->command(101);
+    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.");
+    EXPECT_TRUE(isUntitled(state.history));
+    EXPECT_EQ(form().stationList->currentText(), "17");  // the document stays
+}
+
+TEST_F(FileCommandsTest, OpenAFile) {
+    Documents source;
+    resetDocument(source);
+    source.saved.setStation(8);
+    source.saved.record(0).setName("HELLO");
+    const QString path = scratch("other.frm");
+    writeFrameFile(path, source.saved, 12660);  // 422 saved with COM4
+    start();
+
+    files.openChoices = {path};
+    window->command(102);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + path + ")");
+    EXPECT_EQ(state.history.title(), "other.frm");
+    EXPECT_EQ(form().stationList->currentText(), "08");
+    EXPECT_TRUE(form().rs422Radio->isChecked());
+    EXPECT_EQ(form().frameList->item(0)->text(), "0 HELLO");
+    EXPECT_EQ(state.comPort, 3);
+    EXPECT_TRUE(isUnchanged(state.docs));
+}
+
+TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {
+    startTitled();
+    change();
+    ui.answers = {Answer::No};
+    window->command(102);
+    EXPECT_EQ(files.openCalls, 1);
+    EXPECT_EQ(files.openStart.at(0), titledPath);  // the dialog opens on the current file
+    EXPECT_EQ(form().stationList->currentText(), "17");
+    EXPECT_EQ(state.history.path(), titledPath.toStdString());
+}
+
+TEST_F(FileCommandsTest, OpenANameThatDoesNotExist) {
+    start();
+    const QString path = scratch("fresh.frm");
+    files.openChoices = {path};
+    window->command(102);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + path + ")");
+    EXPECT_FALSE(QFileInfo::exists(path));  // written only at the first Save
+
+    window->command(103);
+    EXPECT_EQ(files.saveAsCalls, 0);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(fileBytes(path).size(), static_cast<qsizetype>(kDocumentSize));
+}
+
+TEST_F(FileCommandsTest, OpenADamagedFileStartsANewDocument) {
+    start();
+    const QString path = scratch("dir.frm");
+    ASSERT_TRUE(QDir().mkdir(path));  // exists, but cannot be read as a file
+    files.openChoices = {path};
+    window->command(102);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Can't open the frame file.");
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+}
+
+TEST_F(FileCommandsTest, SaveUntitledGoesThroughSaveAs) {
+    start();
+    change();
+    window->command(103);  // Save As cancelled
+    EXPECT_EQ(files.saveAsCalls, 1);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+
+    const QString path = scratch("first.frm");
+    files.saveAsChoices = {path};
+    window->command(103);
+    EXPECT_EQ(files.saveAsCalls, 2);
+    EXPECT_EQ(stationIn(path), 17);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + path + ")");
+    EXPECT_TRUE(isUnchanged(state.docs));
+
+    // A titled document saves without a dialog.
+    form().stationList->setCurrentIndex(20);
+    window->command(103);
+    EXPECT_EQ(files.saveAsCalls, 2);
+    EXPECT_EQ(stationIn(path), 20);
+}
+
+TEST_F(FileCommandsTest, SaveStoresTheComPortFactor) {
+    start();
+    state.comPort = 2;
+    form().rs422Radio->click();
+    const QString path = scratch("com3.frm");
+    files.saveAsChoices = {path};
+    window->command(104);
+    QByteArray b = fileBytes(path);
+    ASSERT_EQ(b.size(), static_cast<qsizetype>(kDocumentSize));
+    EXPECT_EQ(readU16le(reinterpret_cast<const std::uint8_t*>(b.constData())), 8440);
+    EXPECT_EQ(state.docs.saved.channel(), 422);
+}
+
+TEST_F(FileCommandsTest, SaveAsAFailingPathKeepsTheOldCaption) {
+    startTitled();
+    files.saveAsChoices = {scratch("missing-dir/y.frm")};
+    window->command(104);
+    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.");
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + titledPath + ")");
+    EXPECT_EQ(state.history.path(), scratch("missing-dir/y.frm").toStdString());
+}
+
+TEST_F(FileCommandsTest, APathTooLongForTheRecordIsRefused) {
+    start();
+    const QString longPath = scratch(QString(90, 'n') + ".frm");
+    files.saveAsChoices = {longPath};
+    window->command(104);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "File Name Error");
+    EXPECT_TRUE(isUntitled(state.history));
+    EXPECT_FALSE(QFileInfo::exists(longPath));
+}
+
+TEST_F(FileCommandsTest, ALongFileNameKeepsAShortTitle) {
+    start();
+    const QString path = scratch("a-rather-long-name.frm");
+    files.saveAsChoices = {path};
+    window->command(104);
+    EXPECT_EQ(state.history.path(), path.toStdString());
+    EXPECT_EQ(state.history.title(), "a-rather-long");
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+}  // namespace
+}  // namespace tarn::test
