@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
-#include "pty_peer.h"
+#include "pty_module.h"
 
 namespace tarn::test {
 
@@ -35,7 +35,7 @@ protected:
     bool outHas(const std::string& line) const { return out.find(line + "\n") != std::string::npos; }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 
-    PtyPeer peer;
+    PtyModule peer;
     QTemporaryDir dir;
     std::string out;
     std::string err;

@@ -29,12 +29,12 @@ struct ModuleModel {
     std::optional<std::uint8_t> nakCode;      // answer every 'z' request with this code
 };
 
-class PtyPeer {
+class PtyModule {
 public:
-    PtyPeer();
-    ~PtyPeer();
-    PtyPeer(const PtyPeer&) = delete;
-    PtyPeer& operator=(const PtyPeer&) = delete;
+    PtyModule();
+    ~PtyModule();
+    PtyModule(const PtyModule&) = delete;
+    PtyModule& operator=(const PtyModule&) = delete;
 
     bool ok() const { return master_ >= 0 && slave_ >= 0; }
     std::string devicePath() const { return path_; }
