@@ -111,7 +111,7 @@ bool sendBlocks(LinkContext& ctx, int slot, std::string_view area,
         ctx.ui.setWorkingRate(transferRate(sent, expectedTotal));
         auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
         if (!r) {
-            reportTimeOut(ctx.ui);
+            reportTimeOut(ctx);
             return false;
         }
         if (!judgeShortResponse(ctx.ui, *r, 'z')) {
@@ -149,7 +149,7 @@ bool receiveBlocks(LinkContext& ctx, FrameDocument& working, int slot, std::stri
             }
             auto r = readResponse(ctx, kLinkTimeLimit, kDataKeep);
             if (!r) {
-                reportTimeOut(ctx.ui);
+                reportTimeOut(ctx);
                 return false;
             }
             if (r->at(0) == kNak) {

@@ -62,7 +62,7 @@ bool selectCpu(LinkContext& ctx, int cpuMode) {
     sendRequestFrame(ctx.port, cpuSelectBody(cpuMode == 1 ? CpuChoice::A : CpuChoice::B));
     auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
     if (!r) {
-        reportTimeOut(ctx.ui);
+        reportTimeOut(ctx);
         return false;
     }
     if (r->at(0) == kAck && r->at(1) == 'v') {
@@ -84,7 +84,7 @@ bool greetModule(LinkContext& ctx, char which) {
     sendRequestFrame(ctx.port, connectionBody(which));
     auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep, {.clearErrorWhenIdle = leaving});
     if (!r) {
-        reportTimeOut(ctx.ui);
+        reportTimeOut(ctx);
         return false;
     }
     return judgeShortResponse(ctx.ui, *r, 'y');

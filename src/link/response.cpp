@@ -1,6 +1,7 @@
 #include "link/response.h"
 
 #include <algorithm>
+#include <string>
 
 #include "document/ui.h"
 #include "link/link_codec.h"
@@ -116,6 +117,14 @@ bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter) {
 
 void reportTimeOut(Ui& ui) {
     info(ui, "Time Out Error.", "No Response");
+}
+
+void reportTimeOut(LinkContext& ctx, std::string_view text) {
+    std::string message(text);
+    if (std::string why = ctx.port.lineFailure(); !why.empty()) {
+        message += "\n" + why;
+    }
+    info(ctx.ui, message, "No Response");
 }
 
 }  // namespace tarn

@@ -32,6 +32,8 @@ class LinkPort {
     // which device was tried and why it failed.
     virtual bool open(std::string_view portName, int receiveQueue, int transmitQueue) = 0;
     virtual std::string openFailure() const = 0;
+    // Why the line failed after opening (the device is gone); empty while it works.
+    virtual std::string lineFailure() const { return {}; }
     virtual bool applySettings(const LineSettings& settings) = 0;
     virtual bool flush(Queue queue) = 0;
     virtual void writeChar(std::uint8_t c) = 0;
