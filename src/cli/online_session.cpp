@@ -37,10 +37,12 @@ int commandComPort(const LinkOptions& o, int fallback) {
     return fallback;
 }
 
-bool errIsTerminal(const CliRun& run) { return &run.err == &std::cerr && isatty(STDERR_FILENO); }
+bool errIsTerminal(const CliRun& run) {
+    return &run.err == &std::cerr && isatty(STDERR_FILENO);
+}
 
-bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& o,
-                      const std::string& question, const std::string& caption) {
+bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& o, const std::string& question,
+                      const std::string& caption) {
     if (o.yes) {
         return true;
     }

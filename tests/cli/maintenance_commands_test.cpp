@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <cstring>
-#include <csignal>
 #include <unistd.h>
+#include <QFile>
+#include <csignal>
+#include <cstring>
 
 #include "online_fixture.h"
 
@@ -118,7 +118,11 @@ TEST_F(OnlineCommand, CtrlCDuringFlashSendsTheCancelFrame) {
     EXPECT_EQ(cli({"flash", path("big.lib"), "--slot", "3"}), kExitCancelled);
     ModuleModel m = peer.model();
     ASSERT_EQ(m.cancels.size(), 1u);
-    EXPECT_EQ(m.cancels[0].substr(0, 12), "z*0322" "11" "03" "3C");
+    EXPECT_EQ(m.cancels[0].substr(0, 12),
+              "z*0322"
+              "11"
+              "03"
+              "3C");
     EXPECT_TRUE(m.library.empty());
     EXPECT_TRUE(errHas("tarn-frame: cancelled"));
     EXPECT_EQ(err.find("transmission is completed"), std::string::npos);

@@ -16,7 +16,7 @@
 namespace tarn::test {
 
 class OnlineCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(peer.ok()); }
 
     // Runs the command with --device pointing at the peer; the peer runs only meanwhile.
@@ -31,8 +31,12 @@ protected:
         err = e.str();
         return rc;
     }
-    bool errHas(const std::string& line) const { return err.find(line + "\n") != std::string::npos; }
-    bool outHas(const std::string& line) const { return out.find(line + "\n") != std::string::npos; }
+    bool errHas(const std::string& line) const {
+        return err.find(line + "\n") != std::string::npos;
+    }
+    bool outHas(const std::string& line) const {
+        return out.find(line + "\n") != std::string::npos;
+    }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 
     PtyModule peer;

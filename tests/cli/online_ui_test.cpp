@@ -15,8 +15,9 @@ TEST(OnlineUi, ProgressBarShowsTheRateAndEndsItsLine) {
     ui.setWorkingRate(53);
     ui.setWorkingRate(166);  // several responses go past 100; the bar stays full
     ui.closeWorking();
-    EXPECT_EQ(err.str(), "\rSending Data...... [###############...............] Rate(%) : 53"
-                         "\rSending Data...... [##############################] Rate(%) : 166\n");
+    EXPECT_EQ(err.str(),
+              "\rSending Data...... [###############...............] Rate(%) : 53"
+              "\rSending Data...... [##############################] Rate(%) : 166\n");
 }
 
 TEST(OnlineUi, NoBarOffATerminal) {

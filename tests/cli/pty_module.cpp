@@ -203,10 +203,17 @@ std::string PtyModule::answer(const std::string& body) {
             if (maintenance) {
                 model_.lastRequest = done;
                 switch (done[32]) {
-                    case 0xF2: pendingReply_ = model_.modeReply; break;
-                    case 0xF4: pendingReply_ = model_.systemInfo; break;
-                    case 0xF3: libraryPending_ = true; break;
-                    default: break;
+                    case 0xF2:
+                        pendingReply_ = model_.modeReply;
+                        break;
+                    case 0xF4:
+                        pendingReply_ = model_.systemInfo;
+                        break;
+                    case 0xF3:
+                        libraryPending_ = true;
+                        break;
+                    default:
+                        break;
                 }
             } else if (area == "22" && libraryPending_) {
                 model_.library = done;

@@ -30,7 +30,7 @@ struct ModuleModel {
 };
 
 class PtyModule {
-public:
+  public:
     PtyModule();
     ~PtyModule();
     PtyModule(const PtyModule&) = delete;
@@ -55,7 +55,7 @@ public:
     static std::string hex(const ByteVector& bytes);
     static ByteVector unhex(const std::string& text);
 
-private:
+  private:
     void run();
     std::string answer(const std::string& body);
     std::string dataResponses(const ByteVector& data, int sequence, std::size_t offset);
