@@ -12,6 +12,8 @@
 #include "document/document_passes.h"
 #include "document/frame_file.h"
 #include "document/parameter_words.h"
+#include "editing/control_names.h"
+#include "editing/frame_summary.h"
 #include "link/download_image.h"
 
 namespace tarn {
@@ -129,6 +131,10 @@ CLI::App* fileCommand(CLI::App& app, const char* name, const char* what,
 void printFrame(std::ostream& out, int index, ConstRecordView r) {
     out << "\nFrame " << index << ": " << printable(r.name()) << '\n';
     out << "  Direction: " << directionName(r.txRx()) << '\n';
+    std::string header = formatHeader(r.header());
+    std::string tail = formatTail(r.tail());
+    out << "  Header: " << (header.empty() ? std::string("none") : printable(header)) << '\n';
+    out << "  Tail: " << (tail.empty() ? std::string("none") : printable(tail)) << '\n';
     bool any = false;
     for (int j = 0; j < kSlotCount; ++j) {
         ConstSlotView s = r.slot(j);
@@ -143,6 +149,16 @@ void printFrame(std::ostream& out, int index, ConstRecordView r) {
     }
     std::string response = r.responseName();
     out << "  Response: " << (response.empty() ? std::string("none") : printable(response)) << '\n';
+    // The "Frame Informations" labels as the editor's main window shows them.
+    FrameSummary summary = frameSummary(r);
+    out << "  Summary:\n";
+    out << "    " << printable(summary.txRx) << '\n';
+    out << "    " << printable(summary.header) << '\n';
+    for (const std::string& segment : summary.segments) {
+        out << "    " << printable(segment) << '\n';
+    }
+    out << "    " << printable(summary.tail) << '\n';
+    out << "    " << printable(summary.bcc) << '\n';
 }
 
 }  // namespace

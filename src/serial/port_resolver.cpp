@@ -27,6 +27,14 @@ std::string resolveComPort(int comPort, const PortOverrides& overrides) {
     return "/dev/ttyS" + std::to_string(comPort);
 }
 
+ComPortPaths resolveComPorts(const PortOverrides& overrides) {
+    ComPortPaths paths;
+    for (int i = 0; i < 4; ++i) {
+        paths[static_cast<std::size_t>(i)] = resolveComPort(i, overrides);
+    }
+    return paths;
+}
+
 std::string resolvePortDevice(std::string_view portName, const PortOverrides& overrides) {
     int index = comPortIndex(portName);
     return index < 0 ? std::string(portName) : resolveComPort(index, overrides);

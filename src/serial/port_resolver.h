@@ -18,6 +18,11 @@ int comPortIndex(std::string_view portName);
 // The device for comPort 0..3.
 std::string resolveComPort(int comPort, const PortOverrides& overrides = {});
 
+// The devices COM1..COM4 stand for, as the Port dialog shows them; the result can be given
+// to QSerialLinkPort as its overrides.
+using ComPortPaths = std::array<std::string, 4>;
+ComPortPaths resolveComPorts(const PortOverrides& overrides = {});
+
 // The device for a port name; a name other than COM1..COM4 is taken as a device path.
 std::string resolvePortDevice(std::string_view portName, const PortOverrides& overrides = {});
 

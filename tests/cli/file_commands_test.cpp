@@ -65,6 +65,11 @@ TEST_F(FileCommandsTest, ShowPrintsParametersAndFrames) {
     d.record(9).setName("ANS");
     d.record(9).setTxRx(2);
     d.record(9).setResponseName("POLL");
+    const std::uint8_t header[8] = {2, 3, 4, 6, 21, 1, 5, 7};
+    std::copy(header, header + 8, d.record(9).header().begin());
+    d.record(9).tail()[0] = 3;
+    d.record(9).tail()[1] = 254;
+    d.record(9).bcc().setRule(5);
     std::string file = save("a.frm", 2);
 
     Result r = run({"show", file});
@@ -86,14 +91,44 @@ TEST_F(FileCommandsTest, ShowPrintsParametersAndFrames) {
                          "\n"
                          "Frame 3: POLL\n"
                          "  Direction: Send\n"
+                         "  Header: none\n"
+                         "  Tail: none\n"
                          "  SG2: constant (hex)\n"
                          "  SG8: array (Convert)\n"
                          "  Response: none\n"
+                         "  Summary:\n"
+                         "    Tx/Rx: Send\n"
+                         "    Header:\n"
+                         "    SG1: null\n"
+                         "    SG2: constant\n"
+                         "    SG3: null\n"
+                         "    SG4: null\n"
+                         "    SG5: null\n"
+                         "    SG6: null\n"
+                         "    SG7: null\n"
+                         "    SG8: array\n"
+                         "    Tailer:\n"
+                         "    BCC: None\n"
                          "\n"
                          "Frame 9: ANS\n"
                          "  Direction: Receive\n"
+                         "  Header: [STX][ETX][EOT][ACK][NAK][SOH][ENQ][BEL]\n"
+                         "  Tail: [ETX][BCC]\n"
                          "  Segments: none\n"
-                         "  Response: POLL\n");
+                         "  Response: POLL\n"
+                         "  Summary:\n"
+                         "    Tx/Rx: Receive\n"
+                         "    Header:[STX][ETX][EOT][\n"
+                         "    SG1: null\n"
+                         "    SG2: null\n"
+                         "    SG3: null\n"
+                         "    SG4: null\n"
+                         "    SG5: null\n"
+                         "    SG6: null\n"
+                         "    SG7: null\n"
+                         "    SG8: null\n"
+                         "    Tailer:[ETX][BCC]\n"
+                         "    BCC: XOR 2\n");
 }
 
 TEST_F(FileCommandsTest, ShowOfValuesNoListOffers) {

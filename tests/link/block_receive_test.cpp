@@ -93,6 +93,33 @@ TEST_F(BlockReceiveTest, LargestImageRoundTripsWithSequenceWrap) {
     EXPECT_EQ(doc.frameCount(), 64);
 }
 
+// The receive loop for blocks of every size that matters: requests numbered 0.. (wrapping
+// after 99), one data response each, until the one whose flag is "00".
+class ReceiveSizes : public BlockReceiveTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ReceiveSizes, RequestsUntilTheLastBlock) {
+    const std::size_t size = GetParam();
+    std::vector<std::uint8_t> block(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        block[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    }
+    serve(block);
+    ASSERT_TRUE(receiveBlocks(ctx, doc, 9, "11"));
+    const auto bodies = port.bodies();
+    const std::size_t requests = (size + 59) / 60;
+    ASSERT_EQ(bodies.size(), requests);
+    for (std::size_t i = 0; i < requests; ++i) {
+        const std::uint8_t seq = static_cast<std::uint8_t>(i % 100);
+        EXPECT_EQ(bodies[i], "z40911" + test::hexText({&seq, 1}) + "3C") << i;
+    }
+    ASSERT_EQ(ui.rates.size(), requests);
+    EXPECT_EQ(ui.rates.back(), static_cast<int>(size * 100 / 30));
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + 30, doc.basicBlock().begin()));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReceiveSizes, ::testing::Values(30, 60, 61, 120, 6001, 24068));
+
 TEST_F(BlockReceiveTest, LowerCaseBlockLengthIsAccepted) {
     std::vector<std::uint8_t> basic(30, 0x42);
     std::string r = dataResponseText(false, 0, basic);

@@ -19,6 +19,7 @@ inline void defineFrame(FrameDocument& doc, int record, std::vector<int> positio
         r.bytes()[i] = static_cast<std::uint8_t>(record * 31 + i * 13 + 1);
     }
     r.setName("F" + std::to_string(record));
+    r.setResponseName("");  // no immediate response: the check passes
     for (int j = 0; j < kSlotCount; ++j) {
         r.slot(j).setKind(SegmentKind::Null);
     }

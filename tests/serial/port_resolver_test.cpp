@@ -20,6 +20,9 @@ TEST(PortResolver, OptionThenEnvironmentThenTtyS) {
     EXPECT_EQ(resolveComPort(2, {}), "/dev/ttyS2");
     ::unsetenv("TARN_COM2");
     ::unsetenv("TARN_COM3");
+    const ComPortPaths all = resolveComPorts({"", "", "", "/dev/pts/9"});
+    EXPECT_EQ(all[1], "/dev/ttyS1");
+    EXPECT_EQ(all[3], "/dev/pts/9");
 }
 
 TEST(PortResolver, PortNames) {

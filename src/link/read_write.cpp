@@ -1,0 +1,146 @@
+#include "link/read_write.h"
+
+#include <string>
+
+#include "document/frame_document.h"
+#include "link/block_transfer.h"
+#include "link/download_image.h"
+#include "link/link_context.h"
+#include "link/run_stop.h"
+#include "state/transfer_choice.h"
+
+namespace tarn {
+
+namespace {
+
+void completed(Ui& ui, std::string_view caption) {
+    ui.showMessage("Completed.", caption, Icon::Information, Buttons::Ok);
+}
+
+bool confirmed(Ui& ui, const std::string& question, std::string_view caption) {
+    return ui.showMessage(question, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
+}
+
+bool wantsBasic(int option) {
+    return option != kOptionFrames;
+}
+bool wantsFrames(int option) {
+    return option != kOptionBasic;
+}
+
+const char* readSubject(int option) {
+    switch (option) {
+        case kOptionBasic:
+            return "basic parameters";
+        case kOptionFrames:
+            return "frame data";
+        default:
+            return "basic parameters and frame data";
+    }
+}
+
+}  // namespace
+
+std::string_view basicArea(int channel) {
+    return channel == kChannel422 ? "33" : "11";
+}
+
+std::string_view frameArea(int channel) {
+    return channel == kChannel422 ? "44" : "22";
+}
+
+bool transferBasicParameters(LinkContext& ctx, FrameDocument& working, int slot, int channel) {
+    const std::string_view area = basicArea(channel);
+    if (!sendBlocks(ctx, slot, area, working.basicBlock(), expectedSendTotal(area, working))) {
+        return false;
+    }
+    completed(ctx.ui, "Transfer Basic Parameters");
+    return true;
+}
+
+bool transferFrameData(LinkContext& ctx, FrameDocument& working, int slot, int channel,
+                       const QString& directory) {
+    ExchangeGuard guard(ctx);
+    if (!guard || !writeDownloadImage(working, ctx.ui, directory)) {
+        return false;
+    }
+    auto image = loadDownloadImage(working, ctx.ui, directory);
+    if (!image) {
+        return false;
+    }
+    const std::string_view area = frameArea(channel);
+    if (!sendBlocks(ctx, slot, area, *image, expectedSendTotal(area, working))) {
+        return false;
+    }
+    completed(ctx.ui, "Transfer Frame Data");
+    return true;
+}
+
+bool receiveBasicParameters(LinkContext& ctx, FrameDocument& working, int slot, int channel) {
+    if (!receiveBlocks(ctx, working, slot, basicArea(channel))) {
+        return false;
+    }
+    completed(ctx.ui, "Receive Basic Parameters");
+    return true;
+}
+
+bool receiveFrameData(LinkContext& ctx, FrameDocument& working, int slot, int channel) {
+    if (!receiveBlocks(ctx, working, slot, frameArea(channel))) {
+        return false;
+    }
+    completed(ctx.ui, "Receive Frame Data");
+    return true;
+}
+
+bool readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoice& choice,
+                    std::string_view path) {
+    ExchangeGuard guard(ctx);
+    if (!guard) {
+        return false;
+    }
+    const std::string question = std::string("Read ") + readSubject(choice.option) + " in link" +
+                                 std::to_string(choice.slot) + " into file[" + std::string(path) +
+                                 "]?";
+    if (!confirmed(ctx.ui, question, "Read")) {
+        return false;
+    }
+    if (wantsBasic(choice.option) &&
+        !receiveBasicParameters(ctx, working, choice.slot, choice.channel)) {
+        return false;
+    }
+    if (wantsFrames(choice.option) &&
+        !receiveFrameData(ctx, working, choice.slot, choice.channel)) {
+        return false;
+    }
+    working.setChannel(static_cast<std::uint16_t>(choice.channel));
+    return true;
+}
+
+bool writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& choice,
+                   std::string_view path, const QString& directory) {
+    ExchangeGuard guard(ctx);
+    if (!guard) {
+        return false;
+    }
+    choice.channel = working.channel();
+    const std::string question = std::string("Write ") + readSubject(choice.option) + " in file[" +
+                                 std::string(path) + "] into link" + std::to_string(choice.slot) +
+                                 " ?";
+    if (!confirmed(ctx.ui, question, "Write")) {
+        return false;
+    }
+    if (!stopChannel(ctx, choice.slot, choice.channel, false)) {
+        return false;
+    }
+    if (wantsBasic(choice.option) &&
+        !transferBasicParameters(ctx, working, choice.slot, choice.channel)) {
+        return false;
+    }
+    if (wantsFrames(choice.option) &&
+        !transferFrameData(ctx, working, choice.slot, choice.channel, directory)) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,63 @@
+#include "link/run_stop.h"
+
+#include <string>
+
+#include "link/link_codec.h"
+#include "link/link_context.h"
+#include "link/response.h"
+
+namespace tarn {
+
+namespace {
+
+std::string sideQuestion(const char* verb, int slot, int channel) {
+    return std::string("Do you ") + verb + " the communication with rs" + std::to_string(channel) +
+           " port in link " + std::to_string(slot) + "?";
+}
+
+bool confirmed(Ui& ui, const std::string& question, std::string_view caption) {
+    return ui.showMessage(question, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
+}
+
+}  // namespace
+
+void runChannel(LinkContext& ctx, int slot, int channel) {
+    ExchangeGuard guard(ctx);
+    if (!guard || !confirmed(ctx.ui, sideQuestion("start", slot, channel), "Start")) {
+        return;
+    }
+    sendRequestFrame(ctx.port, runBody(slot, channel));
+    auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
+    if (!r) {
+        reportTimeOut(ctx);
+        return;
+    }
+    if (judgeShortResponse(ctx.ui, *r, 'z')) {
+        ctx.ui.showMessage("OK !!", "Start", Icon::Information, Buttons::Ok);
+    }
+}
+
+bool stopChannel(LinkContext& ctx, int slot, int channel, bool ask) {
+    ExchangeGuard guard(ctx);
+    if (!guard) {
+        return false;
+    }
+    if (ask && !confirmed(ctx.ui, sideQuestion("stop", slot, channel), "Stop")) {
+        return false;
+    }
+    sendRequestFrame(ctx.port, stopBody(slot, channel));
+    auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
+    if (!r) {
+        reportTimeOut(ctx, "Time Out Error");
+        return false;
+    }
+    if (!judgeShortResponse(ctx.ui, *r, 'z')) {
+        return false;
+    }
+    if (ask) {
+        ctx.ui.showMessage("OK !!", "Stop", Icon::Information, Buttons::Ok);
+    }
+    return true;
+}
+
+}  // namespace tarn
