@@ -168,8 +168,11 @@ class Reader {
         if (!v.is_number_integer()) {
             return fail(join(path, key), "must be an integer");
         }
-        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
-                                   : (v.get<std::int64_t>() < min || v.get<std::int64_t>() > max)) {
+        bool inRange = v.is_number_unsigned()
+                           ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(max) &&
+                                 static_cast<long>(v.get<std::uint64_t>()) >= min
+                           : v.get<std::int64_t>() >= min && v.get<std::int64_t>() <= max;
+        if (!inRange) {
             return fail(join(path, key),
                         "must lie between " + std::to_string(min) + " and " + std::to_string(max));
         }
@@ -879,6 +882,30 @@ bool importRecords(const Json& root, FrameDocument& doc, Ui& ui, Reader& rd) {
     return true;
 }
 
+bool importChecked(std::string_view text, FrameDocument& doc, int& comPort, Ui& ui) {
+    Reader rd(ui);
+    Json root = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded()) {
+        return rd.fail("input", "not a JSON text");
+    }
+    if (!rd.keys(root, "",
+                 {"version", "channel", "comPort", "station", "lineType", "baud", "dataBits",
+                  "parity", "stopBits", "serialSettings", "initCommand", "monitorEntry", "keep",
+                  "frames", "undefinedRecords"},
+                 {"version", "channel", "comPort", "station", "lineType", "baud", "dataBits",
+                  "parity", "stopBits", "initCommand", "monitorEntry", "frames"})) {
+        return false;
+    }
+    FrameDocument built = newDocument();
+    int builtPort = comPort;
+    if (!importParameters(root, built, builtPort, rd) || !importRecords(root, built, ui, rd)) {
+        return false;
+    }
+    doc = built;
+    comPort = builtPort;
+    return true;
+}
+
 }  // namespace
 
 std::string exportFrameJson(const FrameDocument& doc, int comPort) {
@@ -947,27 +974,14 @@ std::string exportFrameJson(const FrameDocument& doc, int comPort) {
 }
 
 bool importFrameJson(std::string_view text, FrameDocument& doc, int& comPort, Ui& ui) {
-    Reader rd(ui);
-    Json root = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded()) {
-        return rd.fail("input", "not a JSON text");
-    }
-    if (!rd.keys(root, "",
-                 {"version", "channel", "comPort", "station", "lineType", "baud", "dataBits",
-                  "parity", "stopBits", "serialSettings", "initCommand", "monitorEntry", "keep",
-                  "frames", "undefinedRecords"},
-                 {"version", "channel", "comPort", "station", "lineType", "baud", "dataBits",
-                  "parity", "stopBits", "initCommand", "monitorEntry", "frames"})) {
+    // The reading checks every key and type before it touches a value, so the JSON library
+    // has nothing to throw; should it all the same, the import fails with one message.
+    try {
+        return importChecked(text, doc, comPort, ui);
+    } catch (const nlohmann::json::exception& e) {
+        Reader(ui).fail("input", e.what());
         return false;
     }
-    FrameDocument built = newDocument();
-    int builtPort = comPort;
-    if (!importParameters(root, built, builtPort, rd) || !importRecords(root, built, ui, rd)) {
-        return false;
-    }
-    doc = built;
-    comPort = builtPort;
-    return true;
 }
 
 }  // namespace tarn
