@@ -12,20 +12,27 @@
 #include "app/files_directory.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("tarn-frame-editor");
-    QApplication::setApplicationVersion(TARN_VERSION);
-    QApplication::setWindowIcon(QIcon(":/Pelkor.svg"));
-    QApplication::setDesktopFileName("tarn-frame-editor");
-
-    tarn::EditorOptions options = tarn::parseEditorCommandLine(QApplication::arguments());
+    // The options first: --help and --version work without a display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    tarn::EditorOptions options = tarn::parseEditorCommandLine(args);
     if (options.exitNow) {
         std::fputs(qPrintable(options.output), stdout);
         std::fputs(qPrintable(options.error), stderr);
         return options.exitCode;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tarn-frame-editor");
+    QApplication::setApplicationVersion(TARN_VERSION);
+    QApplication::setWindowIcon(QIcon(":/Pelkor.svg"));
+    QApplication::setDesktopFileName("tarn-frame-editor");
 
     tarn::EditorUi ui;
     std::unique_ptr<tarn::ProgramState> state = tarn::createProgramState(ui);
@@ -33,12 +40,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     state->filesDir = tarn::chooseFilesDirectory();
+    tarn::QSerialLinkPort port(options.comPaths);
+    tarn::SteadyClock clock;
+    state->linkPort = &port;
+    state->clock = &clock;
 
     tarn::QtFileDialogs files(nullptr, ui);
     tarn::MainWindow window(*state, ui, files);
     ui.setOwner(&window);
     files.setOwner(&window);
-    window.setComDevices(tarn::resolveComDevices(options.comPaths));
+    window.setComDevices(tarn::comDevices(options.comPaths));
 
     window.show();
     // The initialisation runs once the window is on the screen, so that its messages have

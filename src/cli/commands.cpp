@@ -4,6 +4,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/file_commands.h"
+#include "cli/online_commands.h"
 #include "cli/text_commands.h"
 
 namespace tarn {
@@ -11,6 +12,7 @@ namespace tarn {
 void addCommands(CLI::App& app, CliRun& run) {
     addFileCommands(app, run);
     addTextCommands(app, run);
+    addOnlineCommands(app, run);
 }
 
 }  // namespace tarn

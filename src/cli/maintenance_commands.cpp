@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "cli/cli_run.h"
-#include "cli/online_commands.h"
+#include "cli/maintenance_commands.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
 #include "maintenance/library_file.h"
@@ -57,8 +57,7 @@ void printModeState(std::ostream& out, const ModeDialogState& s) {
     out << "Slot: " << s.slot << '\n'
         << "Location: " << (s.location == kLocationLocal ? "Local" : "Remote") << '\n'
         << "RS-232C: " << kRs232Names[s.rs232Choice] << '\n'
-        << "RS-422: " << kRs422Names[s.rs422Choice] << (s.rs422Enabled ? "" : " (disabled)")
-        << '\n'
+        << "RS-422: " << kRs422Names[s.rs422Choice] << (s.rs422Enabled ? "" : " (disabled)") << '\n'
         << "Channel: " << (s.standAlone ? "Stand Alone" : "Interlock") << '\n';
     if (!s.status.empty()) {
         out << s.status << '\n';
@@ -102,11 +101,11 @@ void runInfo(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     std::string description;
-    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
-                             [&](LinkContext& ctx) {
-                                 return readSystemInformation(
-                                     ctx, o.slot, static_cast<SystemInfoKind>(o.what), description);
-                             });
+    run.exitCode =
+        runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
+            return readSystemInformation(ctx, o.slot, static_cast<SystemInfoKind>(o.what),
+                                         description);
+        });
     if (run.exitCode == kExitOk) {
         run.out << "Description: " << terminalSafe(description) << '\n';
     }
@@ -129,10 +128,9 @@ void runFlash(const MaintenanceOptions& o, CliRun& run) {
     }
     run.out << "Library: " << state.library.path << '\n'
             << "Description: " << terminalSafe(state.library.description) << '\n';
-    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
-                             [&](LinkContext& ctx) {
-                                 return writeLibrary(ctx, o.slot, state.library);
-                             });
+    run.exitCode =
+        runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
+                  [&](LinkContext& ctx) { return writeLibrary(ctx, o.slot, state.library); });
 }
 
 void addSlotOption(CLI::App& sub, int& slot) {
@@ -167,19 +165,19 @@ void addMaintenanceCommands(CLI::App& app, CliRun& run) {
     addLocationOption(*write, o->location);
     write->add_option("--rs232", o->rs232, "RS-232C side: user, dedicated, library or tolvan")
         ->required()
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, int>{{"user", kModeUserDefined},
-                                       {"dedicated", kModeDedicated},
-                                       {"library", kModeLibrary},
-                                       {"tolvan", kModeTolvan}},
-            CLI::ignore_case));
+        ->transform(
+            CLI::CheckedTransformer(std::map<std::string, int>{{"user", kModeUserDefined},
+                                                               {"dedicated", kModeDedicated},
+                                                               {"library", kModeLibrary},
+                                                               {"tolvan", kModeTolvan}},
+                                    CLI::ignore_case));
     write->add_option("--rs422", o->rs422, "RS-422 side: user, dedicated or library")
         ->required()
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, int>{{"user", kModeUserDefined},
-                                       {"dedicated", kModeDedicated},
-                                       {"library", kModeLibrary}},
-            CLI::ignore_case));
+        ->transform(
+            CLI::CheckedTransformer(std::map<std::string, int>{{"user", kModeUserDefined},
+                                                               {"dedicated", kModeDedicated},
+                                                               {"library", kModeLibrary}},
+                                    CLI::ignore_case));
     write->add_option("--operation", o->operation, "standalone or interlock")
         ->required()
         ->transform(CLI::CheckedTransformer(
@@ -188,7 +186,8 @@ void addMaintenanceCommands(CLI::App& app, CliRun& run) {
     addLinkOptions(*write, o->link);
     write->callback([o, &run] { runModeWrite(*o, run); });
 
-    CLI::App* info = app.add_subcommand("info", "Read the description of the module's library or OS");
+    CLI::App* info =
+        app.add_subcommand("info", "Read the description of the module's library or OS");
     addSlotOption(*info, o->slot);
     info->add_option("--what", o->what, "library or os")
         ->required()
@@ -199,7 +198,8 @@ void addMaintenanceCommands(CLI::App& app, CliRun& run) {
     addLinkOptions(*info, o->link);
     info->callback([o, &run] { runInfo(*o, run); });
 
-    CLI::App* flash = app.add_subcommand("flash", "Write a library file into the module's flash memory");
+    CLI::App* flash =
+        app.add_subcommand("flash", "Write a library file into the module's flash memory");
     flash->add_option("LIBFILE", o->libraryFile, "library file (*.lib)")->required();
     addSlotOption(*flash, o->slot);
     addLinkOptions(*flash, o->link);

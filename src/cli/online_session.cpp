@@ -37,10 +37,12 @@ int commandComPort(const LinkOptions& o, int fallback) {
     return fallback;
 }
 
-bool errIsTerminal(const CliRun& run) { return &run.err == &std::cerr && isatty(STDERR_FILENO); }
+bool errIsTerminal(const CliRun& run) {
+    return &run.err == &std::cerr && isatty(STDERR_FILENO);
+}
 
-bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& o,
-                      const std::string& question, const std::string& caption) {
+bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& o, const std::string& question,
+                      const std::string& caption) {
     if (o.yes) {
         return true;
     }
@@ -66,14 +68,15 @@ int cpuModeOf(const std::string& cpu) {
 
 int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o, int comPort,
               const std::function<bool(LinkContext&)>& exchange) {
-    ComPortPaths paths = resolveComPorts(o.com);
+    PortOverrides overrides = o.com;
     if (!o.device.empty()) {
-        paths[static_cast<std::size_t>(comPort)] = o.device;
+        overrides[static_cast<std::size_t>(comPort)] = o.device;
     }
-    QSerialLinkPort port(paths);
+    QSerialLinkPort port(overrides);
     SteadyClock clock;
-    bool busy = false;
-    LinkContext ctx(port, clock, ui, busy);
+    state.linkPort = &port;
+    state.clock = &clock;
+    LinkContext ctx(port, clock, ui, state.linkBusy);
     state.comPort = comPort;
     state.cpuMode = cpuModeOf(o.cpu);
     if (!connectLink(ctx, state.comPort, state.cpuMode)) {
@@ -81,6 +84,8 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     }
     const bool ok = exchange(ctx);
     disconnectLink(ctx);
+    state.linkPort = nullptr;
+    state.clock = nullptr;
     if (ui.cancelled()) {
         run.err << "tarn-frame: cancelled\n";
         return kExitCancelled;

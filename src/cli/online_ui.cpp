@@ -9,7 +9,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void onInterrupt(int) { interrupted = 1; }
+void onInterrupt(int) {
+    interrupted = 1;
+}
 
 constexpr int kBarWidth = 30;
 
@@ -24,7 +26,9 @@ OnlineUi::~OnlineUi() {
     }
 }
 
-void OnlineUi::interrupt() { interrupted = 1; }
+void OnlineUi::interrupt() {
+    interrupted = 1;
+}
 
 void OnlineUi::openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) {
     TerminalUi::openWorking(caption, text, cancelFlag);
@@ -44,8 +48,8 @@ void OnlineUi::setWorkingRate(int rate) {
     }
     const int filled = std::clamp(rate, 0, 100) * kBarWidth / 100;
     err_ << '\r' << text_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
-         << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] Rate(%) : "
-         << rate;
+         << std::string(static_cast<std::size_t>(kBarWidth - filled), '.')
+         << "] Rate(%) : " << rate;
     err_.flush();
     barShown_ = true;
 }

@@ -12,7 +12,7 @@
 namespace tarn {
 
 class OnlineUi : public TerminalUi {
-public:
+  public:
     OnlineUi(std::ostream& err, bool answerYes, bool progressBar);
     ~OnlineUi() override;
 
@@ -27,7 +27,7 @@ public:
     // What the SIGINT handler does; async-signal-safe.
     static void interrupt();
 
-private:
+  private:
     void endBar();
 
     bool progressBar_;

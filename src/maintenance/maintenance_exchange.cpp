@@ -85,7 +85,7 @@ bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
         // Differs: the module may take 15000 ms to acknowledge a maintenance frame.
         auto response = readResponse(ctx, kMaintenanceSendLimit, kShortKeep);
         if (!response) {
-            reportTimeOut(ctx.ui);
+            reportTimeOut(ctx);
             return false;
         }
         if (!judgeShortResponse(ctx.ui, *response, 'z')) {
@@ -124,7 +124,7 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
         // Differs: up to 256 characters are kept.
         auto response = readResponse(ctx, kLinkTimeLimit, kMaintenanceReplyKeep);
         if (!response) {
-            reportTimeOut(ctx.ui);
+            reportTimeOut(ctx);
             return 0;
         }
         const ResponseBuffer& r = *response;

@@ -25,6 +25,8 @@ TEST(CommandLineTest, ComPathsHelpAndVersion) {
     EditorOptions help = parseEditorCommandLine({"tarn-frame-editor", "--help"});
     EXPECT_TRUE(help.exitNow);
     EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.startsWith("Usage: tarn-frame-editor [options]"))
+        << help.output.toStdString();
     EXPECT_TRUE(help.output.contains("--com4 <PATH>"));
 
     EditorOptions version = parseEditorCommandLine({"tarn-frame-editor", "--version"});
@@ -45,7 +47,7 @@ TEST(CommandLineTest, DevicesFromOptionEnvironmentOrDefault) {
     qputenv("TARN_COM2", "/dev/pts/9");
     qunsetenv("TARN_COM3");
     qputenv("TARN_COM1", "/dev/from-env");
-    auto devices = resolveComDevices({"/dev/from-option", "", "", ""});
+    auto devices = comDevices({"/dev/from-option", "", "", ""});
     EXPECT_EQ(devices[0], "/dev/from-option");
     EXPECT_EQ(devices[1], "/dev/pts/9");
     EXPECT_EQ(devices[2], "/dev/ttyS2");

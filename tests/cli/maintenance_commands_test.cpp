@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <cstring>
-#include <csignal>
 #include <unistd.h>
+#include <QFile>
+#include <csignal>
+#include <cstring>
 
 #include "online_fixture.h"
 
@@ -31,7 +31,7 @@ void writeFile(const std::string& path, const ByteVector& bytes) {
 std::string requestHex(ByteVector tail) {
     ByteVector block(32, 0);
     block.insert(block.end(), tail.begin(), tail.end());
-    return PtyPeer::hex(block);
+    return PtyModule::hex(block);
 }
 
 TEST_F(OnlineCommand, ModeReadShowsTheSwitchRow) {
@@ -67,7 +67,7 @@ TEST_F(OnlineCommand, ModeWriteInInterlockSendsTheRs422Mode) {
                    "--operation", "interlock", "--location", "remote", "--yes"}),
               kExitOk)
         << err;
-    EXPECT_EQ(peer.model().lastRequest, PtyPeer::unhex(requestHex({0xF1, 1, 3, 2, 0, 0})));
+    EXPECT_EQ(peer.model().lastRequest, PtyModule::unhex(requestHex({0xF1, 1, 3, 2, 0, 0})));
     EXPECT_TRUE(errHas("Write: Operation Mode Transmission is completed."));
 }
 
@@ -80,7 +80,7 @@ TEST_F(OnlineCommand, InfoPrintsTheDescription) {
     ASSERT_EQ(cli({"info", "--slot", "9", "--what", "os"}), kExitOk) << err;
     EXPECT_TRUE(outHas("Description: TARN OS 2.1\\x1B"));
     EXPECT_TRUE(errHas("Read: Lib information is received"));
-    EXPECT_EQ(peer.model().lastRequest, PtyPeer::unhex(requestHex({0xF4, 2})));
+    EXPECT_EQ(peer.model().lastRequest, PtyModule::unhex(requestHex({0xF4, 2})));
 }
 
 TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
@@ -92,7 +92,7 @@ TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
     expected[19] = 0x03;
     ModuleModel m = peer.model();
     EXPECT_EQ(m.library, expected);
-    EXPECT_EQ(m.lastRequest, PtyPeer::unhex(requestHex({0xF3, 0x42, 0xE8, 0x03})));
+    EXPECT_EQ(m.lastRequest, PtyModule::unhex(requestHex({0xF3, 0x42, 0xE8, 0x03})));
     EXPECT_EQ(peer.bodies().front(), "v1");
     EXPECT_TRUE(outHas("Description: Modbus"));
     EXPECT_TRUE(errHas("Write: Lib file transmission is completed."));
@@ -118,7 +118,11 @@ TEST_F(OnlineCommand, CtrlCDuringFlashSendsTheCancelFrame) {
     EXPECT_EQ(cli({"flash", path("big.lib"), "--slot", "3"}), kExitCancelled);
     ModuleModel m = peer.model();
     ASSERT_EQ(m.cancels.size(), 1u);
-    EXPECT_EQ(m.cancels[0].substr(0, 12), "z*0322" "11" "03" "3C");
+    EXPECT_EQ(m.cancels[0].substr(0, 12),
+              "z*0322"
+              "11"
+              "03"
+              "3C");
     EXPECT_TRUE(m.library.empty());
     EXPECT_TRUE(errHas("tarn-frame: cancelled"));
     EXPECT_EQ(err.find("transmission is completed"), std::string::npos);

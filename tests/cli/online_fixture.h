@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cli/cli_run.h"
-#include "pty_peer.h"
+#include "pty_module.h"
 
 namespace tarn::test {
 
 class OnlineCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(peer.ok()); }
 
     // Runs the command with --device pointing at the peer; the peer runs only meanwhile.
@@ -31,11 +31,15 @@ protected:
         err = e.str();
         return rc;
     }
-    bool errHas(const std::string& line) const { return err.find(line + "\n") != std::string::npos; }
-    bool outHas(const std::string& line) const { return out.find(line + "\n") != std::string::npos; }
+    bool errHas(const std::string& line) const {
+        return err.find(line + "\n") != std::string::npos;
+    }
+    bool outHas(const std::string& line) const {
+        return out.find(line + "\n") != std::string::npos;
+    }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 
-    PtyPeer peer;
+    PtyModule peer;
     QTemporaryDir dir;
     std::string out;
     std::string err;

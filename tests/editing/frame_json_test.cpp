@@ -412,6 +412,7 @@ TEST_F(FrameJsonImport, UnknownKeysAndWrongTypesNameTheKey) {
     const Case cases[] = {
         {"\"version\": 1,", "\"version\": 1, \"colour\": 3,", "colour: unknown key"},
         {"\"version\": 1", "\"version\": 2", "version: must lie between 1 and 1"},
+        {"\"version\": 1", "\"version\": 0", "version: must lie between 1 and 1"},
         {"\"station\": 0", "\"station\": \"0\"", "station: must be an integer"},
         {"\"station\": 0", "\"station\": 256", "station: must lie between 0 and 255"},
         {"\"station\": 0", "\"station\": 1.5", "station: must be an integer"},

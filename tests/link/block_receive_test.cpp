@@ -120,6 +120,19 @@ TEST_P(ReceiveSizes, RequestsUntilTheLastBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReceiveSizes, ::testing::Values(30, 60, 61, 120, 6001, 24068));
 
+TEST_F(BlockReceiveTest, DataResponseWithItsExactBcc) {
+    // Two data bytes 1A FF, sequence 07, last block: BCC A1. Basic parameters need 30
+    // bytes, so this short block is refused after the BCC passed; a wrong BCC is not.
+    port.answer("\x06z0007021AFFA1\x04");
+    EXPECT_FALSE(receiveBlocks(ctx, doc, 0, "11"));
+    port.answer("\x06z0007021AFFA2\x04");
+    EXPECT_FALSE(receiveBlocks(ctx, doc, 0, "11"));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0], infoBox("Receive data is invalid.", "Communication Error"));
+    EXPECT_EQ(ui.messages[1], infoBox("BCC is incorrect. ", "Communication Error"));
+    EXPECT_EQ(ui.rates, (std::vector<int>{6, 6}));
+}
+
 TEST_F(BlockReceiveTest, LowerCaseBlockLengthIsAccepted) {
     std::vector<std::uint8_t> basic(30, 0x42);
     std::string r = dataResponseText(false, 0, basic);

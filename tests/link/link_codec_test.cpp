@@ -48,6 +48,8 @@ TEST(HexPair, OnlyTheLenientDecoderReadsLowerCase) {
 TEST(LinkBcc, SumWrapsModulo256) {
     EXPECT_EQ(linkBcc(std::string_view("yCFF")), 0x48);  // 0x148
     EXPECT_EQ(linkBcc(std::string_view("")), 0);
+    // A data response's BCC covers the echo letter through the last data character.
+    EXPECT_EQ(linkBcc(std::string_view("z0007021AFF")), 0xA1);
 }
 
 // Every frame example: the exact bytes on the wire.

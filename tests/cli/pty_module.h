@@ -29,12 +29,12 @@ struct ModuleModel {
     std::optional<std::uint8_t> nakCode;      // answer every 'z' request with this code
 };
 
-class PtyPeer {
-public:
-    PtyPeer();
-    ~PtyPeer();
-    PtyPeer(const PtyPeer&) = delete;
-    PtyPeer& operator=(const PtyPeer&) = delete;
+class PtyModule {
+  public:
+    PtyModule();
+    ~PtyModule();
+    PtyModule(const PtyModule&) = delete;
+    PtyModule& operator=(const PtyModule&) = delete;
 
     bool ok() const { return master_ >= 0 && slave_ >= 0; }
     std::string devicePath() const { return path_; }
@@ -55,7 +55,7 @@ public:
     static std::string hex(const ByteVector& bytes);
     static ByteVector unhex(const std::string& text);
 
-private:
+  private:
     void run();
     std::string answer(const std::string& body);
     std::string dataResponses(const ByteVector& data, int sequence, std::size_t offset);

@@ -1,4 +1,4 @@
-#include "pty_peer.h"
+#include "pty_module.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,7 +37,7 @@ std::string shortAck(char letter) {
 
 }  // namespace
 
-std::string PtyPeer::hex(const ByteVector& bytes) {
+std::string PtyModule::hex(const ByteVector& bytes) {
     std::string s;
     for (std::uint8_t b : bytes) {
         s += hexByte(b);
@@ -45,7 +45,7 @@ std::string PtyPeer::hex(const ByteVector& bytes) {
     return s;
 }
 
-ByteVector PtyPeer::unhex(const std::string& text) {
+ByteVector PtyModule::unhex(const std::string& text) {
     ByteVector out;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
         out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
@@ -53,7 +53,7 @@ ByteVector PtyPeer::unhex(const std::string& text) {
     return out;
 }
 
-PtyPeer::PtyPeer() {
+PtyModule::PtyModule() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         return;
@@ -70,7 +70,7 @@ PtyPeer::PtyPeer() {
     }
 }
 
-PtyPeer::~PtyPeer() {
+PtyModule::~PtyModule() {
     stop();
     if (slave_ >= 0) {
         ::close(slave_);
@@ -80,34 +80,34 @@ PtyPeer::~PtyPeer() {
     }
 }
 
-void PtyPeer::start() {
+void PtyModule::start() {
     running_ = true;
     thread_ = std::thread([this] { run(); });
 }
 
-void PtyPeer::stop() {
+void PtyModule::stop() {
     running_ = false;
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-std::vector<std::string> PtyPeer::bodies() {
+std::vector<std::string> PtyModule::bodies() {
     std::lock_guard lock(mutex_);
     return bodies_;
 }
 
-ModuleModel PtyPeer::model() {
+ModuleModel PtyModule::model() {
     std::lock_guard lock(mutex_);
     return model_;
 }
 
-void PtyPeer::setModel(const ModuleModel& model) {
+void PtyModule::setModel(const ModuleModel& model) {
     std::lock_guard lock(mutex_);
     model_ = model;
 }
 
-void PtyPeer::run() {
+void PtyModule::run() {
     std::string frame;
     bool inFrame = false;
     while (running_) {
@@ -152,7 +152,7 @@ void PtyPeer::run() {
     }
 }
 
-std::string PtyPeer::dataResponses(const ByteVector& data, int sequence, std::size_t offset) {
+std::string PtyModule::dataResponses(const ByteVector& data, int sequence, std::size_t offset) {
     std::size_t n = std::min<std::size_t>(60, data.size() - std::min(offset, data.size()));
     bool more = offset + n < data.size();
     ByteVector block(data.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -163,7 +163,7 @@ std::string PtyPeer::dataResponses(const ByteVector& data, int sequence, std::si
     return std::string(1, kAck) + body + hexByte(sum(body)) + kEot;
 }
 
-std::string PtyPeer::answer(const std::string& body) {
+std::string PtyModule::answer(const std::string& body) {
     if (body.size() < 2) {
         return {};
     }
@@ -203,10 +203,17 @@ std::string PtyPeer::answer(const std::string& body) {
             if (maintenance) {
                 model_.lastRequest = done;
                 switch (done[32]) {
-                    case 0xF2: pendingReply_ = model_.modeReply; break;
-                    case 0xF4: pendingReply_ = model_.systemInfo; break;
-                    case 0xF3: libraryPending_ = true; break;
-                    default: break;
+                    case 0xF2:
+                        pendingReply_ = model_.modeReply;
+                        break;
+                    case 0xF4:
+                        pendingReply_ = model_.systemInfo;
+                        break;
+                    case 0xF3:
+                        libraryPending_ = true;
+                        break;
+                    default:
+                        break;
                 }
             } else if (area == "22" && libraryPending_) {
                 model_.library = done;

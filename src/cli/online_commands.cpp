@@ -1,0 +1,11 @@
+#include "cli/online_commands.h"
+
+#include "cli/maintenance_commands.h"
+
+namespace tarn {
+
+void addOnlineCommands(CLI::App& app, CliRun& run) {
+    addMaintenanceCommands(app, run);
+}
+
+}  // namespace tarn

@@ -1,0 +1,64 @@
+#include "cli/online_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tarn {
+namespace {
+
+TEST(OnlineUi, ProgressBarShowsTheRateAndEndsItsLine) {
+    std::ostringstream err;
+    OnlineUi ui(err, false, true);
+    bool cancel = false;
+    ui.openWorking("Sending", "Sending Data......", cancel);
+    ui.setWorkingRate(53);
+    ui.setWorkingRate(166);  // several responses go past 100; the bar stays full
+    ui.closeWorking();
+    EXPECT_EQ(err.str(),
+              "\rSending Data...... [###############...............] Rate(%) : 53"
+              "\rSending Data...... [##############################] Rate(%) : 166\n");
+}
+
+TEST(OnlineUi, NoBarOffATerminal) {
+    std::ostringstream err;
+    OnlineUi ui(err, false, false);
+    bool cancel = false;
+    ui.openWorking("Receiving", "Receiving Data......", cancel);
+    ui.setWorkingRate(100);
+    ui.closeWorking();
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(OnlineUi, InterruptCancelsOnlyAnOpenTransferAtItsNextPass) {
+    std::ostringstream err;
+    OnlineUi ui(err, false, true);
+    bool cancel = false;
+    ui.openWorking("Sending", "Sending Data......", cancel);
+    ui.setWorkingRate(10);
+    OnlineUi::interrupt();
+    EXPECT_FALSE(cancel);  // seen only when the transfer serves its messages
+    ui.serveMessages();
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(ui.cancelled());
+    EXPECT_EQ(err.str().back(), '\n');
+
+    // After the transfer a stale interrupt does nothing to the next one.
+    bool next = false;
+    ui.openWorking("Sending", "Sending Data......", next);
+    ui.serveMessages();
+    EXPECT_FALSE(next);
+    ui.closeWorking();
+}
+
+TEST(OnlineUi, QuestionsAreAnsweredByTheFlag) {
+    std::ostringstream err;
+    OnlineUi yes(err, true, false);
+    OnlineUi no(err, false, false);
+    EXPECT_EQ(yes.showMessage("Q?", "Start", Icon::Question, Buttons::OkCancel), Answer::Ok);
+    EXPECT_EQ(no.showMessage("Q?", "Start", Icon::Question, Buttons::OkCancel), Answer::Cancel);
+    EXPECT_EQ(err.str(), "Start: Q?\nStart: Q?\n");
+}
+
+}  // namespace
+}  // namespace tarn
