@@ -52,24 +52,16 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     }
     for (std::size_t i = 0; i < com.size(); ++i) {
         if (parser.isSet(com[i])) {
-            options.comPaths[i] = parser.value(com[i]);
+            options.comPaths[i] = parser.value(com[i]).toStdString();
         }
     }
     return options;
 }
 
-std::array<QString, 4> resolveComDevices(const std::array<QString, 4>& comPaths) {
+std::array<QString, 4> comDevices(const PortOverrides& comPaths) {
     std::array<QString, 4> devices;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        const int n = static_cast<int>(i) + 1;
-        if (!comPaths[i].isEmpty()) {
-            devices[i] = comPaths[i];
-        } else if (QString env = qEnvironmentVariable(qPrintable(QString("TARN_COM%1").arg(n)));
-                   !env.isEmpty()) {
-            devices[i] = env;
-        } else {
-            devices[i] = QString("/dev/ttyS%1").arg(n - 1);
-        }
+        devices[i] = QString::fromStdString(resolveComPort(static_cast<int>(i), comPaths));
     }
     return devices;
 }

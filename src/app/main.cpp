@@ -12,6 +12,8 @@
 #include "app/files_directory.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -33,12 +35,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     state->filesDir = tarn::chooseFilesDirectory();
+    tarn::QSerialLinkPort port(options.comPaths);
+    tarn::SteadyClock clock;
+    state->linkPort = &port;
+    state->clock = &clock;
 
     tarn::QtFileDialogs files(nullptr, ui);
     tarn::MainWindow window(*state, ui, files);
     ui.setOwner(&window);
     files.setOwner(&window);
-    window.setComDevices(tarn::resolveComDevices(options.comPaths));
+    window.setComDevices(tarn::comDevices(options.comPaths));
 
     window.show();
     // The initialisation runs once the window is on the screen, so that its messages have

@@ -524,7 +524,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!closingFlow()) {
+    // A close request that arrives while an exchange waits for the module waits too: the
+    // documents and the port stay as they are until the exchange has ended.
+    if (state_.linkBusy || !closingFlow()) {
         event->ignore();
         return;
     }

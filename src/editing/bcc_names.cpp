@@ -40,6 +40,13 @@ std::optional<std::string_view> bccRuleName(std::uint8_t rule) {
 std::optional<std::uint8_t> bccRuleCode(std::string_view name) {
     return codeOf(kRuleNames, name);
 }
+std::span<const std::string_view> bccRuleNames() {
+    return kRuleNames;
+}
+std::span<const std::string_view> bccDataTypeNames() {
+    return kDataTypeNames;
+}
+
 std::optional<std::string_view> bccDataTypeName(std::uint8_t dataType) {
     return nameOf(kDataTypeNames, dataType);
 }

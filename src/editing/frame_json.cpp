@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <span>
@@ -11,88 +10,13 @@
 #include "editing/bcc_names.h"
 #include "editing/bcc_settings.h"
 #include "editing/control_names.h"
+#include "editing/frame_json_parameters.h"
+#include "editing/json_fields.h"
 #include "editing/segment_editor_state.h"
 
 namespace tarn {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-constexpr int kFormatVersion = 1;
-constexpr std::string_view kImportCaption = "Import Error";
-constexpr std::string_view kNotSet = "not set";
-
-constexpr std::array<int, 9> kBaudRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 76800};
-constexpr std::array<std::string_view, 3> kLineTypes232 = {"Null Modem", "Dial-Up Modem",
-                                                           "Dedicated Modem"};
-constexpr std::array<std::string_view, 2> kLineTypes422 = {"RS 422", "RS 485"};
-constexpr std::array<std::string_view, 3> kParityNames = {"None", "Odd", "Even"};
-constexpr std::array<std::string_view, 2> kMonitorEntries = {"4x32", "16x20"};
-
-// ---- texts: each byte is the Unicode character of the same number ----
-
-std::string latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
-// Nothing when a character lies above U+00FF. The parser has already checked the UTF-8.
-std::optional<std::string> utf8ToLatin1(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size()) {
-            auto next = static_cast<unsigned char>(utf8[i + 1]);
-            out += static_cast<char>(((b & 0x03) << 6) | (next & 0x3F));
-            ++i;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return out;
-}
-
-std::string hexOf(std::span<const std::uint8_t> bytes) {
-    return bytesToHex(bytes);
-}
-
-// Any even number of hex digits, 00 included (unlike a constant).
-std::optional<std::vector<std::uint8_t>> bytesOfHex(std::string_view text) {
-    if (text.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        auto digit = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            return -1;
-        };
-        int hi = digit(text[i]);
-        int lo = digit(text[i + 1]);
-        if (hi < 0 || lo < 0) {
-            return std::nullopt;
-        }
-        out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-    }
-    return out;
-}
 
 // The nine range bytes written out in full: the letters, opening characters and separator as
 // they are, the indexes in decimal.
@@ -109,172 +33,6 @@ std::string fullRangeText(const std::array<std::uint8_t, 9>& r) {
     t += static_cast<char>(r[8]);
     return t;
 }
-
-// ---- bytes the readable keys do not determine ----
-
-// Runs of bytes where `original` differs from `rebuilt`, as {"offset": "hex"}.
-Json keepOf(std::span<const std::uint8_t> rebuilt, std::span<const std::uint8_t> original) {
-    Json keep = Json::object();
-    std::size_t i = 0;
-    while (i < original.size()) {
-        if (original[i] == rebuilt[i]) {
-            ++i;
-            continue;
-        }
-        std::size_t start = i;
-        while (i < original.size() && original[i] != rebuilt[i]) {
-            ++i;
-        }
-        keep[std::to_string(start)] = hexOf(original.subspan(start, i - start));
-    }
-    return keep;
-}
-
-// ---- reading with errors that name the key ----
-
-class Reader {
-  public:
-    explicit Reader(Ui& ui) : ui_(ui) {}
-
-    bool fail(const std::string& path, const std::string& problem) {
-        ui_.showMessage((path.empty() ? std::string("input") : path) + ": " + problem,
-                        kImportCaption, Icon::Warning, Buttons::Ok);
-        return false;
-    }
-
-    // Every key of `obj` must be one of `allowed`; every one of `required` must be there.
-    bool keys(const Json& obj, const std::string& path,
-              std::initializer_list<std::string_view> allowed,
-              std::initializer_list<std::string_view> required) {
-        if (!obj.is_object()) {
-            return fail(path, "must be an object");
-        }
-        for (const auto& item : obj.items()) {
-            if (std::find(allowed.begin(), allowed.end(), item.key()) == allowed.end()) {
-                return fail(join(path, item.key()), "unknown key");
-            }
-        }
-        for (std::string_view key : required) {
-            if (!obj.contains(key)) {
-                return fail(join(path, key), "missing");
-            }
-        }
-        return true;
-    }
-
-    bool integer(const Json& obj, std::string_view key, const std::string& path, long min, long max,
-                 long& out) {
-        const Json& v = obj.at(key);
-        if (!v.is_number_integer()) {
-            return fail(join(path, key), "must be an integer");
-        }
-        bool inRange = v.is_number_unsigned()
-                           ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(max) &&
-                                 static_cast<long>(v.get<std::uint64_t>()) >= min
-                           : v.get<std::int64_t>() >= min && v.get<std::int64_t>() <= max;
-        if (!inRange) {
-            return fail(join(path, key),
-                        "must lie between " + std::to_string(min) + " and " + std::to_string(max));
-        }
-        out = static_cast<long>(v.get<std::int64_t>());
-        return true;
-    }
-
-    // A text of at most `limit` characters, each a Latin-1 character other than NUL.
-    bool text(const Json& obj, std::string_view key, const std::string& path, std::size_t limit,
-              std::string& out) {
-        const Json& v = obj.at(key);
-        if (!v.is_string()) {
-            return fail(join(path, key), "must be a string");
-        }
-        auto bytes = utf8ToLatin1(v.get_ref<const std::string&>());
-        if (!bytes) {
-            return fail(join(path, key), "holds a character above U+00FF");
-        }
-        if (bytes->find('\0') != std::string::npos) {
-            return fail(join(path, key), "holds a NUL character");
-        }
-        if (bytes->size() > limit) {
-            return fail(join(path, key), "longer than " + std::to_string(limit) + " characters");
-        }
-        out = *bytes;
-        return true;
-    }
-
-    bool hex(const Json& obj, std::string_view key, const std::string& path, std::size_t count,
-             std::vector<std::uint8_t>& out) {
-        const Json& v = obj.at(key);
-        if (!v.is_string()) {
-            return fail(join(path, key), "must be a string");
-        }
-        auto bytes = bytesOfHex(v.get_ref<const std::string&>());
-        if (!bytes || bytes->size() != count) {
-            return fail(join(path, key), "must be " + std::to_string(2 * count) + " hex digits");
-        }
-        out = *bytes;
-        return true;
-    }
-
-    // A name from `names` (codes 1, 2, ...) or an integer code.
-    template <std::size_t N>
-    bool named(const Json& obj, std::string_view key, const std::string& path,
-               const std::array<std::string_view, N>& names, long max, long& out) {
-        const Json& v = obj.at(key);
-        if (v.is_number_integer()) {
-            return integer(obj, key, path, 0, max, out);
-        }
-        if (v.is_string()) {
-            for (std::size_t i = 0; i < N; ++i) {
-                if (names[i] == v.get_ref<const std::string&>()) {
-                    out = static_cast<long>(i + 1);
-                    return true;
-                }
-            }
-            return fail(join(path, key), "unknown name \"" + v.get<std::string>() + "\"");
-        }
-        return fail(join(path, key), "must be a string or an integer");
-    }
-
-    bool keep(const Json& obj, const std::string& path, std::span<std::uint8_t> block) {
-        if (!obj.contains("keep")) {
-            return true;
-        }
-        const Json& keep = obj.at("keep");
-        std::string where = join(path, "keep");
-        if (!keep.is_object()) {
-            return fail(where, "must be an object");
-        }
-        for (const auto& item : keep.items()) {
-            const std::string& key = item.key();
-            std::size_t offset = 0;
-            bool digits =
-                !key.empty() && key.size() <= 5 &&
-                std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (digits) {
-                offset = std::stoul(key);
-            }
-            if (!digits || offset >= block.size()) {
-                return fail(join(where, key), "not an offset in the block");
-            }
-            if (!item.value().is_string()) {
-                return fail(join(where, key), "must be a string");
-            }
-            auto bytes = bytesOfHex(item.value().get_ref<const std::string&>());
-            if (!bytes || bytes->empty() || offset + bytes->size() > block.size()) {
-                return fail(join(where, key), "must be hex digits within the block");
-            }
-            std::ranges::copy(*bytes, block.begin() + static_cast<std::ptrdiff_t>(offset));
-        }
-        return true;
-    }
-
-    static std::string join(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-
-  private:
-    Ui& ui_;
-};
 
 // Adds the frame's record number to every message of the store.
 class RecordMessagesUi : public Ui {
@@ -319,193 +77,6 @@ FrameDocument newDocument() {
     return docs.saved;
 }
 
-// ---- the basic parameters ----
-
-struct SerialKeys {
-    int baud = -1;  // list positions; -1 "not set"
-    int dataBits = -1;
-    int parity = -1;
-    int stopBits = -1;
-};
-
-// The word the pane's lists give for these positions.
-std::uint16_t encodeSerial(const SerialKeys& k) {
-    if (k.baud < 0 && k.dataBits < 0 && k.parity < 0 && k.stopBits < 0) {
-        return kSerialNotSet;
-    }
-    if (k.baud < 0) {
-        return kSerialNotSet;  // a missing baud rate makes the whole word "not set"
-    }
-    int word = k.baud;
-    if (k.dataBits != 0)
-        word |= 0x10;
-    if (k.parity == 1)
-        word |= 0x20;
-    if (k.parity == 2)
-        word |= 0x60;
-    if (k.stopBits != 0)
-        word |= 0x80;
-    return static_cast<std::uint16_t>(word);
-}
-
-SerialKeys decodeSerial(std::uint16_t word) {
-    SerialKeys k;
-    if (word == kSerialNotSet) {
-        return k;
-    }
-    int baud = word & 0x0F;
-    k.baud = baud < static_cast<int>(kBaudRates.size()) ? baud : -1;
-    k.dataBits = (word & 0x10) ? 1 : 0;
-    k.parity = (word & 0x60) == 0x20 ? 1 : (word & 0x60) == 0x60 ? 2 : 0;
-    k.stopBits = (word & 0x80) ? 1 : 0;
-    return k;
-}
-
-template <std::size_t N>
-std::optional<std::string_view> lineTypeName(std::uint16_t lineType,
-                                             const std::array<std::string_view, N>& names) {
-    if (lineType >= 1 && lineType <= N) {
-        return names[lineType - 1];
-    }
-    return std::nullopt;
-}
-
-Json lineTypeJson(const FrameDocument& doc) {
-    if (doc.lineType() == 0) {
-        return "none";
-    }
-    std::optional<std::string_view> name;
-    if (doc.channel() == kChannel232) {
-        name = lineTypeName(doc.lineType(), kLineTypes232);
-    } else if (doc.channel() == kChannel422) {
-        name = lineTypeName(doc.lineType(), kLineTypes422);
-    }
-    return name ? Json(std::string(*name)) : Json(doc.lineType());
-}
-
-Json exportParameters(const FrameDocument& doc, int comPort) {
-    Json j;
-    j["version"] = kFormatVersion;
-    j["channel"] = doc.channel();
-    j["comPort"] = "COM" + std::to_string(comPort + 1);
-    j["station"] = doc.station();
-    j["lineType"] = lineTypeJson(doc);
-    SerialKeys k = decodeSerial(doc.serialSettings());
-    j["baud"] = k.baud < 0 ? Json(kNotSet) : Json(kBaudRates[k.baud]);
-    j["dataBits"] = k.dataBits < 0 ? Json(kNotSet) : Json(k.dataBits == 0 ? 7 : 8);
-    j["parity"] = k.parity < 0 ? Json(kNotSet) : Json(kParityNames[k.parity]);
-    j["stopBits"] = k.stopBits < 0 ? Json(kNotSet) : Json(k.stopBits == 0 ? 1 : 2);
-    if (encodeSerial(k) != doc.serialSettings()) {
-        j["serialSettings"] = doc.serialSettings();  // a word the four lists cannot give
-    }
-    j["initCommand"] = latin1ToUtf8(doc.initCommand());
-    if (doc.monitorEntry() <= 1) {
-        j["monitorEntry"] = kMonitorEntries[doc.monitorEntry()];
-    } else {
-        j["monitorEntry"] = doc.monitorEntry();
-    }
-    return j;
-}
-
-// One of the four serial keys: "not set" or a value of `values` (positions 0, 1, ...).
-template <typename T, std::size_t N>
-bool readSerialKey(Reader& rd, const Json& root, std::string_view key,
-                   const std::array<T, N>& values, int& position) {
-    const Json& v = root.at(key);
-    if (v.is_string() && v.get_ref<const std::string&>() == kNotSet) {
-        position = -1;
-        return true;
-    }
-    for (std::size_t i = 0; i < N; ++i) {
-        if (v == Json(values[i])) {
-            position = static_cast<int>(i);
-            return true;
-        }
-    }
-    return rd.fail(std::string(key), "not a value the list offers");
-}
-
-bool importParameters(const Json& root, FrameDocument& doc, int& comPort, Reader& rd) {
-    long version = 0;
-    if (!rd.integer(root, "version", "", kFormatVersion, kFormatVersion, version)) {
-        return false;
-    }
-    if (!rd.keep(root, "", std::span<std::uint8_t>(doc.data(), kHeaderSize))) {
-        return false;
-    }
-    long channel = 0;
-    if (!rd.integer(root, "channel", "", 0, 0xFFFF, channel)) {
-        return false;
-    }
-    doc.setChannel(static_cast<std::uint16_t>(channel));
-
-    const Json& port = root.at("comPort");
-    static constexpr std::array<std::string_view, 4> kPorts = {"COM1", "COM2", "COM3", "COM4"};
-    auto found = port.is_string()
-                     ? std::find(kPorts.begin(), kPorts.end(), port.get_ref<const std::string&>())
-                     : kPorts.end();
-    if (found == kPorts.end()) {
-        return rd.fail("comPort", "must be \"COM1\" to \"COM4\"");
-    }
-    int newComPort = static_cast<int>(found - kPorts.begin());
-
-    long station = 0;
-    if (!rd.integer(root, "station", "", 0, 255, station)) {
-        return false;
-    }
-    doc.setStation(static_cast<std::uint8_t>(station));
-
-    long lineType = 0;
-    const Json& lt = root.at("lineType");
-    if (lt.is_string() && lt.get_ref<const std::string&>() == "none") {
-        lineType = 0;
-    } else if (channel == kChannel232) {
-        if (!rd.named(root, "lineType", "", kLineTypes232, 0xFFFF, lineType))
-            return false;
-    } else if (channel == kChannel422) {
-        if (!rd.named(root, "lineType", "", kLineTypes422, 0xFFFF, lineType))
-            return false;
-    } else if (!rd.integer(root, "lineType", "", 0, 0xFFFF, lineType)) {
-        return false;
-    }
-    doc.setLineType(static_cast<std::uint16_t>(lineType));
-
-    SerialKeys k;
-    static constexpr std::array<int, 2> kDataBits = {7, 8};
-    static constexpr std::array<int, 2> kStopBits = {1, 2};
-    if (!readSerialKey(rd, root, "baud", kBaudRates, k.baud) ||
-        !readSerialKey(rd, root, "dataBits", kDataBits, k.dataBits) ||
-        !readSerialKey(rd, root, "parity", kParityNames, k.parity) ||
-        !readSerialKey(rd, root, "stopBits", kStopBits, k.stopBits)) {
-        return false;
-    }
-    std::uint16_t serial = encodeSerial(k);
-    if (root.contains("serialSettings")) {
-        long word = 0;
-        if (!rd.integer(root, "serialSettings", "", 0, 0xFFFF, word)) {
-            return false;
-        }
-        serial = static_cast<std::uint16_t>(word);
-    }
-    doc.setSerialSettings(serial);
-
-    std::string init;
-    if (!rd.text(root, "initCommand", "", FrameDocument::kInitCommandSize - 1, init)) {
-        return false;
-    }
-    doc.setInitCommand(init);
-
-    long monitor = 0;
-    if (!rd.named(root, "monitorEntry", "", kMonitorEntries, 255, monitor)) {
-        return false;
-    }
-    // Names give the codes 0 and 1; an integer is the byte itself.
-    doc.setMonitorEntry(
-        static_cast<std::uint8_t>(root.at("monitorEntry").is_string() ? monitor - 1 : monitor));
-    comPort = newComPort;
-    return true;
-}
-
 // ---- frames ----
 
 Json exportSegment(ConstSlotView s, int n) {
@@ -544,7 +115,7 @@ Json exportBcc(ConstBccView b) {
     std::string text = fullRangeText(range);
     j["range"] = latin1ToUtf8(text);
     if (text.find('\0') != std::string::npos || parseRange(text) != range) {
-        j["rangeHex"] = hexOf(range);
+        j["rangeHex"] = bytesToHex(range);
     }
     if (auto mask = formatMask(b.maskOp(), b.maskValue())) {
         j["mask"] = *mask;
@@ -571,14 +142,14 @@ Json exportFrame(ConstRecordView r, int index) {
     if (parseHeader(header).bytes != ByteList{r.header()[0], r.header()[1], r.header()[2],
                                               r.header()[3], r.header()[4], r.header()[5],
                                               r.header()[6], r.header()[7]}) {
-        j["headerHex"] = hexOf(r.header());
+        j["headerHex"] = bytesToHex(r.header());
     }
     std::string tail = formatTail(r.tail());
     j["tail"] = latin1ToUtf8(tail);
     ByteList tailBytes;
     std::ranges::copy(r.tail(), tailBytes.begin());
     if (parseTail(tail).bytes != tailBytes) {
-        j["tailHex"] = hexOf(r.tail());
+        j["tailHex"] = bytesToHex(r.tail());
     }
     Json segments = Json::array();
     for (int n = 1; n <= kSlotCount; ++n) {
@@ -593,7 +164,7 @@ Json exportFrame(ConstRecordView r, int index) {
 }
 
 bool readSegment(const Json& seg, const std::string& path, SegmentEditorState& editor,
-                 std::set<long>& slots, Reader& rd) {
+                 std::set<long>& slots, JsonReader& rd) {
     if (!rd.keys(seg, path, {"slot", "ascii", "hex", "array", "dataType", "size", "kind"},
                  {"slot"})) {
         return false;
@@ -603,7 +174,8 @@ bool readSegment(const Json& seg, const std::string& path, SegmentEditorState& e
         return false;
     }
     if (!slots.insert(n).second) {
-        return rd.fail(Reader::join(path, "slot"), "slot " + std::to_string(n) + " given twice");
+        return rd.fail(JsonReader::join(path, "slot"),
+                       "slot " + std::to_string(n) + " given twice");
     }
     SegmentControls& c = editor.segments[n - 1];
     int forms = static_cast<int>(seg.contains("ascii")) + static_cast<int>(seg.contains("hex")) +
@@ -614,7 +186,7 @@ bool readSegment(const Json& seg, const std::string& path, SegmentEditorState& e
     bool isArray = seg.contains("array");
     for (std::string_view key : {"dataType", "size"}) {
         if (seg.contains(key) != isArray) {
-            return rd.fail(Reader::join(path, key),
+            return rd.fail(JsonReader::join(path, key),
                            isArray ? "missing" : "belongs to an array only");
         }
     }
@@ -651,7 +223,7 @@ bool readSegment(const Json& seg, const std::string& path, SegmentEditorState& e
         c.firstChecked = false;
         c.secondChecked = true;
     } else {
-        return rd.fail(Reader::join(path, "dataType"), "must be \"Convert\" or \"None\"");
+        return rd.fail(JsonReader::join(path, "dataType"), "must be \"Convert\" or \"None\"");
     }
     long size = 0;
     if (!rd.integer(seg, "size", path, 0, 0xFFFF, size)) {
@@ -663,20 +235,17 @@ bool readSegment(const Json& seg, const std::string& path, SegmentEditorState& e
 
 // The BCC block goes straight into the working settings, not through the dialog's reading.
 bool readBcc(const Json& bcc, const std::string& path, WorkingBcc& out, long& complement,
-             long& ctrlFlags, Reader& rd) {
+             long& ctrlFlags, JsonReader& rd) {
     if (!rd.keys(bcc, path,
                  {"rule", "dataType", "range", "rangeHex", "mask", "maskOp", "maskValue",
                   "complement", "ctrlFlags"},
                  {"rule", "dataType", "range"})) {
         return false;
     }
-    static constexpr std::array<std::string_view, 8> kRules = {
-        "Default", "SUM 1", "SUM 2", "XOR 1", "XOR 2", "MUL 1", "MUL 2", "2'S COMPLEMENT"};
-    static constexpr std::array<std::string_view, 2> kTypes = {"ASCII", "Hex"};
     long rule = 0;
     long type = 0;
-    if (!rd.named(bcc, "rule", path, kRules, 255, rule) ||
-        !rd.named(bcc, "dataType", path, kTypes, 255, type)) {
+    if (!rd.named(bcc, "rule", path, bccRuleNames(), 255, rule) ||
+        !rd.named(bcc, "dataType", path, bccDataTypeNames(), 255, type)) {
         return false;
     }
     out.rule = static_cast<std::uint8_t>(rule);
@@ -685,7 +254,7 @@ bool readBcc(const Json& bcc, const std::string& path, WorkingBcc& out, long& co
     if (bcc.contains("rangeHex")) {
         // The range text is then only for the reader: it may hold bytes a text cannot.
         if (!bcc.at("range").is_string()) {
-            return rd.fail(Reader::join(path, "range"), "must be a string");
+            return rd.fail(JsonReader::join(path, "range"), "must be a string");
         }
         std::vector<std::uint8_t> bytes;
         if (!rd.hex(bcc, "rangeHex", path, 9, bytes)) {
@@ -699,7 +268,7 @@ bool readBcc(const Json& bcc, const std::string& path, WorkingBcc& out, long& co
         }
         auto range = parseRange(text);
         if (!range) {
-            return rd.fail(Reader::join(path, "range"), "not a range such as \"H[1]~T[0]\"");
+            return rd.fail(JsonReader::join(path, "range"), "not a range such as \"H[1]~T[0]\"");
         }
         out.range = *range;
     }
@@ -708,7 +277,7 @@ bool readBcc(const Json& bcc, const std::string& path, WorkingBcc& out, long& co
     bool hasParts = bcc.contains("maskOp") || bcc.contains("maskValue");
     if (hasMask == hasParts ||
         (hasParts && !(bcc.contains("maskOp") && bcc.contains("maskValue")))) {
-        return rd.fail(Reader::join(path, "mask"),
+        return rd.fail(JsonReader::join(path, "mask"),
                        "needs \"mask\", or \"maskOp\" with \"maskValue\"");
     }
     if (hasMask) {
@@ -723,7 +292,7 @@ bool readBcc(const Json& bcc, const std::string& path, WorkingBcc& out, long& co
         }
         std::string_view ops = "&|^";
         if (!value || ops.find(text[0]) == std::string_view::npos) {
-            return rd.fail(Reader::join(path, "mask"), "not a mask such as \"&ff\"");
+            return rd.fail(JsonReader::join(path, "mask"), "not a mask such as \"&ff\"");
         }
         out.maskOp = static_cast<std::uint8_t>(ops.find(text[0]) + 1);
         out.maskValue = (*value)[0];
@@ -751,7 +320,7 @@ bool readBcc(const Json& bcc, const std::string& path, WorkingBcc& out, long& co
 // Builds one frame into `doc` (whose record is still as a new document has it), through the
 // segment editor's store. Gives the record number, or -1 after a message.
 int importFrame(const Json& frame, const std::string& path, FrameDocument& doc,
-                const std::set<long>& taken, Ui& ui, Reader& rd) {
+                const std::set<long>& taken, Ui& ui, JsonReader& rd) {
     if (!rd.keys(
             frame, path,
             {"record", "name", "direction", "header", "headerHex", "tail", "tailHex", "segments",
@@ -764,7 +333,8 @@ int importFrame(const Json& frame, const std::string& path, FrameDocument& doc,
         return -1;
     }
     if (taken.contains(record)) {
-        rd.fail(Reader::join(path, "record"), "record " + std::to_string(record) + " given twice");
+        rd.fail(JsonReader::join(path, "record"),
+                "record " + std::to_string(record) + " given twice");
         return -1;
     }
     SegmentEditorState editor;
@@ -783,7 +353,7 @@ int importFrame(const Json& frame, const std::string& path, FrameDocument& doc,
     } else if (dir == Json("none")) {
         editor.txRx = kNoSelection;
     } else {
-        rd.fail(Reader::join(path, "direction"), "must be \"Send\", \"Receive\" or \"none\"");
+        rd.fail(JsonReader::join(path, "direction"), "must be \"Send\", \"Receive\" or \"none\"");
         return -1;
     }
     if (!rd.text(frame, "header", path, kListBoxLimit, editor.header) ||
@@ -800,18 +370,18 @@ int importFrame(const Json& frame, const std::string& path, FrameDocument& doc,
     }
     const Json& segments = frame.at("segments");
     if (!segments.is_array()) {
-        rd.fail(Reader::join(path, "segments"), "must be an array");
+        rd.fail(JsonReader::join(path, "segments"), "must be an array");
         return -1;
     }
     std::set<long> slots;
     for (std::size_t k = 0; k < segments.size(); ++k) {
-        std::string where = Reader::join(path, "segments") + "[" + std::to_string(k) + "]";
+        std::string where = JsonReader::join(path, "segments") + "[" + std::to_string(k) + "]";
         if (!readSegment(segments[k], where, editor, slots, rd)) {
             return -1;
         }
     }
     long complement = 0, ctrlFlags = 0;
-    if (!readBcc(frame.at("bcc"), Reader::join(path, "bcc"), editor.bcc, complement, ctrlFlags,
+    if (!readBcc(frame.at("bcc"), JsonReader::join(path, "bcc"), editor.bcc, complement, ctrlFlags,
                  rd)) {
         return -1;
     }
@@ -837,7 +407,7 @@ int importFrame(const Json& frame, const std::string& path, FrameDocument& doc,
     return index;
 }
 
-bool importRecords(const Json& root, FrameDocument& doc, Ui& ui, Reader& rd) {
+bool importRecords(const Json& root, FrameDocument& doc, Ui& ui, JsonReader& rd) {
     const Json& frames = root.at("frames");
     if (!frames.is_array()) {
         return rd.fail("frames", "must be an array");
@@ -867,7 +437,7 @@ bool importRecords(const Json& root, FrameDocument& doc, Ui& ui, Reader& rd) {
             return false;
         }
         if (!taken.insert(record).second) {
-            return rd.fail(Reader::join(path, "record"),
+            return rd.fail(JsonReader::join(path, "record"),
                            "record " + std::to_string(record) + " given twice");
         }
         RecordView r = doc.record(static_cast<int>(record));
@@ -875,7 +445,7 @@ bool importRecords(const Json& root, FrameDocument& doc, Ui& ui, Reader& rd) {
             return false;
         }
         if (r.isDefined()) {
-            return rd.fail(Reader::join(path, "keep"),
+            return rd.fail(JsonReader::join(path, "keep"),
                            "gives the record a name; a defined frame belongs under \"frames\"");
         }
     }
@@ -883,7 +453,7 @@ bool importRecords(const Json& root, FrameDocument& doc, Ui& ui, Reader& rd) {
 }
 
 bool importChecked(std::string_view text, FrameDocument& doc, int& comPort, Ui& ui) {
-    Reader rd(ui);
+    JsonReader rd(ui);
     Json root = Json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) {
         return rd.fail("input", "not a JSON text");
@@ -926,7 +496,7 @@ std::string exportFrameJson(const FrameDocument& doc, int comPort) {
     // fails with the editor's message anyway.
     FrameDocument rebuilt = newDocument();
     SilentUi silent;
-    Reader quiet(silent);
+    JsonReader quiet(silent);
     int unusedPort = 0;
     importParameters(parameters, rebuilt, unusedPort, quiet);
     for (Json& frame : frames) {
@@ -979,7 +549,7 @@ bool importFrameJson(std::string_view text, FrameDocument& doc, int& comPort, Ui
     try {
         return importChecked(text, doc, comPort, ui);
     } catch (const nlohmann::json::exception& e) {
-        Reader(ui).fail("input", e.what());
+        JsonReader(ui).fail("input", e.what());
         return false;
     }
 }

@@ -1,7 +1,10 @@
 #include "editor_fixture.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTest>
+#include <deque>
+#include <memory>
 
 #include "document/frame_file.h"
 #include "document/history_file.h"
@@ -17,6 +20,29 @@ void whenModalOpens(std::function<void(QWidget*)> inspect) {
             timer->deleteLater();
             inspect(modal);
         }
+    });
+    timer->start();
+}
+
+void whenModalsOpen(std::vector<std::function<void(QWidget*)>> handlers) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto remaining = std::make_shared<std::deque<std::function<void(QWidget*)>>>(handlers.begin(),
+                                                                                 handlers.end());
+    auto last = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(timer, &QTimer::timeout, [timer, remaining, last] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == last->data()) {
+            return;
+        }
+        *last = modal;
+        auto handler = remaining->front();
+        remaining->pop_front();
+        if (remaining->empty()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        handler(modal);
     });
     timer->start();
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 
@@ -372,6 +373,19 @@ TEST_F(MainWindowTest, AltXClosesThroughTheClosingFlow) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Save current file before closing?");
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, NoClosingWhileAnExchangeRuns) {
+    start();
+    window->show();
+    form().stationList->setCurrentIndex(4);
+    state.linkBusy = true;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(QFileInfo::exists(scratch("dezi_his.dat")));
+    state.linkBusy = false;
+    ui.answers = {Answer::No};
+    EXPECT_TRUE(window->close());
 }
 
 }  // namespace

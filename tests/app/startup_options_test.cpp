@@ -45,7 +45,7 @@ TEST(CommandLineTest, DevicesFromOptionEnvironmentOrDefault) {
     qputenv("TARN_COM2", "/dev/pts/9");
     qunsetenv("TARN_COM3");
     qputenv("TARN_COM1", "/dev/from-env");
-    auto devices = resolveComDevices({"/dev/from-option", "", "", ""});
+    auto devices = comDevices({"/dev/from-option", "", "", ""});
     EXPECT_EQ(devices[0], "/dev/from-option");
     EXPECT_EQ(devices[1], "/dev/pts/9");
     EXPECT_EQ(devices[2], "/dev/ttyS2");

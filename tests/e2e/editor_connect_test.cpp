@@ -1,0 +1,59 @@
+// The editor's Connect and Disconnect against tarn-sim over a pseudo-terminal and the real
+// serial adapter.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTemporaryDir>
+
+#include "app/file_dialogs.h"
+#include "app/main_window.h"
+#include "e2e/sim_process.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
+#include "support/recording_ui.h"
+#include "ui_RoDodozi.h"
+
+namespace tarn::e2e {
+namespace {
+
+class NoFileDialogs : public FileDialogs {
+  public:
+    QString openPath(const QString&) override { return {}; }
+    QString saveAsPath(const QString&) override { return {}; }
+};
+
+TEST(EditorConnect, ConnectAndDisconnectThroughTheMenu) {
+    QTemporaryDir dir;
+    SimProcess sim({});
+    ASSERT_TRUE(sim.started());
+
+    ProgramState state;
+    state.filesDir = dir.path();
+    QSerialLinkPort port({sim.device().toStdString(), "", "", ""});
+    SteadyClock clock;
+    state.linkPort = &port;
+    state.clock = &clock;
+    test::RecordingUi ui;
+    NoFileDialogs files;
+    MainWindow window(state, ui, files);
+    window.initialise();
+
+    window.command(107);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Connection is completed.");
+    EXPECT_FALSE(window.commandAction(107)->isEnabled());
+    EXPECT_TRUE(window.commandAction(108)->isEnabled());
+    EXPECT_EQ(window.form().statusLabel->text(), "CPU : Single");
+
+    window.command(108);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "Disconnection is completed.");
+    EXPECT_TRUE(window.commandAction(107)->isEnabled());
+    EXPECT_FALSE(window.commandAction(108)->isEnabled());
+    EXPECT_EQ(window.form().statusLabel->text(), "");
+    EXPECT_FALSE(port.isOpen());
+}
+
+}  // namespace
+}  // namespace tarn::e2e
