@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of the main window on a virtual display (Xvfb): the window as it starts, and the
-# window with its Online menu open. Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
+# Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
+# Online menu open, and beside the Port, Select CPU and About dialogs.
+# Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -11,7 +12,12 @@ if [ ! -x "$TOOL" ]; then
     scripts/build.sh
 fi
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1024x768x24" "$TOOL" "$OUT_DIR/main-window.png"
-xvfb-run -a -s "-screen 0 1024x768x24" "$TOOL" "$OUT_DIR/main-window-menu.png" --menu
-echo "$OUT_DIR/main-window.png"
-echo "$OUT_DIR/main-window-menu.png"
+shoot() {
+    xvfb-run -a -s "-screen 0 1280x800x24" "$TOOL" "$OUT_DIR/$1" ${2:+"$2"}
+    echo "$OUT_DIR/$1"
+}
+shoot main-window.png
+shoot main-window-menu.png --menu
+shoot port-dialog.png --port
+shoot select-cpu-dialog.png --cpu
+shoot about-box.png --about

@@ -42,7 +42,10 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     }
     if (parser.isSet(help)) {
         options.exitNow = true;
-        options.output = parser.helpText();
+        // The help is printed before any application object exists to name the program.
+        QString text = parser.helpText();
+        const qsizetype end = text.indexOf('\n');
+        options.output = "Usage: tarn-frame-editor [options]" + text.mid(end);
         return options;
     }
     if (parser.isSet(version)) {

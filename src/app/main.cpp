@@ -16,18 +16,23 @@
 #include "serial/qserial_link_port.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("tarn-frame-editor");
-    QApplication::setApplicationVersion(TARN_VERSION);
-    QApplication::setWindowIcon(QIcon(":/Pelkor.svg"));
-    QApplication::setDesktopFileName("tarn-frame-editor");
-
-    tarn::EditorOptions options = tarn::parseEditorCommandLine(QApplication::arguments());
+    // The options first: --help and --version work without a display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    tarn::EditorOptions options = tarn::parseEditorCommandLine(args);
     if (options.exitNow) {
         std::fputs(qPrintable(options.output), stdout);
         std::fputs(qPrintable(options.error), stderr);
         return options.exitCode;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tarn-frame-editor");
+    QApplication::setApplicationVersion(TARN_VERSION);
+    QApplication::setWindowIcon(QIcon(":/Pelkor.svg"));
+    QApplication::setDesktopFileName("tarn-frame-editor");
 
     tarn::EditorUi ui;
     std::unique_ptr<tarn::ProgramState> state = tarn::createProgramState(ui);

@@ -1,7 +1,9 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
-// picture of the screen: tarn-editor-screenshot OUT.png [--menu]. Run it on a display.
+// picture of the screen: tarn-editor-screenshot OUT.png [--menu|--port|--cpu|--about].
+// The options add the Online menu or one of the small dialogs. Run it on a display.
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,21 +11,25 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
+#include "app/about_dialog.h"
 #include "app/editor_ui.h"
 #include "app/file_dialogs.h"
 #include "app/main_window.h"
+#include "app/port_dialog.h"
+#include "app/select_cpu_dialog.h"
 #include "ui_RoDodozi.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fputs("usage: tarn-editor-screenshot OUT.png [--menu]\n", stderr);
+        std::fputs("usage: tarn-editor-screenshot OUT.png [--menu|--port|--cpu|--about]\n", stderr);
         return 2;
     }
     const QString out = QDir::current().absoluteFilePath(args.at(1));
-    const bool withMenu = args.contains("--menu");
+    const QString extra = args.size() > 2 ? args.at(2) : QString();
 
     QTemporaryDir scratch;
     tarn::ProgramState state;
@@ -32,17 +38,31 @@ int main(int argc, char** argv) {
     tarn::QtFileDialogs files(nullptr, ui);
     tarn::MainWindow window(state, ui, files);
     ui.setOwner(&window);
+    window.setComDevices({"/dev/ttyS0", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS3"});
     window.initialise();
     window.move(0, 0);
     window.show();
 
+    std::unique_ptr<QDialog> dialog;
+    if (extra == "--port") {
+        dialog = std::make_unique<tarn::PortDialog>(
+            &window, 1, 0,
+            std::array<QString, 4>{"/dev/ttyS0", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS3"});
+    } else if (extra == "--cpu") {
+        dialog = std::make_unique<tarn::SelectCpuDialog>(&window, 1);
+    } else if (extra == "--about") {
+        dialog = std::make_unique<tarn::AboutDialog>(&window);
+    }
+
     int rc = 1;
     QTimer::singleShot(500, [&] {
-        if (withMenu) {
-            window.form().menuOnline->popup(window.mapToGlobal(
-                window.form()
-                    .RoDodoziMenu->actionGeometry(window.form().menuOnline->menuAction())
-                    .bottomLeft()));
+        if (extra == "--menu") {
+            QMenuBar* bar = window.form().RoDodoziMenu;
+            QMenu* online = window.form().menuOnline;
+            online->popup(bar->mapToGlobal(bar->actionGeometry(online->menuAction()).bottomLeft()));
+        } else if (dialog) {
+            dialog->move(window.geometry().right() + 20, 40);
+            dialog->show();
         }
         QTimer::singleShot(500, [&] {
             QPixmap shot = window.screen()->grabWindow(0);

@@ -25,6 +25,8 @@ TEST(CommandLineTest, ComPathsHelpAndVersion) {
     EditorOptions help = parseEditorCommandLine({"tarn-frame-editor", "--help"});
     EXPECT_TRUE(help.exitNow);
     EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.startsWith("Usage: tarn-frame-editor [options]"))
+        << help.output.toStdString();
     EXPECT_TRUE(help.output.contains("--com4 <PATH>"));
 
     EditorOptions version = parseEditorCommandLine({"tarn-frame-editor", "--version"});

@@ -236,3 +236,40 @@ TEST_F(ReadBccDialogTest, MalformedRangeIsRefusedAndNotStored) {
 
 }  // namespace
 }  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// The dialog works on the editor's working settings; only the editor's "OK" stores them.
+TEST(BccDialogInEditor, CancelledEditorKeepsTheRecordsSettings) {
+    Documents docs;
+    resetDocument(docs);
+    copySavedToWorking(docs);
+    RecordingUi ui;
+    SegmentEditorState e = openSegmentEditor(docs.working, 0);
+    e.name = "F";
+    e.tail = "[ETX][BCC]";
+    ASSERT_TRUE(bccSettingAllowed(e, ui));
+    BccDialogState d = openBccDialog(e.bcc);
+    clickBccRule(d, 5);
+    d.rangeText = "H[2]~T[1]";
+    d.maskText = "^0f";
+    ASSERT_TRUE(readBccDialog(d, e.bcc, ui));
+
+    // Cancel: nothing stored, and the next opening loads the record's settings again.
+    const FrameDocument before = docs.working;
+    SegmentEditorState again = openSegmentEditor(docs.working, 0);
+    EXPECT_EQ(again.bcc, WorkingBcc{});
+    EXPECT_TRUE(docs.working == before);
+
+    // OK: the dialog's settings reach the record.
+    ASSERT_TRUE(storeEditedFrame(e, docs.working, 0, ui));
+    const std::uint8_t bcc[13] = {5, 3, 0x0F, 1, 'H', '[', 2, ']', '~', 'T', '[', 1, ']'};
+    EXPECT_TRUE(std::equal(bcc, bcc + 13, docs.working.record(0).bcc().bytes().begin()));
+    // A second opening of the dialog starts from the settings as they now are.
+    EXPECT_EQ(openBccDialog(e.bcc).rangeText, "H[2]~T[1]");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace tarn
