@@ -26,6 +26,14 @@ OnlineUi::~OnlineUi() {
     }
 }
 
+Answer OnlineUi::showMessage(std::string_view text, std::string_view caption, Icon icon,
+                             Buttons buttons) {
+    // A message in the middle of a progress bar starts on a line of its own.
+    endBar();
+    lastMessage_ = std::string(caption) + ": " + std::string(text);
+    return TerminalUi::showMessage(text, caption, icon, buttons);
+}
+
 void OnlineUi::interrupt() {
     interrupted = 1;
 }
@@ -38,6 +46,7 @@ void OnlineUi::openWorking(std::string_view caption, std::string_view text, bool
     interrupted = 0;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESTART;  // a wait for the module goes on; the next pass sees it
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previous_);
 }
