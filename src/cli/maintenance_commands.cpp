@@ -88,13 +88,13 @@ void runModeRead(const MaintenanceOptions& o, CliRun& run) {
 
 void runModeWrite(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
-    if (!confirmedUpFront(ui, run, o.link, "Change Operation Mode?", "Write Operation Mode")) {
-        return;
-    }
     ProgramState state;
     ModeDialogState mode = modeState(o);
-    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
-                             [&](LinkContext& ctx) { return writeOperationMode(ctx, mode); });
+    auto exchange = [&](LinkContext& ctx) { return writeOperationMode(ctx, mode); };
+    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+        return;
+    }
+    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
 }
 
 void runInfo(const MaintenanceOptions& o, CliRun& run) {

@@ -1,10 +1,12 @@
 #include "cli/online_commands.h"
 
 #include "cli/maintenance_commands.h"
+#include "cli/transfer_commands.h"
 
 namespace tarn {
 
 void addOnlineCommands(CLI::App& app, CliRun& run) {
+    addTransferCommands(app, run);
     addMaintenanceCommands(app, run);
 }
 

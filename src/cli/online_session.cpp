@@ -41,12 +41,15 @@ bool errIsTerminal(const CliRun& run) {
     return &run.err == &std::cerr && isatty(STDERR_FILENO);
 }
 
-bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& o, const std::string& question,
-                      const std::string& caption) {
+bool confirmedUpFront(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o,
+                      const std::function<bool(LinkContext&)>& exchange) {
     if (o.yes) {
         return true;
     }
-    ui.showMessage(question, caption, Icon::Question, Buttons::OkCancel);
+    QSerialLinkPort closed;
+    SteadyClock clock;
+    LinkContext ctx(closed, clock, ui, state.linkBusy);
+    exchange(ctx);
     run.err << "tarn-frame: not confirmed, nothing sent (give --yes to answer yes)\n";
     run.exitCode = kExitFailed;
     return false;

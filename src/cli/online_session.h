@@ -32,9 +32,11 @@ void addLinkOptions(CLI::App& sub, LinkOptions& options);
 // The COM port the command talks through: --port, else `fallback` (0..3).
 int commandComPort(const LinkOptions& options, int fallback);
 
-// Without --yes a question is shown and refused: the command ends before anything is sent.
-bool confirmedUpFront(OnlineUi& ui, CliRun& run, const LinkOptions& options,
-                      const std::string& question, const std::string& caption);
+// Without --yes the exchange runs once over a port that was never opened: it asks its
+// question, the refusal ends it before it sends anything, and the command fails without
+// having connected. With --yes it gives true at once.
+bool confirmedUpFront(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& options,
+                      const std::function<bool(LinkContext&)>& exchange);
 
 // Connects through `comPort`, runs `exchange` and disconnects; gives the exit status:
 // ok, failed, or cancelled when a transfer was cancelled with Ctrl-C.

@@ -26,6 +26,14 @@ OnlineUi::~OnlineUi() {
     }
 }
 
+Answer OnlineUi::showMessage(std::string_view text, std::string_view caption, Icon icon,
+                             Buttons buttons) {
+    // A message in the middle of a progress bar starts on a line of its own.
+    endBar();
+    lastMessage_ = std::string(caption) + ": " + std::string(text);
+    return TerminalUi::showMessage(text, caption, icon, buttons);
+}
+
 void OnlineUi::interrupt() {
     interrupted = 1;
 }

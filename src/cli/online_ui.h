@@ -16,10 +16,16 @@ class OnlineUi : public TerminalUi {
     OnlineUi(std::ostream& err, bool answerYes, bool progressBar);
     ~OnlineUi() override;
 
+    Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons = Buttons::Ok) override;
     void openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) override;
     void setWorkingRate(int rate) override;
     void closeWorking() override;
     void serveMessages() override;
+
+    // The last message shown, "Caption: text"; an exchange that gives nothing tells its
+    // outcome by it.
+    const std::string& lastMessage() const { return lastMessage_; }
 
     // True once a transfer was cancelled.
     bool cancelled() const { return cancelled_; }
@@ -35,6 +41,7 @@ class OnlineUi : public TerminalUi {
     bool barShown_ = false;
     bool cancelled_ = false;
     std::string text_;
+    std::string lastMessage_;
     struct sigaction previous_ {};
 };
 

@@ -1,0 +1,178 @@
+// tarn-frame write, read, run and stop: the Read/Write and Run/Stop dialogs from a terminal.
+
+#include "cli/transfer_commands.h"
+
+#include <CLI/CLI.hpp>
+#include <QFileInfo>
+#include <QString>
+#include <map>
+#include <memory>
+#include <ostream>
+
+#include "cli/cli_run.h"
+#include "cli/online_session.h"
+#include "cli/online_ui.h"
+#include "document/frame_file.h"
+#include "link/read_write.h"
+#include "link/run_stop.h"
+#include "state/program_state.h"
+
+namespace tarn {
+
+namespace {
+
+struct TransferOptions {
+    LinkOptions link;
+    std::string file;
+    int slot = 0;
+    int side = kChannel232;
+    int what = kOptionBasic;
+    std::string imageDir;  // where "frame.dwn" is written; empty: the current directory
+};
+
+QString qpath(const std::string& path) {
+    return QString::fromLocal8Bit(path);
+}
+
+// Opens FILE into both copies and takes the COM port it was saved with.
+bool openDocument(CliRun& run, Ui& ui, ProgramState& state, const std::string& file) {
+    resetDocument(state.docs);
+    if (!openFrameFileAt(qpath(file), state.docs, state.comPort, ui)) {
+        run.exitCode = kExitUsage;
+        return false;
+    }
+    copySavedToWorking(state.docs);
+    return true;
+}
+
+void runWrite(const TransferOptions& o, CliRun& run) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    ProgramState state;
+    if (!openDocument(run, ui, state, o.file)) {
+        return;
+    }
+    state.writeChoice.slot = o.slot;
+    state.writeChoice.option = o.what;
+    auto exchange = [&](LinkContext& ctx) {
+        return writeToModule(ctx, state.docs.working, state.writeChoice, o.file, qpath(o.imageDir));
+    };
+    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+        return;
+    }
+    run.exitCode =
+        runOnline(run, ui, state, o.link, commandComPort(o.link, state.comPort), exchange);
+}
+
+void runRead(const TransferOptions& o, CliRun& run) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    ProgramState state;
+    // Reading into an existing file keeps what the read does not replace.
+    if (QFileInfo::exists(qpath(o.file))) {
+        if (!openDocument(run, ui, state, o.file)) {
+            return;
+        }
+    } else {
+        resetDocument(state.docs);
+        copySavedToWorking(state.docs);
+    }
+    state.readChoice.slot = o.slot;
+    state.readChoice.channel = o.side;
+    state.readChoice.option = o.what;
+    auto exchange = [&](LinkContext& ctx) {
+        return readFromModule(ctx, state.docs.working, state.readChoice, o.file);
+    };
+    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+        return;
+    }
+    const int comPort = commandComPort(o.link, state.comPort);
+    run.exitCode = runOnline(run, ui, state, o.link, comPort, exchange);
+    if (run.exitCode != kExitOk) {
+        return;  // the file stays as it was
+    }
+    // Saved whole or not at all; a document that fails the check is not written.
+    if (!saveFrameFileAt(qpath(o.file), state.docs, comPort, ui)) {
+        run.exitCode = kExitFailed;
+        return;
+    }
+    run.out << o.file << ": read from slot " << o.slot << ", RS-" << o.side << '\n';
+}
+
+void runRunOrStop(const TransferOptions& o, CliRun& run, bool start) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    ProgramState state;
+    state.runStopChoice.slot = o.slot;
+    state.runStopChoice.channel = o.side;
+    auto exchange = [&](LinkContext& ctx) {
+        if (start) {
+            // The run exchange gives nothing; its closing message tells the outcome.
+            runChannel(ctx, o.slot, o.side);
+            return ui.lastMessage() == "Start: OK !!";
+        }
+        return stopChannel(ctx, o.slot, o.side, true);
+    };
+    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+        return;
+    }
+    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
+}
+
+void addSlot(CLI::App& sub, int& slot) {
+    sub.add_option("--slot", slot, "slot of the module (0-55)")
+        ->required()
+        ->check(CLI::Range(0, 55));
+}
+
+void addSide(CLI::App& sub, int& side) {
+    sub.add_option("--side", side, "232 (RS-232C) or 422 (RS-422)")
+        ->required()
+        ->check(CLI::IsMember({kChannel232, kChannel422}));
+}
+
+void addWhat(CLI::App& sub, int& what) {
+    sub.add_option("--what", what, "basic, frames or all")
+        ->required()
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, int>{
+                {"basic", kOptionBasic}, {"frames", kOptionFrames}, {"all", kOptionAll}},
+            CLI::ignore_case));
+}
+
+}  // namespace
+
+void addTransferCommands(CLI::App& app, CliRun& run) {
+    auto o = std::make_shared<TransferOptions>();
+
+    CLI::App* write = app.add_subcommand(
+        "write",
+        "Write FILE's basic parameters and/or frames into a slot (the side FILE describes)");
+    write->add_option("FILE", o->file, "frame file (*.frm)")->required();
+    addSlot(*write, o->slot);
+    addWhat(*write, o->what);
+    write->add_option("--image-dir", o->imageDir,
+                      "directory for frame.dwn (default: the current directory)");
+    addLinkOptions(*write, o->link);
+    write->callback([o, &run] { runWrite(*o, run); });
+
+    CLI::App* read = app.add_subcommand(
+        "read", "Read basic parameters and/or frames of a slot and side into FILE");
+    read->add_option("FILE", o->file, "frame file (*.frm), created when missing")->required();
+    addSlot(*read, o->slot);
+    addSide(*read, o->side);
+    addWhat(*read, o->what);
+    addLinkOptions(*read, o->link);
+    read->callback([o, &run] { runRead(*o, run); });
+
+    CLI::App* start = app.add_subcommand("run", "Start the communication of a side");
+    addSlot(*start, o->slot);
+    addSide(*start, o->side);
+    addLinkOptions(*start, o->link);
+    start->callback([o, &run] { runRunOrStop(*o, run, true); });
+
+    CLI::App* stop = app.add_subcommand("stop", "Stop the communication of a side");
+    addSlot(*stop, o->slot);
+    addSide(*stop, o->side);
+    addLinkOptions(*stop, o->link);
+    stop->callback([o, &run] { runRunOrStop(*o, run, false); });
+}
+
+}  // namespace tarn

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QFile>
+#include <csignal>
+
+#include "document/frame_file.h"
+#include "online_fixture.h"
+#include "support/recording_ui.h"
+
+namespace tarn::test {
+namespace {
+
+class TransferCommand : public OnlineCommand {
+  protected:
+    void SetUp() override {
+        OnlineCommand::SetUp();
+        std::ostringstream o, e;
+        ASSERT_EQ(runCli({"new", "--sample", "--force", path("sample.frm")}, o, e), kExitOk)
+            << e.str();
+    }
+
+    Documents open(const std::string& file) {
+        Documents docs;
+        RecordingUi ui;
+        int com = 0;
+        resetDocument(docs);
+        EXPECT_TRUE(openFrameFileAt(QString::fromStdString(file), docs, com, ui));
+        return docs;
+    }
+
+    ByteVector fileBytes(const std::string& file) {
+        QFile f(QString::fromStdString(file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QByteArray a = f.readAll();
+        return ByteVector(a.begin(), a.end());
+    }
+};
+
+TEST_F(TransferCommand, WriteAllStopsTheSideThenSendsBothParts) {
+    ASSERT_EQ(cli({"write", path("sample.frm"), "--slot", "5", "--what", "all", "--yes",
+                   "--image-dir", dir.path().toStdString()}),
+              kExitOk)
+        << err;
+    auto bodies = peer.bodies();
+    ASSERT_TRUE(framedBySession(bodies));
+    EXPECT_EQ(bodies[1], "z10500");  // the stop of the document's side comes first
+    EXPECT_EQ(bodies[2].substr(0, 12), "z2051100001E");
+    EXPECT_TRUE(errHas("Write: Write basic parameters and frame data in file[" +
+                       path("sample.frm") + "] into link5 ?"));
+    EXPECT_TRUE(errHas("Transfer Basic Parameters: Completed."));
+    EXPECT_TRUE(errHas("Transfer Frame Data: Completed."));
+
+    Documents docs = open(path("sample.frm"));
+    const auto block = docs.saved.basicBlock();
+    ModuleModel m = peer.model();
+    EXPECT_EQ(m.areas["05/11"], ByteVector(block.begin(), block.end()));
+    ByteVector image = fileBytes(path("frame.dwn"));
+    ASSERT_GT(image.size(), 4u);
+    EXPECT_EQ(m.areas["05/22"], image);
+}
+
+TEST_F(TransferCommand, WriteWithoutYesSendsNothing) {
+    EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "basic"}), kExitFailed);
+    EXPECT_TRUE(
+        errHas("Write: Write basic parameters in file[" + path("sample.frm") + "] into link1 ?"));
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
+TEST_F(TransferCommand, ReadFromTheRs422SideSavesTheDocumentWithItsChannel) {
+    ASSERT_EQ(cli({"write", path("sample.frm"), "--slot", "5", "--what", "all", "--yes",
+                   "--image-dir", dir.path().toStdString()}),
+              kExitOk)
+        << err;
+    ModuleModel m = peer.model();
+    m.areas["07/33"] = m.areas["05/11"];
+    m.areas["07/44"] = m.areas["05/22"];
+    peer.setModel(m);
+
+    ASSERT_EQ(
+        cli({"read", path("copy.frm"), "--slot", "7", "--side", "422", "--what", "all", "--yes"}),
+        kExitOk)
+        << err;
+    EXPECT_TRUE(errHas("Read: Read basic parameters and frame data in link7 into file[" +
+                       path("copy.frm") + "]?"));
+    EXPECT_TRUE(errHas("Receive Basic Parameters: Completed."));
+    EXPECT_TRUE(errHas("Receive Frame Data: Completed."));
+    Documents original = open(path("sample.frm"));
+    Documents copy = open(path("copy.frm"));
+    EXPECT_EQ(copy.saved.channel(), 422);
+    EXPECT_TRUE(std::equal(copy.saved.basicBlock().begin(), copy.saved.basicBlock().end(),
+                           original.saved.basicBlock().begin()));
+    int defined = 0;
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (original.saved.record(i).isDefined()) {
+            EXPECT_EQ(copy.saved.record(defined).name(), original.saved.record(i).name());
+            ++defined;
+        }
+    }
+    EXPECT_GT(defined, 0);
+}
+
+TEST_F(TransferCommand, FailedReadLeavesTheFileAsItWas) {
+    ByteVector before = fileBytes(path("sample.frm"));
+    ModuleModel m;
+    m.nakCode = 0xDC;
+    peer.setModel(m);
+    EXPECT_EQ(cli({"read", path("sample.frm"), "--slot", "2", "--side", "232", "--what", "basic",
+                   "--yes"}),
+              kExitFailed);
+    EXPECT_TRUE(errHas("Response NAK: Invalid Slot Number!"));
+    EXPECT_EQ(fileBytes(path("sample.frm")), before);
+
+    EXPECT_EQ(
+        cli({"read", path("new.frm"), "--slot", "2", "--side", "232", "--what", "basic", "--yes"}),
+        kExitFailed);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("new.frm"))));
+}
+
+TEST_F(TransferCommand, CtrlCDuringAReadSendsTheCancelFrameAndSavesNothing) {
+    ModuleModel m;
+    ByteVector image(300, 0);
+    image[0] = 298 & 0xFF;
+    image[1] = 298 >> 8;
+    m.areas["04/22"] = image;
+    peer.setModel(m);
+    int requests = 0;
+    peer.onFrame = [&](const std::string& body) {
+        if (body.rfind("z404", 0) == 0 && ++requests == 2) {
+            kill(getpid(), SIGINT);
+        }
+    };
+    EXPECT_EQ(
+        cli({"read", path("cut.frm"), "--slot", "4", "--side", "232", "--what", "frames", "--yes"}),
+        kExitCancelled);
+    ASSERT_EQ(peer.model().cancels.size(), 1u);
+    EXPECT_EQ(peer.model().cancels[0], "z*0422023C");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("cut.frm"))));
+    EXPECT_TRUE(errHas("tarn-frame: cancelled"));
+}
+
+TEST_F(OnlineCommand, RunAsksThenStartsTheSide) {
+    ASSERT_EQ(cli({"run", "--slot", "3", "--side", "422", "--yes"}), kExitOk) << err;
+    EXPECT_EQ(peer.bodies(), (std::vector<std::string>{"yCFF", "z30301", "yDFF"}));
+    EXPECT_TRUE(errHas("Start: Do you start the communication with rs422 port in link 3?"));
+    EXPECT_TRUE(errHas("Start: OK !!"));
+}
+
+TEST_F(OnlineCommand, RunOrStopWithoutYesSendsNothing) {
+    EXPECT_EQ(cli({"run", "--slot", "3", "--side", "232"}), kExitFailed);
+    EXPECT_EQ(cli({"stop", "--slot", "3", "--side", "232"}), kExitFailed);
+    EXPECT_TRUE(errHas("Stop: Do you stop the communication with rs232 port in link 3?"));
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
+TEST_F(OnlineCommand, StopRefusedByTheModuleFails) {
+    ModuleModel m;
+    m.nakCode = 0x4B;
+    peer.setModel(m);
+    EXPECT_EQ(cli({"stop", "--slot", "0", "--side", "232", "--yes", "--cpu", "A"}), kExitFailed);
+    EXPECT_EQ(peer.bodies(), (std::vector<std::string>{"v0", "yCFF", "z10000", "yDFF"}));
+    EXPECT_TRUE(errHas("Response NAK: Tarn is not in online mode!"));
+    // A failed run says so through its exit status too.
+    EXPECT_EQ(cli({"run", "--slot", "0", "--side", "232", "--yes"}), kExitFailed);
+}
+
+}  // namespace
+}  // namespace tarn::test
