@@ -46,6 +46,7 @@ void OnlineUi::openWorking(std::string_view caption, std::string_view text, bool
     interrupted = 0;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESTART;  // a wait for the module goes on; the next pass sees it
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previous_);
 }

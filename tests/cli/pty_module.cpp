@@ -5,6 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -108,6 +111,11 @@ void PtyModule::setModel(const ModuleModel& model) {
 }
 
 void PtyModule::run() {
+    // A Ctrl-C the test raises goes to the thread running the tool, as it would in the tool.
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
     std::string frame;
     bool inFrame = false;
     while (running_) {
