@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringDecoder>
 
 #include "app/select_cpu_dialog.h"
 #include "app/working_dialog.h"
@@ -10,8 +11,13 @@ namespace tarn {
 
 namespace {
 
+// Messages carry paths (UTF-8 here) and document texts (single bytes, shown as Latin-1
+// everywhere in the editor); a text that is not valid UTF-8 is taken byte for byte.
 QString fromBytes(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    const QByteArrayView bytes(s.data(), static_cast<qsizetype>(s.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 bool isUserInput(QEvent::Type type) {

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <array>
 #include <utility>
@@ -52,6 +54,9 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, QWidget*
                                       2 * fm.averageCharWidth() +
                                       style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     form_->frameList->setMinimumHeight(fm.lineSpacing() * 10);
+    // The document keeps single-byte texts: offer only characters that have one.
+    form_->initCommandEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*"), form_->initCommandEdit));
     form_->initCommandEdit->setMinimumWidth(fm.horizontalAdvance(QString(24, 'M')) / 2);
     const int summaryWidth = std::max({fm.horizontalAdvance("Header:[DLE][DLE][DLE]["),
                                        fm.horizontalAdvance("Tailer:[DLE][DLE][DLE]["),

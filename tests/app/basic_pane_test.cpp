@@ -2,6 +2,7 @@
 
 #include "app/basic_pane.h"
 
+#include <QKeyEvent>
 #include <QStringList>
 
 #include "editor_fixture.h"
@@ -167,6 +168,19 @@ TEST_F(PaneTest, InitCommandKeepsAtMostTwentyThreeCharacters) {
     form().initCommandEdit->setText(QString(30, 'A'));
     read();
     EXPECT_EQ(doc().initCommand(), std::string(23, 'A'));
+}
+
+TEST_F(PaneTest, InitCommandTakesOnlySingleByteCharacters) {
+    doc().setLineType(2);
+    show();
+    form().initCommandEdit->clear();
+    for (QChar ch : QString::fromUtf8("AT\xE2\x82\xAC\xC3\xA9Z")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(form().initCommandEdit, &key);
+    }
+    EXPECT_EQ(form().initCommandEdit->text(), QString::fromUtf8("AT\xC3\xA9Z"));
+    read();
+    EXPECT_EQ(doc().initCommand(), "AT\xE9Z");
 }
 
 TEST_F(PaneTest, SwitchToRs232WithHighBaudLeavesNoBaudSelection) {

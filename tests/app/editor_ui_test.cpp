@@ -52,6 +52,25 @@ TEST(EditorUiTest, MessageBoxesShowCaptionIconAndButtons) {
     }
 }
 
+TEST(EditorUiTest, MessageTextsFromPathsAndFromTheDocument) {
+    EditorUi ui;
+    const std::pair<std::string, QString> cases[] = {
+        {"/tmp/caf\xC3\xA9.frm", QString::fromUtf8("/tmp/caf\xC3\xA9.frm")},  // a path
+        {"Frame \xE9t\xE9", QString::fromLatin1("Frame \xE9t\xE9")},          // a frame name
+    };
+    for (const auto& [bytes, shown] : cases) {
+        QString text;
+        whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            box->accept();
+        });
+        ui.showMessage(bytes, "Caption", Icon::Information, Buttons::Ok);
+        EXPECT_EQ(text, shown);
+    }
+}
+
 TEST(EditorUiTest, EscapeIsCancelOrNo) {
     EditorUi ui;
     whenModalOpens([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
