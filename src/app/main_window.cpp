@@ -135,6 +135,7 @@ void MainWindow::initialise() {
 
     setConnectedMenus(false);
     form_->actionFlashWrite->setEnabled(state_.library.loaded);
+    initialised_ = true;
 }
 
 void MainWindow::setConnectedMenus(bool connected) {
@@ -172,6 +173,10 @@ void MainWindow::showFrameSummary(int index) {
 }
 
 void MainWindow::command(int id) {
+    // Between showing the window and its initialisation there are no documents to work on.
+    if (!initialised_) {
+        return;
+    }
     switch (id) {
         case cmd::kNew:
             newCommand();
@@ -525,7 +530,8 @@ bool MainWindow::closingFlow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (exited_) {
+    if (exited_ || !initialised_) {
+        // Nothing was read yet, so nothing is asked or written back.
         event->accept();
         return;
     }

@@ -135,6 +135,7 @@ class MainWindow : public QMainWindow {
     QAction* spare112_ = nullptr;
     QAction* spare113_ = nullptr;
     std::array<QString, 4> comDevices_;
+    bool initialised_ = false;
     bool exited_ = false;
 };
 

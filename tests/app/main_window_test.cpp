@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/port_dialog.h"
+#include "document/history_file.h"
 #include "editor_fixture.h"
 #include "ui_PORT.h"
 
@@ -386,6 +387,23 @@ TEST_F(MainWindowTest, NoClosingWhileAnExchangeRuns) {
     state.linkBusy = false;
     ui.answers = {Answer::No};
     EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowTest, BeforeItsInitialisationTheWindowDoesNothing) {
+    writeHistory(scratch("kept.frm"));
+    window = std::make_unique<MainWindow>(state, ui, files);
+    window->show();
+    int edits = 0;
+    window->dialogs().segmentEditor = [&](int) { ++edits; };
+    window->command(122);
+    window->command(101);
+    EXPECT_EQ(edits, 0);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(ui.messages.empty());
+    // The history file still names the last frame file.
+    HistoryRecord h;
+    ASSERT_TRUE(readHistoryFile(h, dir.path()));
+    EXPECT_EQ(h.path(), scratch("kept.frm").toStdString());
 }
 
 }  // namespace

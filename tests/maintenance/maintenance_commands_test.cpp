@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "maintenance/library_file.h"
 #include "maintenance/library_state.h"
 #include "maintenance/library_write.h"
 #include "maintenance/mode_dialog_state.h"
@@ -138,17 +142,23 @@ TEST_F(MaintenanceLink, NoSlotSelectedSendsNothing) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A 1000-byte library file with 0 in its length field, loaded as "Open Lib" does.
 LibraryState thousandByteLibrary() {
-    LibraryState library;
-    library.loaded = true;
-    library.image.resize(1000);
-    for (std::size_t i = 0; i < 1000; ++i) {
-        library.image[i] = static_cast<std::uint8_t>(i * 3);
+    std::vector<std::uint8_t> file(1000);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        file[i] = static_cast<std::uint8_t>(i * 3);
     }
-    library.image[18] = 0xE8;
-    library.image[19] = 0x03;
-    library.length = 1000;
-    library.type = 0x1A2;
+    std::memcpy(file.data(), "QX&R SYS TARN", 14);
+    file[17] = 0xA2;
+    file[18] = file[19] = 0;
+    QTemporaryDir dir;
+    QFile f(dir.filePath("k.lib"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
+    f.close();
+    RecordingUi ui;
+    LibraryState library;
+    EXPECT_EQ(loadLibraryFile(ui, library, f.fileName()), LibraryLoad::Loaded);
     return library;
 }
 
@@ -172,7 +182,7 @@ TEST_F(MaintenanceLink, ThousandByteLibraryGoesAsSixteenFramesOfSixtyAndOneOfFor
         data += b.substr(12);
     }
     EXPECT_EQ(data, hexOf(library.image));
-    EXPECT_EQ(data.substr(36, 4), "E803");
+    EXPECT_EQ(data.substr(36, 4), "E803");  // bytes 18 and 19 as patched at loading
     // Only the image send shows the working dialog.
     EXPECT_EQ(ui.workingOpened, std::vector<std::string>{"Sending|Sending Data......"});
     EXPECT_EQ(ui.rates.size(), 17u);
