@@ -34,6 +34,29 @@ TEST(CliRun, MisspeltOrMissingCommandIsNamed) {
     }
 }
 
+// A word an option does not know is named with the words it takes, on one line.
+TEST(CliRun, UnknownChoiceNamesTheWordsTaken) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"info", "--slot", "1", "--what", "lib"},
+              "tarn-frame: --what: lib is not one of library, os\n"},
+             {{"write", "a.frm", "--slot", "1", "--what", "1"},
+              "tarn-frame: --what: 1 is not one of basic, frames, all\n"},
+             {{"mode", "read", "--slot", "1", "--location", "far"},
+              "tarn-frame: --location: far is not one of local, remote\n"},
+             {{"mode", "write", "--slot", "1", "--rs232", "tolvan", "--rs422", "tolvan",
+               "--operation", "interlock"},
+              "tarn-frame: --rs422: tolvan is not one of user, dedicated, library\n"},
+         }) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(c.args, out, err), kExitUsage) << c.err;
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
 TEST(CliRun, HelpAndVersionBeforeAnyCommand) {
     for (const char* flag : {"--help", "-h", "--version"}) {
         std::ostringstream out, err;
