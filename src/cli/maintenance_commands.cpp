@@ -1,6 +1,7 @@
 // tarn-frame mode, info and flash: the maintenance functions from a terminal.
 
 #include <CLI/CLI.hpp>
+#include <QFileInfo>
 #include <QString>
 #include <memory>
 #include <ostream>
@@ -99,16 +100,21 @@ void runFlash(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     // "Open Lib" first: the file itself is examined, and nothing is sent unless it loads.
-    switch (loadLibraryFile(ui, state.library, QString::fromLocal8Bit(o.libraryFile))) {
+    const QString path = qpath(o.libraryFile);
+    switch (loadLibraryFile(ui, state.library, path)) {
         case LibraryLoad::Loaded:
             break;
         case LibraryLoad::NotLibrary:
             ui.showMessage("Not Lib File!", "Open Lib File", Icon::Warning);
             run.exitCode = kExitFailed;
             return;
-        case LibraryLoad::Failed:
-            run.exitCode = kExitFailed;
+        case LibraryLoad::Failed: {
+            // As with frame files, a file that cannot be opened is a usage error; one that
+            // opens but will not do (too long, too short, a read error) a failure.
+            const QFileInfo file(path);
+            run.exitCode = file.isFile() && file.isReadable() ? kExitFailed : kExitUsage;
             return;
+        }
     }
     run.out << "Library: " << state.library.path << '\n'
             << "Description: " << printable(state.library.description) << '\n';
