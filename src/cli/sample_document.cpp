@@ -26,7 +26,7 @@ void fillSampleDocument(FrameDocument& doc) {
     poll.setName("POLL");
     poll.header()[0] = kStx;
     setSlot(poll, 0, SegmentKind::ConstAscii, "RD", 2);
-    setSlot(poll, 1, SegmentKind::ArrayConvert, "D100", 10);
+    setSlot(poll, 1, SegmentKind::ArrayConvert, "SD1", 10);
     poll.tail()[0] = kEtx;
     poll.tail()[1] = kBccMarker;
 
@@ -34,7 +34,7 @@ void fillSampleDocument(FrameDocument& doc) {
     reply.setTxRx(2);
     reply.setName("REPLY");
     reply.header()[0] = kStx;
-    setSlot(reply, 0, SegmentKind::ArrayNone, "D200", 20);
+    setSlot(reply, 0, SegmentKind::ArrayNone, "RD1", 20);
     reply.tail()[0] = kEtx;
     reply.setResponseName("ACK");
 

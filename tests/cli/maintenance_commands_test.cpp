@@ -29,8 +29,8 @@ void writeFile(const std::string& path, const ByteVector& bytes) {
 }
 
 std::string requestHex(ByteVector tail) {
-    ByteVector block(32, 0);
-    block.insert(block.end(), tail.begin(), tail.end());
+    ByteVector block(32 + tail.size(), 0);
+    std::copy(tail.begin(), tail.end(), block.begin() + 32);
     return PtyModule::hex(block);
 }
 

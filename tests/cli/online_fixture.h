@@ -23,6 +23,10 @@ class OnlineCommand : public ::testing::Test {
     int cli(std::vector<std::string> args) {
         args.push_back("--device");
         args.push_back(peer.devicePath());
+        return cliAsGiven(std::move(args));
+    }
+    // Runs the command as given: the test names the peer's device itself.
+    int cliAsGiven(std::vector<std::string> args) {
         std::ostringstream o, e;
         peer.start();
         int rc = runCli(args, o, e);

@@ -71,6 +71,16 @@ TEST_F(TextCommandsTest, ExportThenImportGivesTheSameFile) {
     EXPECT_EQ(readAll(dir.filePath("back.frm")).size(), static_cast<qsizetype>(kDocumentSize));
 }
 
+// The sample the build makes must be a document the editor itself accepts.
+TEST_F(TextCommandsTest, SampleDocumentSurvivesExportAndImport) {
+    ASSERT_EQ(run({"new", path("sample.frm"), "--sample"}).code, kExitOk);
+    Result e = run({"export", path("sample.frm"), "-o", path("sample.json")});
+    ASSERT_EQ(e.code, kExitOk) << e.err;
+    Result i = run({"import", path("sample.json"), "-o", path("back.frm")});
+    EXPECT_EQ(i.code, kExitOk) << i.err;
+    EXPECT_EQ(readAll(dir.filePath("back.frm")), readAll(dir.filePath("sample.frm")));
+}
+
 TEST_F(TextCommandsTest, ExportWithoutOutputWritesStandardOutput) {
     Result e = run({"export", path("orig.frm")});
     EXPECT_EQ(e.code, kExitOk);

@@ -141,6 +141,26 @@ TEST_F(TransferCommand, CtrlCDuringAReadSendsTheCancelFrameAndSavesNothing) {
     EXPECT_TRUE(errHas("tarn-frame: cancelled"));
 }
 
+// Without --port a write goes through the COM port the file was saved with.
+TEST_F(TransferCommand, WriteUsesTheFilesComPort) {
+    std::ostringstream o, e;
+    ASSERT_EQ(runCli({"new", "--com", "3", "--force", path("com3.frm")}, o, e), kExitOk);
+    ASSERT_EQ(cliAsGiven({"write", path("com3.frm"), "--slot", "1", "--what", "basic", "--yes",
+                          "--com3", peer.devicePath()}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.bodies().size(), 4u);  // connect, stop, one block, disconnect
+}
+
+TEST_F(OnlineCommand, PortResolvesThroughItsComOption) {
+    ASSERT_EQ(cliAsGiven({"stop", "--slot", "1", "--side", "232", "--yes", "--port", "COM2",
+                          "--com2", peer.devicePath()}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.bodies(), (std::vector<std::string>{"yCFF", "z10100", "yDFF"}));
+    EXPECT_TRUE(errHas("Stop: OK !!"));
+}
+
 TEST_F(OnlineCommand, RunAsksThenStartsTheSide) {
     ASSERT_EQ(cli({"run", "--slot", "3", "--side", "422", "--yes"}), kExitOk) << err;
     EXPECT_EQ(peer.bodies(), (std::vector<std::string>{"yCFF", "z30301", "yDFF"}));

@@ -1,6 +1,7 @@
 #include "e2e/sim_process.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 namespace tarn::e2e {
 
@@ -16,6 +17,7 @@ SimProcess::SimProcess(const QStringList& args, const QString& workDir)
     if (!workDir.isEmpty()) {
         proc_->setWorkingDirectory(workDir);
     }
+    proc_->setStandardErrorFile(logDir_.filePath("tarn-sim.log"));
     proc_->start(simPath(), args);
     if (!proc_->waitForStarted(10000)) {
         return;
@@ -55,8 +57,9 @@ int SimProcess::waitForExit(int ms) {
     return proc_->exitStatus() == QProcess::NormalExit ? proc_->exitCode() : -1;
 }
 
-std::string SimProcess::log() {
-    return proc_->readAllStandardError().toStdString();
+std::string SimProcess::log() const {
+    QFile f(logDir_.filePath("tarn-sim.log"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
 ToolResult runTool(const QStringList& args, const QString& workDir, int timeoutMs) {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
@@ -25,9 +26,13 @@ class SimProcess {
     int stop();
     // Waits for the simulator to end on its own (a fault closed the line).
     int waitForExit(int ms);
-    std::string log();
+    // Everything the simulator wrote on standard error so far.
+    std::string log() const;
 
   private:
+    // Standard error goes to a file: a pipe nobody drains while the test waits on the link
+    // would fill up and stall the simulator's log, and with it the simulator.
+    QTemporaryDir logDir_;
     std::unique_ptr<QProcess> proc_;
     QString device_;
 };

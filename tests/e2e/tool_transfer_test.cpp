@@ -1,0 +1,175 @@
+// tarn-frame write, read, run and stop against tarn-sim, with the files they leave behind.
+
+#include "document/frame_file.h"
+#include "e2e/document_maker.h"
+#include "e2e/tool_fixture.h"
+#include "support/recording_ui.h"
+
+namespace tarn::e2e {
+namespace {
+
+class TransferTest : public ToolTest {
+  protected:
+    // A frame file of `frames` × `segments` describing `channel`.
+    QString makeFrameFile(const QString& name, int frames, int segments, int channel = 232) {
+        Documents docs;
+        resetDocument(docs);
+        fillDocument(docs.working, frames, segments);
+        docs.working.setChannel(static_cast<std::uint16_t>(channel));
+        test::RecordingUi ui;
+        QString file = path(name);
+        EXPECT_TRUE(saveFrameFileAt(file, docs, 0, ui));
+        return file;
+    }
+
+    QByteArray compiled(const QString& file, const QString& out) {
+        ToolResult r = runTool({"compile", file, "-o", out}, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return fileBytes(out);
+    }
+};
+
+struct SideCase {
+    int channel;
+    int slot;
+    const char* cpu;
+};
+
+void PrintTo(const SideCase& c, std::ostream* os) {
+    *os << c.channel;
+}
+
+class TransferRoundTripTest : public TransferTest,
+                              public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(TransferRoundTripTest, DocumentWrittenIntoASlotReadsBackIntoAnIdenticalFile) {
+    const SideCase& c = GetParam();
+    startSim();
+    QString doc = makeFrameFile("doc.frm", 64, 8, c.channel);
+    QByteArray docBefore = fileBytes(doc);
+    QString slot = QString::number(c.slot);
+    QString side = QString::number(c.channel);
+
+    ToolResult w = tool({"write", doc, "--slot", slot, "--what", "all", "--cpu", c.cpu});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_TRUE(hasLine(w.err, "Connect: Connection is completed.")) << w.err;
+    EXPECT_TRUE(hasLine(w.err, "Transfer Basic Parameters: Completed.")) << w.err;
+    EXPECT_TRUE(hasLine(w.err, "Transfer Frame Data: Completed.")) << w.err;
+    EXPECT_TRUE(hasLine(w.err, "Disconnect: Disconnection is completed.")) << w.err;
+    EXPECT_EQ(fileBytes(doc), docBefore) << "write changed its frame file";
+    QByteArray written = fileBytes(path("frame.dwn"));
+    ASSERT_EQ(written.size(), 24068);
+
+    QString back = path("back.frm");
+    ToolResult r =
+        tool({"read", back, "--slot", slot, "--side", side, "--what", "all", "--cpu", c.cpu});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.err, "Receive Basic Parameters: Completed.")) << r.err;
+    EXPECT_TRUE(hasLine(r.err, "Receive Frame Data: Completed.")) << r.err;
+
+    QByteArray backBytes = fileBytes(back);
+    ASSERT_EQ(backBytes.size(), 24100);
+    EXPECT_EQ(backBytes.mid(2, 30), docBefore.mid(2, 30)) << "basic-parameter block differs";
+    EXPECT_EQ(compiled(back, path("back.dwn")), written) << "download image differs";
+
+    // The module holds exactly what was sent, on the side the document describes.
+    sim::ModuleState state = stopSim();
+    const auto& s = state.slot[static_cast<std::size_t>(c.slot)].sides[c.channel == 422 ? 1 : 0];
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char*>(s.image.data()), static_cast<int>(s.image.size())),
+        written);
+    // Write stopped the side first.
+    EXPECT_NE(simLog.find("<- stop"), std::string::npos);
+    EXPECT_LT(simLog.find("<- stop"), simLog.find("<- write"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, TransferRoundTripTest,
+                         ::testing::Values(SideCase{232, 6, "single"}, SideCase{422, 41, "B"}),
+                         [](const auto& info) {
+                             return "rs" + std::to_string(info.param.channel);
+                         });
+
+TEST_F(TransferTest, RunAndStopASide) {
+    startSim();
+    ToolResult run = tool({"run", "--slot", "2", "--side", "422"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.err, "Start: OK !!")) << run.err;
+    ToolResult runOther = tool({"run", "--slot", "2", "--side", "232"});
+    ASSERT_EQ(runOther.exitCode, 0) << runOther.err;
+    ToolResult stop = tool({"stop", "--slot", "2", "--side", "232"});
+    ASSERT_EQ(stop.exitCode, 0) << stop.err;
+    EXPECT_TRUE(hasLine(stop.err, "Stop: OK !!")) << stop.err;
+    sim::ModuleState state = stopSim();
+    EXPECT_TRUE(state.slot[2].sides[1].running);
+    EXPECT_FALSE(state.slot[2].sides[0].running);
+}
+
+TEST_F(TransferTest, EmptySlotIsRefusedWithTheModulesNak) {
+    startSim({"--slots", "0-7"});
+    QString doc = makeFrameFile("doc.frm", 2, 2);
+    ToolResult w = tool({"write", doc, "--slot", "30", "--what", "basic"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_TRUE(hasLine(w.err, "Response NAK: Invalid Slot Number!")) << w.err;
+    EXPECT_EQ(w.err.find("Completed."), std::string::npos) << w.err;
+}
+
+// --- Faults, with the files they must leave alone ------------------------------------------
+
+TEST_F(TransferTest, FailedReadLeavesTheFileAsItWas) {
+    startSim({"--fault", "read.22#2:bcc"});
+    QString doc = makeFrameFile("doc.frm", 8, 4);
+    ASSERT_EQ(tool({"write", doc, "--slot", "1", "--what", "frames"}).exitCode, 0) << lastErr;
+    QString target = makeFrameFile("target.frm", 1, 1);
+    QByteArray before = fileBytes(target);
+
+    ToolResult r = tool({"read", target, "--slot", "1", "--side", "232", "--what", "frames"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(hasLine(r.err, "Communication Error: BCC is incorrect. ")) << r.err;
+    EXPECT_EQ(fileBytes(target), before) << "a failed read changed the file";
+}
+
+TEST_F(TransferTest, FailedReadCreatesNoFile) {
+    startSim({"--fault", "read.11:truncate"});
+    QString target = path("new.frm");
+    ToolResult r = tool({"read", target, "--slot", "1", "--side", "232", "--what", "basic"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(hasLine(r.err, "Communication Error: Receive data is invalid.")) << r.err;
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(TransferTest, FailedConnectSendsNothingMore) {
+    startSim({"--fault", "connect:nak=DC"});
+    QString doc = makeFrameFile("doc.frm", 2, 2);
+    ToolResult w = tool({"write", doc, "--slot", "1", "--what", "all"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_TRUE(hasLine(w.err, "Response NAK: Invalid Slot Number!")) << w.err;
+    EXPECT_EQ(w.err.find("Connection is completed."), std::string::npos) << w.err;
+    stopSim();
+    EXPECT_EQ(requestCount(simLog), 1) << simLog;
+}
+
+TEST_F(TransferTest, StopTimingOutBeforeAWriteWritesNothing) {
+    startSim({"--fault", "stop:silent"});
+    QString doc = makeFrameFile("doc.frm", 2, 2);
+    ToolResult w = tool({"write", doc, "--slot", "1", "--what", "all"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_TRUE(hasLine(w.err, "No Response: Time Out Error")) << w.err;
+    stopSim();
+    EXPECT_EQ(simLog.find("<- write"), std::string::npos) << simLog;
+}
+
+TEST_F(TransferTest, LineClosedMidWriteEndsTheToolWithAMessage) {
+    startSim({"--fault", "write.22#4:close"});
+    QString doc = makeFrameFile("doc.frm", 20, 8);
+    QByteArray before = fileBytes(doc);
+    ToolResult w = tool({"write", doc, "--slot", "1", "--what", "frames"});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_NE(w.err.find("No Response: Time Out Error."), std::string::npos) << w.err;
+    EXPECT_NE(w.err.find("the device is gone"), std::string::npos) << w.err;
+    EXPECT_EQ(w.err.find("Transfer Frame Data: Completed."), std::string::npos) << w.err;
+    EXPECT_EQ(fileBytes(doc), before);
+    EXPECT_EQ(sim->waitForExit(5000), 0);
+}
+
+}  // namespace
+}  // namespace tarn::e2e
