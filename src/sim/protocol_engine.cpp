@@ -208,7 +208,11 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
     std::string_view body = frame.substr(0, frame.size() - 2);
     auto bcc = readHex(frame, frame.size() - 2);
     Request req = classify(body);
-    log("<- " + std::string(kindName(req.kind)) + " [STX]" + readable(frame) + "[ETX]");
+    bool cancel = body.size() >= 2 && body[0] == 'z' && (body[1] == ')' || body[1] == '*');
+    const char* label = cancel                         ? "cancel"
+                        : req.kind == RequestKind::Any ? "unknown"
+                                                       : kindName(req.kind);
+    log("<- " + std::string(label) + " [STX]" + readable(frame) + "[ETX]");
     if (!bcc || *bcc != charSum(body)) {
         log("   bad BCC");
         queueAnswer(serialize(nak(kNakFrame), nullptr), now);
@@ -216,7 +220,7 @@ void ProtocolEngine::handleFrame(std::string_view frame, std::uint32_t now) {
     }
 
     // Transfer cancel: the half-done transfer is dropped and nothing is answered.
-    if (body.size() >= 4 && body[0] == 'z' && (body[1] == ')' || body[1] == '*')) {
+    if (cancel && body.size() >= 4) {
         if (auto slot = readHex(body, 2); slot && *slot < kSlots) {
             SlotLink& link = links_[*slot];
             link.write = {};

@@ -1,5 +1,6 @@
 // tarn-sim as a program: its first line, its link, its state file, its line faults.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,29 @@ TEST(SimProgram, VerboseLogShowsRequestsAndAnswers) {
     std::string log = sim.log();
     EXPECT_NE(log.find("<- connect [STX]yCFF48[ETX]"), std::string::npos) << log;
     EXPECT_NE(log.find("-> [ACK]y79[EOT]"), std::string::npos) << log;
+}
+
+TEST(SimProgram, ServesAGivenDevice) {
+    // A pseudo-terminal made here stands in for a serial adapter.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    {
+        SimProcess sim({"--device", QString::fromStdString(slave)});
+        ASSERT_TRUE(sim.started());
+        EXPECT_EQ(sim.device().toStdString(), slave);
+        ASSERT_EQ(::write(master, kConnect.data(), kConnect.size()),
+                  static_cast<ssize_t>(kConnect.size()));
+        std::string got;
+        char c = 0;
+        while (got.size() < kAckY.size() && ::read(master, &c, 1) == 1) {
+            got += c;
+        }
+        EXPECT_EQ(got, kAckY);
+    }
+    ::close(master);
 }
 
 TEST(SimProgram, BadOptionsEndWithUsageStatus) {
