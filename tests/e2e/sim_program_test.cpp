@@ -122,6 +122,26 @@ TEST(SimProgram, StreamModeSendsFramesUnasked) {
     EXPECT_EQ(client.drain(100).find(kAckY), std::string::npos);
 }
 
+TEST(SimProgram, TrafficFillsTheReceiveAreaPolledOverTheLine) {
+    SimProcess sim({"--traffic=20"});
+    ASSERT_TRUE(sim.started());
+    PtyClient client(sim.device().toStdString());
+    // The first poll starts the traffic clock; later polls find frames waiting.
+    ASSERT_TRUE(client.send(req("z40255003C")));
+    EXPECT_EQ(client.answer().substr(0, 8), "\x06z000000");
+    ::usleep(150'000);
+    ASSERT_TRUE(client.send(req("z40255003C")));
+    std::string a = client.answer();
+    ASSERT_GT(a.size(), 12u);
+    auto n = sim::readHex(a, 6);
+    ASSERT_TRUE(n);
+    std::string data;
+    for (std::size_t k = 0; k < *n; ++k) {
+        data += static_cast<char>(*sim::readHex(a, 8 + 2 * k));
+    }
+    EXPECT_EQ(data.substr(0, sim::trafficFrame(2, 0, 0).size()), sim::trafficFrame(2, 0, 0));
+}
+
 TEST(SimProgram, VerboseLogShowsRequestsAndAnswers) {
     SimProcess sim({"--verbose"});
     ASSERT_TRUE(sim.started());
