@@ -165,6 +165,10 @@ void MainWindow::showTitle() {
     setWindowTitle(QString::fromLocal8Bit(titleCaption(kCaption, state_.history)));
 }
 
+void MainWindow::refreshDocument() {
+    showDocument(*form_, state_.docs.working);
+}
+
 int MainWindow::selectedFrame() const {
     const QModelIndexList rows = form_->frameList->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();

@@ -204,6 +204,18 @@ TEST_F(MainWindowTest, ReadAndWriteTakeThePaneFirst) {
     window->dialogs().write = [&] { stationSeen = state.docs.working.station(); };
     window->command(100);
     EXPECT_EQ(stationSeen, 9);
+
+    // A read replaces the working copy; the window shows it afterwards.
+    window->dialogs().read = [&] {
+        state.docs.working.setStation(21);
+        state.docs.working.setChannel(422);
+        state.docs.working.record(5).setName("READ");
+        window->refreshDocument();
+    };
+    window->command(109);
+    EXPECT_EQ(form().stationList->currentText(), "21");
+    EXPECT_TRUE(form().rs422Radio->isChecked());
+    EXPECT_EQ(form().frameList->item(5)->text(), "5 READ");
 }
 
 TEST_F(MainWindowTest, StartsWithTheLastFrameFile) {
