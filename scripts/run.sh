@@ -14,7 +14,10 @@ args=()
 if [ -x "$SIM_BIN" ]; then
     RUN_DIR=$(mktemp -d)
     trap 'kill "$SIM_PID" 2>/dev/null || true; rm -rf "$RUN_DIR"' EXIT
-    "$SIM_BIN" --link "$RUN_DIR/com1" >"$RUN_DIR/sim.out" 2>"$RUN_DIR/sim.err" &
+    # The module keeps what was written into it between runs; its receive areas carry
+    # generated frames so the receive monitor has something to show.
+    "$SIM_BIN" --link "$RUN_DIR/com1" --state "$BUILD_DIR/tarn-sim-state.json" --traffic \
+        >"$RUN_DIR/sim.out" 2>"$RUN_DIR/sim.err" &
     SIM_PID=$!
     for _ in $(seq 50); do
         [ -e "$RUN_DIR/com1" ] && break

@@ -1,5 +1,6 @@
 // tarn-sim as a program: its first line, its link, its state file, its line faults.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,26 @@ TEST(SimProgram, StreamModeSendsFramesUnasked) {
     EXPECT_EQ(client.drain(100).find(kAckY), std::string::npos);
 }
 
+TEST(SimProgram, TrafficFillsTheReceiveAreaPolledOverTheLine) {
+    SimProcess sim({"--traffic=20"});
+    ASSERT_TRUE(sim.started());
+    PtyClient client(sim.device().toStdString());
+    // The first poll starts the traffic clock; later polls find frames waiting.
+    ASSERT_TRUE(client.send(req("z40255003C")));
+    EXPECT_EQ(client.answer().substr(0, 8), "\x06z000000");
+    ::usleep(150'000);
+    ASSERT_TRUE(client.send(req("z40255003C")));
+    std::string a = client.answer();
+    ASSERT_GT(a.size(), 12u);
+    auto n = sim::readHex(a, 6);
+    ASSERT_TRUE(n);
+    std::string data;
+    for (std::size_t k = 0; k < *n; ++k) {
+        data += static_cast<char>(*sim::readHex(a, 8 + 2 * k));
+    }
+    EXPECT_EQ(data.substr(0, sim::trafficFrame(2, 0, 0).size()), sim::trafficFrame(2, 0, 0));
+}
+
 TEST(SimProgram, VerboseLogShowsRequestsAndAnswers) {
     SimProcess sim({"--verbose"});
     ASSERT_TRUE(sim.started());
@@ -131,6 +152,29 @@ TEST(SimProgram, VerboseLogShowsRequestsAndAnswers) {
     std::string log = sim.log();
     EXPECT_NE(log.find("<- connect [STX]yCFF48[ETX]"), std::string::npos) << log;
     EXPECT_NE(log.find("-> [ACK]y79[EOT]"), std::string::npos) << log;
+}
+
+TEST(SimProgram, ServesAGivenDevice) {
+    // A pseudo-terminal made here stands in for a serial adapter.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    {
+        SimProcess sim({"--device", QString::fromStdString(slave)});
+        ASSERT_TRUE(sim.started());
+        EXPECT_EQ(sim.device().toStdString(), slave);
+        ASSERT_EQ(::write(master, kConnect.data(), kConnect.size()),
+                  static_cast<ssize_t>(kConnect.size()));
+        std::string got;
+        char c = 0;
+        while (got.size() < kAckY.size() && ::read(master, &c, 1) == 1) {
+            got += c;
+        }
+        EXPECT_EQ(got, kAckY);
+    }
+    ::close(master);
 }
 
 TEST(SimProgram, BadOptionsEndWithUsageStatus) {

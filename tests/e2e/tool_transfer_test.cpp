@@ -1,5 +1,9 @@
 // tarn-frame write, read, run and stop against tarn-sim, with the files they leave behind.
 
+#include <signal.h>
+
+#include <QThread>
+
 #include "document/frame_file.h"
 #include "e2e/document_maker.h"
 #include "e2e/tool_fixture.h"
@@ -169,6 +173,35 @@ TEST_F(TransferTest, LineClosedMidWriteEndsTheToolWithAMessage) {
     EXPECT_EQ(w.err.find("Transfer Frame Data: Completed."), std::string::npos) << w.err;
     EXPECT_EQ(fileBytes(doc), before);
     EXPECT_EQ(sim->waitForExit(5000), 0);
+}
+
+TEST_F(TransferTest, CtrlCDuringAWriteSendsTheCancelFrameAndTheModuleDropsTheTransfer) {
+    // Paced, the frame data takes seconds: time enough to press Ctrl-C in the middle.
+    startSim({"--pace", "38400"});
+    QString doc = makeFrameFile("doc.frm", 64, 8);
+    QProcess proc;
+    proc.setWorkingDirectory(dir.path());
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start(toolPath(), {"write", doc, "--slot", "3", "--what", "frames", "--device",
+                            sim->device(), "--yes"});
+    ASSERT_TRUE(proc.waitForStarted(10000));
+    // Ctrl-C cancels only inside the transfer: wait for its frames to reach the module.
+    for (int i = 0; i < 400 && sim->log().find("<- write [STX]z20322110A") == std::string::npos;
+         ++i) {
+        QThread::msleep(50);
+    }
+    ASSERT_NE(sim->log().find("<- write [STX]z20322110A"), std::string::npos);
+    ASSERT_EQ(::kill(static_cast<pid_t>(proc.processId()), SIGINT), 0);
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    std::string err = proc.readAllStandardError().toStdString();
+    EXPECT_EQ(proc.exitCode(), 130) << err;
+    EXPECT_NE(err.find("tarn-frame: cancelled"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Transfer Frame Data: Completed."), std::string::npos) << err;
+
+    sim::ModuleState state = stopSim();
+    EXPECT_NE(simLog.find("<- cancel [STX]z*0322"), std::string::npos) << "no cancel frame";
+    EXPECT_NE(simLog.find("transfer cancelled on slot 3"), std::string::npos);
+    EXPECT_EQ(state.slot[3].sides[0].image, (std::vector<std::uint8_t>{2, 0, 0, 0}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "sim/fault_plan.h"
+#include "sim/line_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(ParseFault, ReadsKindAreaFrameActionAndValue) {
     EXPECT_EQ(f->value, 0xFFu);
 }
 
-TEST(ParseFault, RefusesMalformedSpecs) {
+TEST(ParseFault, RefusesMalformedFaults) {
     for (const char* bad :
          {"write", "write:explode", "fly:silent", "write#0:silent", "write#x:silent",
           "write.2:silent", "stop:delay", "stop:nak=1FF", "stop:delay=12ms"}) {
@@ -68,6 +69,30 @@ TEST(SlotList, SetsExactlyTheListedSlots) {
 TEST(Readable, NamesControlCharacters) {
     EXPECT_EQ(readable(std::string("\x02z1\x03\x06\x15\x04\xff[", 9)),
               "[STX]z1[ETX][ACK][NAK][EOT][FF][[]");
+}
+
+}  // namespace
+}  // namespace tarn::sim
+
+namespace tarn::sim {
+namespace {
+
+TEST(LinePacer, CharactersFollowEachOtherAtTheLineRate) {
+    LinePacer pacer(38400);
+    const std::uint64_t ct = pacer.charNs();
+    EXPECT_EQ(ct, 260416u);  // 10 bits at 38400 baud
+    // Written at once, they arrive one character time apart.
+    EXPECT_EQ(pacer.arrive(1000), 1000 + ct);
+    EXPECT_EQ(pacer.arrive(1000), 1000 + 2 * ct);
+    // One written after the line went idle starts afresh.
+    EXPECT_EQ(pacer.arrive(10'000'000), 10'000'000 + ct);
+    // The other direction has its own timeline.
+    EXPECT_EQ(pacer.depart(0), ct);
+    EXPECT_EQ(pacer.depart(0), 2 * ct);
+
+    LinePacer unpaced;
+    EXPECT_FALSE(unpaced.paced());
+    EXPECT_EQ(unpaced.arrive(5), 5u);
 }
 
 }  // namespace
