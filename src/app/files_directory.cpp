@@ -6,7 +6,7 @@
 namespace tarn {
 
 QString userStateDirectory(const QString& xdgStateHome, const QString& home) {
-    // The base directory specification ignores a relative value.
+    // The XDG base directory rules ignore a relative value.
     QString base = !xdgStateHome.isEmpty() && QDir::isAbsolutePath(xdgStateHome)
                        ? xdgStateHome
                        : home + "/.local/state";

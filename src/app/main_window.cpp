@@ -54,6 +54,11 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, QWidget*
                                       2 * fm.averageCharWidth() +
                                       style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     form_->frameList->setMinimumHeight(fm.lineSpacing() * 10);
+    // The Type list keeps the width of its longest items when the channel changes.
+    form_->typeList->addItems(
+        {"Null Modem", "Dial-Up Modem", "Dial-up Modem", "Dedicated Modem", "RS 422", "RS 485"});
+    form_->typeList->setMinimumWidth(form_->typeList->sizeHint().width());
+    form_->typeList->clear();
     // The document keeps single-byte texts: offer only characters that have one.
     form_->initCommandEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*"), form_->initCommandEdit));
@@ -158,6 +163,10 @@ void MainWindow::setStatusText(const QString& text) {
 
 void MainWindow::showTitle() {
     setWindowTitle(QString::fromLocal8Bit(titleCaption(kCaption, state_.history)));
+}
+
+void MainWindow::refreshDocument() {
+    showDocument(*form_, state_.docs.working);
 }
 
 int MainWindow::selectedFrame() const {

@@ -89,6 +89,8 @@ class MainWindow : public QMainWindow {
     int selectedFrame() const;
     void showFrameSummary(int index);
     void showTitle();
+    // Fills the pane from the working copy again, as after a read from the module.
+    void refreshDocument();
 
     // Menu states.
     void setConnectedMenus(bool connected);

@@ -1,5 +1,5 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
-// picture of the screen: tarn-editor-screenshot OUT.png [--menu|--port|--cpu|--about].
+// picture of the screen: tarn-editor-screenshot OUT.png [--menu|--filled|--port|--cpu|--about].
 // The options add the Online menu or one of the small dialogs. Run it on a display.
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fputs("usage: tarn-editor-screenshot OUT.png [--menu|--port|--cpu|--about]\n", stderr);
+        std::fputs("usage: tarn-editor-screenshot OUT.png [--menu|--filled|--port|--cpu|--about]\n",
+                   stderr);
         return 2;
     }
     const QString out = QDir::current().absoluteFilePath(args.at(1));
@@ -40,6 +42,23 @@ int main(int argc, char** argv) {
     ui.setOwner(&window);
     window.setComDevices({"/dev/ttyS0", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS3"});
     window.initialise();
+    if (extra == "--filled") {
+        // The widest texts the pane takes: a 15-character name, a long header, the longest
+        // BCC rule, the longest status text.
+        tarn::RecordView r = state.docs.working.record(63);
+        r.setName("WWWWWWWWWWWWWWW");
+        const std::uint8_t header[] = {2, 3, 4, 6, 21, 1, 5, 7};
+        std::copy(std::begin(header), std::end(header), r.header().begin());
+        r.tail()[0] = 3;
+        r.tail()[1] = tarn::kBccMarker;
+        r.bcc().setRule(8);
+        r.setTxRx(2);
+        r.slot(0).setKind(tarn::SegmentKind::ArrayConvert);
+        window.form().frameList->item(63)->setText("63 WWWWWWWWWWWWWWW");
+        window.form().frameList->setCurrentRow(63);
+        window.setStatusText("CPU : Redundancy-B");
+        window.form().rs422Radio->click();
+    }
     window.move(0, 0);
     window.show();
 
@@ -67,7 +86,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(500, [&] {
             QPixmap shot = window.screen()->grabWindow(0);
             rc = shot.save(out) ? 0 : 1;
-            QApplication::quit();
+            QApplication::exit(rc);
         });
     });
     QApplication::exec();

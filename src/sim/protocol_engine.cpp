@@ -89,10 +89,6 @@ std::vector<LineOutput> ProtocolEngine::takeOutputs() {
     return out;
 }
 
-bool ProtocolEngine::takeStateChanged() {
-    return std::exchange(stateChanged_, false);
-}
-
 void ProtocolEngine::receive(std::string_view bytes, std::uint32_t nowMs) {
     for (char c : bytes) {
         if (c == kStx) {
@@ -321,10 +317,7 @@ ProtocolEngine::Reply ProtocolEngine::process(std::string_view body, const Reque
             SideState& side =
                 state_.slot[static_cast<std::size_t>(req.slot)].sides[channel == "01" ? 1 : 0];
             bool run = req.kind == RequestKind::Run;
-            if (side.running != run) {
-                side.running = run;
-                stateChanged_ = true;
-            }
+            side.running = run;
             return ack();
         }
         case RequestKind::Write:
@@ -398,7 +391,6 @@ ProtocolEngine::Reply ProtocolEngine::finishWrite(int slot, WriteTransfer& t) {
     if (isBasicArea(t.area)) {
         if (t.bytes.size() == kBasicSize) {
             std::copy(t.bytes.begin(), t.bytes.end(), s.sides[side].basic.begin());
-            stateChanged_ = true;
             log("   basic parameters of slot " + std::to_string(slot) + " side " +
                 (side ? "RS-422" : "RS-232C") + " stored");
             return ack();
@@ -417,7 +409,6 @@ ProtocolEngine::Reply ProtocolEngine::finishWrite(int slot, WriteTransfer& t) {
         s.library.written = true;
         s.library.type = link.libraryType;
         s.library.image = std::move(t.bytes);
-        stateChanged_ = true;
         log("   library of " + std::to_string(s.library.image.size()) +
             " bytes written to flash of slot " + std::to_string(slot));
         return ack();
@@ -427,7 +418,6 @@ ProtocolEngine::Reply ProtocolEngine::finishWrite(int slot, WriteTransfer& t) {
         return nak(kNakData);
     }
     s.sides[side].image = std::move(t.bytes);
-    stateChanged_ = true;
     log("   download image of " + std::to_string(s.sides[side].image.size()) +
         " bytes stored in slot " + std::to_string(slot) + " side " + (side ? "RS-422" : "RS-232C"));
     return ack();
@@ -450,7 +440,6 @@ ProtocolEngine::Reply ProtocolEngine::maintenance(int slot, const std::vector<st
                 return nak(kNakData);
             }
             s.mode = OperationMode{req[33], req[34], req[35], req[36]};
-            stateChanged_ = true;
             log("   operation mode written");
             return ack();
         }

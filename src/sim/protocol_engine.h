@@ -47,9 +47,6 @@ class ProtocolEngine {
     // The answers produced so far, in order; the caller puts them on the line.
     std::vector<LineOutput> takeOutputs();
 
-    // True once something that a state file keeps has changed since the last call.
-    bool takeStateChanged();
-
   private:
     struct WriteTransfer {
         bool active = false;
@@ -116,7 +113,6 @@ class ProtocolEngine {
     std::string frame_;
     bool inFrame_ = false;
     std::vector<LineOutput> outputs_;
-    bool stateChanged_ = false;
     bool trafficStarted_ = false;
     std::uint32_t lastTrafficMs_ = 0;
 };

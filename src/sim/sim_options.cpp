@@ -46,12 +46,12 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
                  "monitor")
         ->type_name("[=MS]")
         ->check(CLI::Range(1u, 3600000u));
-    app.add_option("--fault", o.faultSpecs,
+    app.add_option("--fault", o.faultTexts,
                    "Misbehave: KIND[.AREA][#N]:ACTION[=VALUE], repeatable. KIND connect, "
                    "disconnect, cpu, run, stop, write, read, any; N the frame of a transfer (or "
                    "the Nth request); ACTION silent, delay=MS, nak=HH, echo, bcc, noeot, dropeot, "
                    "truncate, inflate[=HH], garbage[=N], close")
-        ->type_name("SPEC");
+        ->type_name("FAULT");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -68,9 +68,9 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
         err << "tarn-sim: " << what << '\n';
         return 2;
     }
-    for (const auto& spec : o.faultSpecs) {
+    for (const auto& text : o.faultTexts) {
         std::string error;
-        auto f = parseFault(spec, error);
+        auto f = parseFault(text, error);
         if (!f) {
             err << "tarn-sim: " << error << '\n';
             return 2;

@@ -25,7 +25,7 @@ struct SimOptions {
     std::string osDescription;
     std::uint32_t trafficMs = 0;
     std::uint32_t streamMs = 0;
-    std::vector<std::string> faultSpecs;
+    std::vector<std::string> faultTexts;
     FaultPlan faults;
 };
 

@@ -82,9 +82,6 @@ void SimServer::feedDueInput(std::uint64_t now) {
     }
     inBytes_.erase(0, done);
     inDue_.erase(inDue_.begin(), inDue_.begin() + static_cast<std::ptrdiff_t>(done));
-    if (engine_.takeStateChanged() && onStateChange_) {
-        onStateChange_();
-    }
 }
 
 void SimServer::queueOutputs(std::uint64_t readyNs, std::uint32_t feedMs) {

@@ -31,8 +31,6 @@ class SimServer {
 
     SimServer(int fd, ProtocolEngine& engine, ServerOptions options);
     void setLog(LogFn log) { log_ = std::move(log); }
-    // Called after every request that changed what a state file keeps.
-    void setOnStateChange(std::function<void()> f) { onStateChange_ = std::move(f); }
 
     // Runs until `stop` becomes non-zero or the line ends. `waitMask` is the signal mask
     // used while waiting (signals blocked outside the wait arrive only there).
@@ -59,7 +57,6 @@ class SimServer {
     ServerOptions options_;
     LinePacer pacer_;
     LogFn log_;
-    std::function<void()> onStateChange_;
     std::string inBytes_;
     std::vector<std::uint64_t> inDue_;
     std::string outBytes_;

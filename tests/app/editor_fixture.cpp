@@ -1,6 +1,11 @@
 #include "editor_fixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <deque>
@@ -45,6 +50,22 @@ void whenModalsOpen(std::vector<std::function<void(QWidget*)>> handlers) {
         handler(modal);
     });
     timer->start();
+}
+
+// Every control has at least the room its contents ask for, also with the widest texts.
+void expectNothingClipped(QWidget& window) {
+    QApplication::processEvents();
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible() || qobject_cast<QMenu*>(w) != nullptr ||
+            !(qobject_cast<QLabel*>(w) || qobject_cast<QComboBox*>(w) ||
+              qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w))) {
+            continue;
+        }
+        const QSize need =
+            w->minimumSizeHint().expandedTo(qobject_cast<QLabel*>(w) ? w->sizeHint() : QSize());
+        EXPECT_GE(w->width(), need.width()) << w->objectName().toStdString();
+        EXPECT_GE(w->height(), need.height()) << w->objectName().toStdString();
+    }
 }
 
 void EditorTest::SetUp() {

@@ -51,6 +51,9 @@ class ScriptedFileDialogs : public FileDialogs {
 // Runs `inspect` on the next modal dialog once it is open (the command that opens it waits
 // inside exec()). The dialog must be closed by `inspect`.
 void whenModalOpens(std::function<void(QWidget*)> inspect);
+// Every label, list, button and group of `window` has at least the room its contents ask
+// for (nothing is cut off).
+void expectNothingClipped(QWidget& window);
 // The same for a series of modal dialogs, one handler for each in the order they open.
 void whenModalsOpen(std::vector<std::function<void(QWidget*)>> handlers);
 

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/port_dialog.h"
+#include "app/select_cpu_dialog.h"
 #include "editor_fixture.h"
+#include "ui_SEL_CPU.h"
 #include "ui_WorkingState.h"
 
 namespace tarn::test {
@@ -147,6 +150,36 @@ TEST(EditorUiTest, WhileTransferringOnlyTheWorkingDialogTakesInput) {
     ui.workingDialog()->form().cancelButton->click();
     EXPECT_TRUE(cancel);
     ui.closeWorking();
+}
+
+TEST(EditorUiTest, ChooseCpuOpensOnTheLastChoice) {
+    EditorUi ui;
+    int cpuMode = 2;
+    bool showedB = false;
+    whenModalOpens([&](QWidget* modal) {
+        auto* d = qobject_cast<SelectCpuDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        showedB = d->form().cpuBRadio->isChecked() && !d->form().cpuARadio->isChecked();
+        d->accept();
+    });
+    EXPECT_TRUE(ui.chooseCpu(cpuMode));
+    EXPECT_TRUE(showedB);
+    EXPECT_EQ(cpuMode, 2);
+
+    // After "COM Port Selection" with OK and Redundancy, CPU A is shown again.
+    int comPort = 0;
+    whenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+    ASSERT_EQ(runPortDialog(nullptr, comPort, cpuMode, {}), 1);
+    bool showedA = false;
+    whenModalOpens([&](QWidget* modal) {
+        auto* d = qobject_cast<SelectCpuDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        showedA = d->form().cpuARadio->isChecked();
+        d->reject();
+    });
+    EXPECT_FALSE(ui.chooseCpu(cpuMode));
+    EXPECT_TRUE(showedA);
+    EXPECT_EQ(cpuMode, 1);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/port_dialog.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "editor_fixture.h"
+#include "ui_PORT.h"
 
 namespace tarn::test {
 namespace {
@@ -186,6 +188,17 @@ TEST_F(FileCommandsTest, OpenAFile) {
     EXPECT_EQ(form().frameList->item(0)->text(), "0 HELLO");
     EXPECT_EQ(state.comPort, 3);
     EXPECT_TRUE(isUnchanged(state.docs));
+
+    // The Port dialog shows the COM port the file was saved with.
+    bool com4 = false;
+    whenModalOpens([&](QWidget* modal) {
+        auto* port = qobject_cast<PortDialog*>(modal);
+        ASSERT_NE(port, nullptr);
+        com4 = port->form().com4Radio->isChecked() && !port->form().com1Radio->isChecked();
+        port->reject();
+    });
+    window->command(1103);
+    EXPECT_TRUE(com4);
 }
 
 TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {

@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 
 #include "app/port_dialog.h"
 #include "document/history_file.h"
@@ -202,6 +204,18 @@ TEST_F(MainWindowTest, ReadAndWriteTakeThePaneFirst) {
     window->dialogs().write = [&] { stationSeen = state.docs.working.station(); };
     window->command(100);
     EXPECT_EQ(stationSeen, 9);
+
+    // A read replaces the working copy; the window shows it afterwards.
+    window->dialogs().read = [&] {
+        state.docs.working.setStation(21);
+        state.docs.working.setChannel(422);
+        state.docs.working.record(5).setName("READ");
+        window->refreshDocument();
+    };
+    window->command(109);
+    EXPECT_EQ(form().stationList->currentText(), "21");
+    EXPECT_TRUE(form().rs422Radio->isChecked());
+    EXPECT_EQ(form().frameList->item(5)->text(), "5 READ");
 }
 
 TEST_F(MainWindowTest, StartsWithTheLastFrameFile) {
@@ -404,6 +418,28 @@ TEST_F(MainWindowTest, BeforeItsInitialisationTheWindowDoesNothing) {
     HistoryRecord h;
     ASSERT_TRUE(readHistoryFile(h, dir.path()));
     EXPECT_EQ(h.path(), scratch("kept.frm").toStdString());
+}
+
+TEST_F(MainWindowTest, NoControlIsClipped) {
+    start();
+    window->show();
+    expectNothingClipped(*window);
+
+    RecordView r = state.docs.working.record(63);
+    r.setName("WWWWWWWWWWWWWWW");
+    const std::uint8_t header[] = {2, 3, 4, 6, 21, 1, 5, 7};
+    std::copy(std::begin(header), std::end(header), r.header().begin());
+    r.tail()[0] = 3;
+    r.tail()[1] = kBccMarker;
+    r.bcc().setRule(8);
+    r.setTxRx(2);
+    form().frameList->item(63)->setText("63 WWWWWWWWWWWWWWW");
+    form().frameList->setCurrentRow(63);
+    window->setStatusText("CPU : Redundancy-B");
+    form().rs422Radio->click();
+    expectNothingClipped(*window);
+    EXPECT_EQ(form().headerLabel->text(), "Header:[STX][ETX][EOT][");
+    EXPECT_EQ(form().bccLabel->text(), "BCC: 2'S COMPLEMENT");
 }
 
 }  // namespace

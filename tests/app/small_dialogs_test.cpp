@@ -141,5 +141,17 @@ TEST(AboutDialogTest, HelpCommandOpensIt) {
     EXPECT_EQ(seen, "AboutBox");
 }
 
+TEST(SmallDialogsTest, NoControlIsClipped) {
+    PortDialog port(nullptr, 0, 0, {"/dev/ttyS0", "/dev/pts/12", "/dev/serial/by-id/usb-x", ""});
+    SelectCpuDialog cpu(nullptr, 1);
+    AboutDialog about(nullptr);
+    for (QDialog* d : std::initializer_list<QDialog*>{&port, &cpu, &about}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        d->show();
+        expectNothingClipped(*d);
+        d->hide();
+    }
+}
+
 }  // namespace
 }  // namespace tarn::test

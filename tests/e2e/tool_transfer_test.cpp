@@ -185,7 +185,12 @@ TEST_F(TransferTest, CtrlCDuringAWriteSendsTheCancelFrameAndTheModuleDropsTheTra
     proc.start(toolPath(), {"write", doc, "--slot", "3", "--what", "frames", "--device",
                             sim->device(), "--yes"});
     ASSERT_TRUE(proc.waitForStarted(10000));
-    QThread::msleep(1500);
+    // Ctrl-C cancels only inside the transfer: wait for its frames to reach the module.
+    for (int i = 0; i < 400 && sim->log().find("<- write [STX]z20322110A") == std::string::npos;
+         ++i) {
+        QThread::msleep(50);
+    }
+    ASSERT_NE(sim->log().find("<- write [STX]z20322110A"), std::string::npos);
     ASSERT_EQ(::kill(static_cast<pid_t>(proc.processId()), SIGINT), 0);
     ASSERT_TRUE(proc.waitForFinished(30000));
     std::string err = proc.readAllStandardError().toStdString();

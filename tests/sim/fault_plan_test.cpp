@@ -30,7 +30,7 @@ TEST(ParseFault, ReadsKindAreaFrameActionAndValue) {
     EXPECT_EQ(f->value, 0xFFu);
 }
 
-TEST(ParseFault, RefusesMalformedSpecs) {
+TEST(ParseFault, RefusesMalformedFaults) {
     for (const char* bad :
          {"write", "write:explode", "fly:silent", "write#0:silent", "write#x:silent",
           "write.2:silent", "stop:delay", "stop:nak=1FF", "stop:delay=12ms"}) {

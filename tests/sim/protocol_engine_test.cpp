@@ -63,7 +63,6 @@ TEST_F(EngineTest, RunAndStopKeepARunStatePerSide) {
     EXPECT_EQ(send(req("z30301")), kAckZ);
     EXPECT_TRUE(state.slot[3].sides[1].running);
     EXPECT_FALSE(state.slot[3].sides[0].running);
-    EXPECT_TRUE(engine.takeStateChanged());
     EXPECT_EQ(send(req("z10301")), kAckZ);
     EXPECT_FALSE(state.slot[3].sides[1].running);
 }
