@@ -8,6 +8,33 @@
 
 namespace tarn {
 
+namespace {
+
+// CLI11 reports a misspelt or missing command as "A subcommand is required", which names
+// neither the word it did not know nor where to look. Walks the leading words the way the
+// parser will and says what is wrong in the tool's own terms; empty when the words are fine.
+std::string commandWordsError(CLI::App& app, const std::vector<std::string>& args) {
+    CLI::App* current = &app;
+    std::string path = "tarn-frame";
+    for (const std::string& arg : args) {
+        if (current->get_require_subcommand_min() == 0 || (!arg.empty() && arg[0] == '-')) {
+            return {};
+        }
+        auto found = current->get_subcommands([&](CLI::App* sub) { return sub->check_name(arg); });
+        if (found.empty()) {
+            return path + ": " + arg + " is not a command (see " + path + " --help)";
+        }
+        current = found.front();
+        path += " " + current->get_name();
+    }
+    if (current->get_require_subcommand_min() > 0) {
+        return path + ": a command is required (see " + path + " --help)";
+    }
+    return {};
+}
+
+}  // namespace
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CliRun run{out, err};
     CLI::App app{"tarn-frame: inspect, check and compile Tarn frame files, and talk to a module",
@@ -15,6 +42,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.set_version_flag("--version", std::string("tarn-frame 0.1.0"));
     app.require_subcommand(1);
     addCommands(app, run);
+
+    if (std::string error = commandWordsError(app, args); !error.empty()) {
+        err << error << '\n';
+        return kExitUsage;
+    }
 
     // CLI11 parses the last argument first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "cli/cli_run.h"
+#include "cli/command_options.h"
 #include "cli/sample_document.h"
+#include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
 #include "document/frame_file.h"
@@ -28,44 +30,11 @@ struct FileOptions {
     bool force = false;
 };
 
-QString qpath(const std::string& path) {
-    return QString::fromLocal8Bit(path);
-}
-
-// Texts from a file go to a terminal: control and non-ASCII bytes are shown as \xHH so a
-// damaged or hostile file cannot send escape sequences.
-std::string printable(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        }
-    }
-    return out;
-}
-
-// Opens FILE into both copies; an unreadable file is a usage error.
-bool openForCommand(const std::string& file, Documents& docs, int& comPort, CliRun& run, Ui& ui) {
-    resetDocument(docs);
-    if (!openFrameFileAt(qpath(file), docs, comPort, ui)) {
-        run.exitCode = kExitUsage;
-        return false;
-    }
-    copySavedToWorking(docs);
-    return true;
-}
-
 void runShow(const FileOptions& o, CliRun& run) {
     TerminalUi ui(run.err);
     Documents docs;
     int comPort = 0;
-    if (!openForCommand(o.file, docs, comPort, run, ui)) {
+    if (!openFrameFileForCommand(o.file, docs, comPort, run, ui)) {
         return;
     }
     run.out << "File: " << o.file << '\n';
@@ -77,7 +46,7 @@ void runCheck(const FileOptions& o, CliRun& run) {
     TerminalUi ui(run.err);
     Documents docs;
     int comPort = 0;
-    if (!openForCommand(o.file, docs, comPort, run, ui)) {
+    if (!openFrameFileForCommand(o.file, docs, comPort, run, ui)) {
         return;
     }
     if (!checkResponseFrames(docs.working, ui)) {
@@ -92,7 +61,7 @@ void runCompile(const FileOptions& o, CliRun& run) {
     TerminalUi ui(run.err);
     Documents docs;
     int comPort = 0;
-    if (!openForCommand(o.file, docs, comPort, run, ui)) {
+    if (!openFrameFileForCommand(o.file, docs, comPort, run, ui)) {
         return;
     }
     // Only the in-memory copy gets the layout; the frame file stays as it is.
@@ -162,6 +131,17 @@ void printFrame(std::ostream& out, int index, ConstRecordView r) {
 }
 
 }  // namespace
+
+bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comPort, CliRun& run,
+                             Ui& ui) {
+    resetDocument(docs);
+    if (!openFrameFileAt(qpath(file), docs, comPort, ui)) {
+        run.exitCode = kExitUsage;
+        return false;
+    }
+    copySavedToWorking(docs);
+    return true;
+}
 
 void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {
     ParameterWords w = describeParameters(doc);

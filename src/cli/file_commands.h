@@ -3,6 +3,7 @@
 // tarn-frame's commands on frame files: new, show, check, compile.
 
 #include <iosfwd>
+#include <string>
 
 #include "document/frame_document.h"
 
@@ -13,8 +14,14 @@ class App;
 namespace tarn {
 
 struct CliRun;
+class Ui;
 
 void addFileCommands(CLI::App& app, CliRun& run);
+
+// Opens FILE into both copies with the COM port it was saved with. A file that cannot be
+// opened has shown its message and makes the command a usage error (exit 2).
+bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comPort, CliRun& run,
+                             Ui& ui);
 
 // What `show` prints for a document opened with COM port `comPort`.
 void printDocument(std::ostream& out, const FrameDocument& doc, int comPort);

@@ -1,15 +1,17 @@
 // tarn-frame mode, info and flash: the maintenance functions from a terminal.
 
 #include <CLI/CLI.hpp>
+#include <QFileInfo>
 #include <QString>
-#include <map>
 #include <memory>
 #include <ostream>
 
 #include "cli/cli_run.h"
+#include "cli/command_options.h"
 #include "cli/maintenance_commands.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
+#include "cli/terminal_text.h"
 #include "maintenance/library_file.h"
 #include "maintenance/library_write.h"
 #include "maintenance/mode_dialog_state.h"
@@ -35,23 +37,6 @@ struct MaintenanceOptions {
 const char* const kRs232Names[] = {"User Defined Mode", "Dedicated Mode", "Library Mode",
                                    "Tolvan Mode"};
 const char* const kRs422Names[] = {"User Defined Mode", "Dedicated Mode", "Library Mode"};
-
-// Texts from the module go to a terminal: control and non-ASCII bytes are shown as \xHH.
-std::string terminalSafe(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        }
-    }
-    return out;
-}
 
 void printModeState(std::ostream& out, const ModeDialogState& s) {
     out << "Slot: " << s.slot << '\n'
@@ -107,7 +92,7 @@ void runInfo(const MaintenanceOptions& o, CliRun& run) {
                                          description);
         });
     if (run.exitCode == kExitOk) {
-        run.out << "Description: " << terminalSafe(description) << '\n';
+        run.out << "Description: " << printable(description) << '\n';
     }
 }
 
@@ -115,35 +100,33 @@ void runFlash(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     // "Open Lib" first: the file itself is examined, and nothing is sent unless it loads.
-    switch (loadLibraryFile(ui, state.library, QString::fromLocal8Bit(o.libraryFile))) {
+    const QString path = qpath(o.libraryFile);
+    switch (loadLibraryFile(ui, state.library, path)) {
         case LibraryLoad::Loaded:
             break;
         case LibraryLoad::NotLibrary:
             ui.showMessage("Not Lib File!", "Open Lib File", Icon::Warning);
             run.exitCode = kExitFailed;
             return;
-        case LibraryLoad::Failed:
-            run.exitCode = kExitFailed;
+        case LibraryLoad::Failed: {
+            // As with frame files, a file that cannot be opened is a usage error; one that
+            // opens but will not do (too long, too short, a read error) a failure.
+            const QFileInfo file(path);
+            run.exitCode = file.isFile() && file.isReadable() ? kExitFailed : kExitUsage;
             return;
+        }
     }
     run.out << "Library: " << state.library.path << '\n'
-            << "Description: " << terminalSafe(state.library.description) << '\n';
+            << "Description: " << printable(state.library.description) << '\n';
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
                   [&](LinkContext& ctx) { return writeLibrary(ctx, o.slot, state.library); });
 }
 
-void addSlotOption(CLI::App& sub, int& slot) {
-    sub.add_option("--slot", slot, "slot of the module (0-55)")
-        ->required()
-        ->check(CLI::Range(0, 55));
-}
-
 void addLocationOption(CLI::App& sub, int& location) {
-    sub.add_option("--location", location, "local or remote (default local)")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, int>{{"local", kLocationLocal}, {"remote", kLocationRemote}},
-            CLI::ignore_case));
+    addChoiceOption(sub, "--location", location,
+                    {{"local", kLocationLocal}, {"remote", kLocationRemote}},
+                    "local or remote (default local)");
 }
 
 }  // namespace
@@ -163,38 +146,33 @@ void addMaintenanceCommands(CLI::App& app, CliRun& run) {
     CLI::App* write = mode->add_subcommand("write", "Write the operation mode");
     addSlotOption(*write, o->slot);
     addLocationOption(*write, o->location);
-    write->add_option("--rs232", o->rs232, "RS-232C side: user, dedicated, library or tolvan")
-        ->required()
-        ->transform(
-            CLI::CheckedTransformer(std::map<std::string, int>{{"user", kModeUserDefined},
-                                                               {"dedicated", kModeDedicated},
-                                                               {"library", kModeLibrary},
-                                                               {"tolvan", kModeTolvan}},
-                                    CLI::ignore_case));
-    write->add_option("--rs422", o->rs422, "RS-422 side: user, dedicated or library")
-        ->required()
-        ->transform(
-            CLI::CheckedTransformer(std::map<std::string, int>{{"user", kModeUserDefined},
-                                                               {"dedicated", kModeDedicated},
-                                                               {"library", kModeLibrary}},
-                                    CLI::ignore_case));
-    write->add_option("--operation", o->operation, "standalone or interlock")
-        ->required()
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, int>{{"standalone", kStandAlone}, {"interlock", kInterlock}},
-            CLI::ignore_case));
+    addChoiceOption(*write, "--rs232", o->rs232,
+                    {{"user", kModeUserDefined},
+                     {"dedicated", kModeDedicated},
+                     {"library", kModeLibrary},
+                     {"tolvan", kModeTolvan}},
+                    "RS-232C side mode")
+        ->required();
+    addChoiceOption(
+        *write, "--rs422", o->rs422,
+        {{"user", kModeUserDefined}, {"dedicated", kModeDedicated}, {"library", kModeLibrary}},
+        "RS-422 side mode")
+        ->required();
+    addChoiceOption(*write, "--operation", o->operation,
+                    {{"standalone", kStandAlone}, {"interlock", kInterlock}},
+                    "channel operation: Stand Alone or Interlock")
+        ->required();
     addLinkOptions(*write, o->link);
     write->callback([o, &run] { runModeWrite(*o, run); });
 
     CLI::App* info =
         app.add_subcommand("info", "Read the description of the module's library or OS");
     addSlotOption(*info, o->slot);
-    info->add_option("--what", o->what, "library or os")
-        ->required()
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, int>{{"library", static_cast<int>(SystemInfoKind::Library)},
-                                       {"os", static_cast<int>(SystemInfoKind::Os)}},
-            CLI::ignore_case));
+    addChoiceOption(*info, "--what", o->what,
+                    {{"library", static_cast<int>(SystemInfoKind::Library)},
+                     {"os", static_cast<int>(SystemInfoKind::Os)}},
+                    "the module's library or its OS")
+        ->required();
     addLinkOptions(*info, o->link);
     info->callback([o, &run] { runInfo(*o, run); });
 

@@ -77,8 +77,18 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     }
     QSerialLinkPort port(overrides);
     SteadyClock clock;
-    state.linkPort = &port;
-    state.clock = &clock;
+    // The state outlives this port and clock: it must not point at them on any way out.
+    struct Attached {
+        ProgramState& state;
+        Attached(ProgramState& s, LinkPort& port, Clock& clock) : state(s) {
+            state.linkPort = &port;
+            state.clock = &clock;
+        }
+        ~Attached() {
+            state.linkPort = nullptr;
+            state.clock = nullptr;
+        }
+    } attached(state, port, clock);
     LinkContext ctx(port, clock, ui, state.linkBusy);
     state.comPort = comPort;
     state.cpuMode = cpuModeOf(o.cpu);
@@ -87,8 +97,6 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     }
     const bool ok = exchange(ctx);
     disconnectLink(ctx);
-    state.linkPort = nullptr;
-    state.clock = nullptr;
     if (ui.cancelled()) {
         run.err << "tarn-frame: cancelled\n";
         return kExitCancelled;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "cli/cli_run.h"
+#include "cli/command_options.h"
+#include "cli/file_commands.h"
 #include "cli/terminal_ui.h"
 #include "document/frame_file.h"
 #include "document/whole_file.h"
@@ -24,20 +26,13 @@ struct TextOptions {
     std::string output;
 };
 
-QString qpath(const std::string& path) {
-    return QString::fromLocal8Bit(path);
-}
-
 void runExport(const TextOptions& o, CliRun& run) {
     TerminalUi ui(run.err);
     Documents docs;
-    resetDocument(docs);
     int comPort = 0;
-    if (!openFrameFileAt(qpath(o.input), docs, comPort, ui)) {
-        run.exitCode = kExitUsage;
+    if (!openFrameFileForCommand(o.input, docs, comPort, run, ui)) {
         return;
     }
-    copySavedToWorking(docs);
     std::string text = exportFrameJson(docs.working, comPort);
     if (o.output.empty()) {
         run.out << text;

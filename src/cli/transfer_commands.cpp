@@ -5,11 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
 #include <QString>
-#include <map>
 #include <memory>
 #include <ostream>
 
 #include "cli/cli_run.h"
+#include "cli/command_options.h"
+#include "cli/file_commands.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
 #include "document/frame_file.h"
@@ -30,25 +31,10 @@ struct TransferOptions {
     std::string imageDir;  // where "frame.dwn" is written; empty: the current directory
 };
 
-QString qpath(const std::string& path) {
-    return QString::fromLocal8Bit(path);
-}
-
-// Opens FILE into both copies and takes the COM port it was saved with.
-bool openDocument(CliRun& run, Ui& ui, ProgramState& state, const std::string& file) {
-    resetDocument(state.docs);
-    if (!openFrameFileAt(qpath(file), state.docs, state.comPort, ui)) {
-        run.exitCode = kExitUsage;
-        return false;
-    }
-    copySavedToWorking(state.docs);
-    return true;
-}
-
 void runWrite(const TransferOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
-    if (!openDocument(run, ui, state, o.file)) {
+    if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
         return;
     }
     state.writeChoice.slot = o.slot;
@@ -68,7 +54,7 @@ void runRead(const TransferOptions& o, CliRun& run) {
     ProgramState state;
     // Reading into an existing file keeps what the read does not replace.
     if (QFileInfo::exists(qpath(o.file))) {
-        if (!openDocument(run, ui, state, o.file)) {
+        if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
             return;
         }
     } else {
@@ -116,12 +102,6 @@ void runRunOrStop(const TransferOptions& o, CliRun& run, bool start) {
     run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
 }
 
-void addSlot(CLI::App& sub, int& slot) {
-    sub.add_option("--slot", slot, "slot of the module (0-55)")
-        ->required()
-        ->check(CLI::Range(0, 55));
-}
-
 void addSide(CLI::App& sub, int& side) {
     sub.add_option("--side", side, "232 (RS-232C) or 422 (RS-422)")
         ->required()
@@ -129,12 +109,10 @@ void addSide(CLI::App& sub, int& side) {
 }
 
 void addWhat(CLI::App& sub, int& what) {
-    sub.add_option("--what", what, "basic, frames or all")
-        ->required()
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, int>{
-                {"basic", kOptionBasic}, {"frames", kOptionFrames}, {"all", kOptionAll}},
-            CLI::ignore_case));
+    addChoiceOption(sub, "--what", what,
+                    {{"basic", kOptionBasic}, {"frames", kOptionFrames}, {"all", kOptionAll}},
+                    "basic parameters, frames or all")
+        ->required();
 }
 
 }  // namespace
@@ -146,7 +124,7 @@ void addTransferCommands(CLI::App& app, CliRun& run) {
         "write",
         "Write FILE's basic parameters and/or frames into a slot (the side FILE describes)");
     write->add_option("FILE", o->file, "frame file (*.frm)")->required();
-    addSlot(*write, o->slot);
+    addSlotOption(*write, o->slot);
     addWhat(*write, o->what);
     write->add_option("--image-dir", o->imageDir,
                       "directory for frame.dwn (default: the current directory)");
@@ -156,20 +134,20 @@ void addTransferCommands(CLI::App& app, CliRun& run) {
     CLI::App* read = app.add_subcommand(
         "read", "Read basic parameters and/or frames of a slot and side into FILE");
     read->add_option("FILE", o->file, "frame file (*.frm), created when missing")->required();
-    addSlot(*read, o->slot);
+    addSlotOption(*read, o->slot);
     addSide(*read, o->side);
     addWhat(*read, o->what);
     addLinkOptions(*read, o->link);
     read->callback([o, &run] { runRead(*o, run); });
 
     CLI::App* start = app.add_subcommand("run", "Start the communication of a side");
-    addSlot(*start, o->slot);
+    addSlotOption(*start, o->slot);
     addSide(*start, o->side);
     addLinkOptions(*start, o->link);
     start->callback([o, &run] { runRunOrStop(*o, run, true); });
 
     CLI::App* stop = app.add_subcommand("stop", "Stop the communication of a side");
-    addSlot(*stop, o->slot);
+    addSlotOption(*stop, o->slot);
     addSide(*stop, o->side);
     addLinkOptions(*stop, o->link);
     stop->callback([o, &run] { runRunOrStop(*o, run, false); });

@@ -15,6 +15,59 @@ TEST(CliRun, UnknownOptionIsOneLineAndExitTwo) {
     EXPECT_EQ(e.find('\n'), e.size() - 1);
 }
 
+TEST(CliRun, MisspeltOrMissingCommandIsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, "tarn-frame: a command is required (see tarn-frame --help)\n"},
+             {{"shwo", "a.frm"}, "tarn-frame: shwo is not a command (see tarn-frame --help)\n"},
+             {{"mode"}, "tarn-frame mode: a command is required (see tarn-frame mode --help)\n"},
+             {{"mode", "raed", "--slot", "1"},
+              "tarn-frame mode: raed is not a command (see tarn-frame mode --help)\n"},
+         }) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(c.args, out, err), kExitUsage) << c.err;
+        EXPECT_EQ(err.str(), c.err);
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+// A word an option does not know is named with the words it takes, on one line.
+TEST(CliRun, UnknownChoiceNamesTheWordsTaken) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"info", "--slot", "1", "--what", "lib"},
+              "tarn-frame: --what: lib is not one of library, os\n"},
+             {{"write", "a.frm", "--slot", "1", "--what", "1"},
+              "tarn-frame: --what: 1 is not one of basic, frames, all\n"},
+             {{"mode", "read", "--slot", "1", "--location", "far"},
+              "tarn-frame: --location: far is not one of local, remote\n"},
+             {{"mode", "write", "--slot", "1", "--rs232", "tolvan", "--rs422", "tolvan",
+               "--operation", "interlock"},
+              "tarn-frame: --rs422: tolvan is not one of user, dedicated, library\n"},
+         }) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(c.args, out, err), kExitUsage) << c.err;
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
+TEST(CliRun, HelpAndVersionBeforeAnyCommand) {
+    for (const char* flag : {"--help", "-h", "--version"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli({flag}, out, err), kExitOk) << flag;
+        EXPECT_EQ(err.str(), "") << flag;
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"mode", "--help"}, out, err), kExitOk);
+    EXPECT_NE(out.str().find("read"), std::string::npos);
+}
+
 TEST(CliRun, HelpGoesToStandardOutput) {
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"--help"}, out, err), kExitOk);

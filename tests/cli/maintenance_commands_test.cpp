@@ -107,6 +107,15 @@ TEST_F(OnlineCommand, FlashOfAFileWithoutSignatureSendsNothing) {
     EXPECT_TRUE(peer.bodies().empty());
 }
 
+// As with frame files, a library file that cannot be opened is a usage error.
+TEST_F(OnlineCommand, FlashOfAnUnreadableFileIsAUsageError) {
+    for (const std::string& file : {path("missing.lib"), dir.path().toStdString()}) {
+        EXPECT_EQ(cli({"flash", file, "--slot", "0"}), kExitUsage) << file;
+        EXPECT_EQ(err, "Open Lib File: Can't open the library file.\n") << file;
+        EXPECT_TRUE(peer.bodies().empty());
+    }
+}
+
 TEST_F(OnlineCommand, CtrlCDuringFlashSendsTheCancelFrame) {
     writeFile(path("big.lib"), libraryFile(3000, 1, "Big"));
     int imageFrames = 0;

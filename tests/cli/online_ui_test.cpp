@@ -4,6 +4,10 @@
 
 #include <sstream>
 
+#include "cli/cli_run.h"
+#include "cli/online_session.h"
+#include "state/program_state.h"
+
 namespace tarn {
 namespace {
 
@@ -58,6 +62,27 @@ TEST(OnlineUi, QuestionsAreAnsweredByTheFlag) {
     EXPECT_EQ(yes.showMessage("Q?", "Start", Icon::Question, Buttons::OkCancel), Answer::Ok);
     EXPECT_EQ(no.showMessage("Q?", "Start", Icon::Question, Buttons::OkCancel), Answer::Cancel);
     EXPECT_EQ(err.str(), "Start: Q?\nStart: Q?\n");
+}
+
+// The port and clock of a session live only inside it; the state never keeps them.
+TEST(OnlineSession, StateLetsGoOfThePortOnEveryWayOut) {
+    std::ostringstream out, err;
+    CliRun run{out, err};
+    OnlineUi ui(err, true, false);
+    ProgramState state;
+    LinkOptions options;
+    options.device = "/nonexistent/tarn-device";
+    bool ran = false;
+    EXPECT_EQ(runOnline(run, ui, state, options, 0,
+                        [&](LinkContext&) {
+                            ran = true;
+                            return true;
+                        }),
+              kExitFailed);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(state.linkPort, nullptr);
+    EXPECT_EQ(state.clock, nullptr);
+    EXPECT_EQ(err.str().rfind("Communication Error: Can't open port", 0), 0u) << err.str();
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+// Texts from a frame file, a library file or the module go to a terminal.
+
+#include <string>
+#include <string_view>
+
+namespace tarn {
+
+// Control and non-ASCII bytes (and the backslash itself) are shown as \xHH, so a damaged or
+// hostile text cannot send escape sequences and every byte can still be told.
+std::string printable(std::string_view text);
+
+}  // namespace tarn
