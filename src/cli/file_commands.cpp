@@ -30,48 +30,42 @@ struct FileOptions {
     bool force = false;
 };
 
-void runShow(const FileOptions& o, CliRun& run) {
+// What a command does with FILE once it is open in both copies; gives the exit status.
+using FileCommand = int (*)(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs,
+                            int comPort);
+
+// Opens FILE (an unreadable one ends the command with exit 2), then runs `command` on it.
+void runOnFile(const FileOptions& o, CliRun& run, FileCommand command) {
     TerminalUi ui(run.err);
     Documents docs;
     int comPort = 0;
-    if (!openFrameFileForCommand(o.file, docs, comPort, run, ui)) {
-        return;
+    if (openFrameFileForCommand(o.file, docs, comPort, run, ui)) {
+        run.exitCode = command(o, run, ui, docs, comPort);
     }
+}
+
+int showFile(const FileOptions& o, CliRun& run, Ui&, Documents& docs, int comPort) {
     run.out << "File: " << o.file << '\n';
     printDocument(run.out, docs.working, comPort);
-    run.exitCode = kExitOk;
+    return kExitOk;
 }
 
-void runCheck(const FileOptions& o, CliRun& run) {
-    TerminalUi ui(run.err);
-    Documents docs;
-    int comPort = 0;
-    if (!openFrameFileForCommand(o.file, docs, comPort, run, ui)) {
-        return;
-    }
+int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
     if (!checkResponseFrames(docs.working, ui)) {
-        run.exitCode = kExitFailed;
-        return;
+        return kExitFailed;
     }
     run.out << o.file << ": check passed\n";
-    run.exitCode = kExitOk;
+    return kExitOk;
 }
 
-void runCompile(const FileOptions& o, CliRun& run) {
-    TerminalUi ui(run.err);
-    Documents docs;
-    int comPort = 0;
-    if (!openFrameFileForCommand(o.file, docs, comPort, run, ui)) {
-        return;
-    }
+int compileFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
     // Only the in-memory copy gets the layout; the frame file stays as it is.
     if (!writeDownloadImageTo(docs.working, ui, qpath(o.output))) {
-        run.exitCode = kExitFailed;
-        return;
+        return kExitFailed;
     }
     run.out << o.output << ": " << docs.working.imageLength() + 2 << " bytes, "
             << docs.working.frameCount() << " frames\n";
-    run.exitCode = kExitOk;
+    return kExitOk;
 }
 
 void runNew(const FileOptions& o, CliRun& run) {
@@ -171,16 +165,16 @@ void addFileCommands(CLI::App& app, CliRun& run) {
     auto o = std::make_shared<FileOptions>();
 
     CLI::App* show = fileCommand(app, "show", "Print the basic parameters and the frames", o);
-    show->callback([o, &run] { runShow(*o, run); });
+    show->callback([o, &run] { runOnFile(*o, run, showFile); });
 
     CLI::App* check =
         fileCommand(app, "check", "Run the consistency check; exit 0 when it passes", o);
-    check->callback([o, &run] { runCheck(*o, run); });
+    check->callback([o, &run] { runOnFile(*o, run, checkFile); });
 
     CLI::App* compile = fileCommand(
         app, "compile", "Check, lay out and write the download image; FILE is not changed", o);
     compile->add_option("-o,--output", o->output, "download image to write")->capture_default_str();
-    compile->callback([o, &run] { runCompile(*o, run); });
+    compile->callback([o, &run] { runOnFile(*o, run, compileFile); });
 
     CLI::App* create = fileCommand(app, "new", "Create a frame file holding a new document", o);
     create->add_option("--com", o->com, "COM port the file records (1-4)")

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -60,12 +61,26 @@ ModeDialogState modeState(const MaintenanceOptions& o) {
     return s;
 }
 
+// A reply read with the maintenance receive loop. The loop gives 0, and says nothing, also
+// when the module's reply holds no data bytes; the editor then just shows nothing, but a
+// command that fails must say why.
+bool readReply(CliRun& run, OnlineUi& ui, const std::function<bool()>& read) {
+    const int before = ui.messageCount();
+    const bool ok = read();
+    if (!ok && ui.messageCount() == before && !ui.cancelled()) {
+        run.err << "tarn-frame: the module's reply held no data\n";
+    }
+    return ok;
+}
+
 void runModeRead(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     ModeDialogState mode = modeState(o);
-    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
-                             [&](LinkContext& ctx) { return readOperationMode(ctx, mode); });
+    run.exitCode =
+        runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
+            return readReply(run, ui, [&] { return readOperationMode(ctx, mode); });
+        });
     if (run.exitCode == kExitOk) {
         printModeState(run.out, mode);
     }
@@ -88,8 +103,10 @@ void runInfo(const MaintenanceOptions& o, CliRun& run) {
     std::string description;
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
-            return readSystemInformation(ctx, o.slot, static_cast<SystemInfoKind>(o.what),
-                                         description);
+            return readReply(run, ui, [&] {
+                return readSystemInformation(ctx, o.slot, static_cast<SystemInfoKind>(o.what),
+                                             description);
+            });
         });
     if (run.exitCode == kExitOk) {
         run.out << "Description: " << printable(description) << '\n';

@@ -57,6 +57,11 @@ void runRead(const TransferOptions& o, CliRun& run) {
         if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
             return;
         }
+    } else if (!QFileInfo(QFileInfo(qpath(o.file)).absolutePath()).isDir()) {
+        // Found out before the module is read, not after.
+        ui.showMessage("Can't save the frame file.", "File Save Error", Icon::Warning);
+        run.exitCode = kExitUsage;
+        return;
     } else {
         resetDocument(state.docs);
         copySavedToWorking(state.docs);

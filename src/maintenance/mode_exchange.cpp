@@ -27,8 +27,8 @@ bool writeOperationMode(LinkContext& ctx, ModeDialogState& state) {
 bool readOperationMode(LinkContext& ctx, ModeDialogState& state,
                        const std::function<void()>& shown) {
     state.status.clear();
-    const std::uint8_t location =
-        state.location == kLocationLocal ? kLocationLocal : kLocationRemote;
+    // The location as the controls give it, 0 "Local" or 1 "Remote".
+    const std::uint8_t location = readModeRecord(state).location;
     if (!sendMaintenanceRequest(ctx, state.slot, readModeRequest(location),
                                 WorkingDialog::Hidden)) {
         return false;

@@ -138,6 +138,21 @@ TEST_F(OnlineCommand, CtrlCDuringFlashSendsTheCancelFrame) {
     EXPECT_EQ(peer.bodies().back(), "yDFF");
 }
 
+// The receive loop gives 0 for a reply of no data bytes and shows nothing; the command says so.
+TEST_F(OnlineCommand, ReplyWithoutDataFailsWithAReason) {
+    ModuleModel m;
+    m.modeReply.clear();
+    peer.setModel(m);  // the system information reply is empty as well
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"info", "--slot", "0", "--what", "os"},
+          std::vector<std::string>{"mode", "read", "--slot", "0"}}) {
+        EXPECT_EQ(cli(args), kExitFailed) << args[0];
+        EXPECT_TRUE(errHas("tarn-frame: the module's reply held no data")) << err;
+        EXPECT_EQ(err.find("is received"), std::string::npos);
+        EXPECT_EQ(out, "");
+    }
+}
+
 TEST_F(OnlineCommand, NegativeAnswerFailsTheCommand) {
     ModuleModel m;
     m.nakCode = 0x4B;

@@ -119,6 +119,15 @@ TEST_F(TransferCommand, FailedReadLeavesTheFileAsItWas) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("new.frm"))));
 }
 
+// A file that could not be saved is found out before the module is read.
+TEST_F(TransferCommand, ReadIntoAMissingFolderTalksToNoModule) {
+    EXPECT_EQ(cli({"read", path("no/such/folder/new.frm"), "--slot", "2", "--side", "232", "--what",
+                   "basic", "--yes"}),
+              kExitUsage);
+    EXPECT_EQ(err, "File Save Error: Can't save the frame file.\n");
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
 TEST_F(TransferCommand, CtrlCDuringAReadSendsTheCancelFrameAndSavesNothing) {
     ModuleModel m;
     ByteVector image(300, 0);
