@@ -35,25 +35,17 @@ std::string fullRangeText(const std::array<std::uint8_t, 9>& r) {
 }
 
 // Adds the frame's record number to every message of the store.
-class RecordMessagesUi : public Ui {
+class RecordMessagesUi : public ForwardingUi {
   public:
-    RecordMessagesUi(Ui& inner, int record) : inner_(inner), record_(record) {}
+    RecordMessagesUi(Ui& inner, int record) : ForwardingUi(inner), record_(record) {}
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
                        Buttons buttons) override {
-        return inner_.showMessage(std::string(text) + " (record " + std::to_string(record_) + ")",
-                                  caption, icon, buttons);
+        return inner().showMessage(
+            std::string(text) + " (record " + std::to_string(record_) + ")", caption, icon,
+            buttons);
     }
-    void openWorking(std::string_view c, std::string_view t, bool& f) override {
-        inner_.openWorking(c, t, f);
-    }
-    void setWorkingRate(int rate) override { inner_.setWorkingRate(rate); }
-    void closeWorking() override { inner_.closeWorking(); }
-    void serveMessages() override { inner_.serveMessages(); }
-    void keepPainted() override { inner_.keepPainted(); }
-    bool chooseCpu(int& cpuMode) override { return inner_.chooseCpu(cpuMode); }
 
   private:
-    Ui& inner_;
     int record_;
 };
 
