@@ -17,11 +17,7 @@ void resetRecord(RecordView r) {
     r.setSegmentCount(0);
     r.setArrayCount(0);
     for (int j = 0; j < kSlotCount; ++j) {
-        SlotView s = r.slot(j);
-        s.setIndex(kSlotUnused);
-        s.setKind(SegmentKind::Null);
-        s.textBytes()[0] = 0;
-        s.setSize(0);
+        r.slot(j).clear();
     }
     std::ranges::fill(r.tail(), kListEnd);
     BccView b = r.bcc();
@@ -103,24 +99,21 @@ bool isUnchanged(const Documents& docs) {
     return true;
 }
 
-void clearFrame(Documents& docs, int index) {
-    RecordView r = docs.working.record(index);
-    r.setTxRx(1);
+void clearRecord(RecordView r, std::uint16_t txRx) {
+    r.setTxRx(txRx);
     r.setNextOffset(0);
     r.nameBytes()[0] = 0;
     r.header()[0] = 0;
     r.setSegmentCount(0);
     r.setArrayCount(0);
     for (int j = 0; j < kSlotCount; ++j) {
-        SlotView s = r.slot(j);
-        s.setIndex(kSlotUnused);
-        s.setKind(SegmentKind::Null);
-        s.setSize(0);
-        s.textBytes()[0] = 0;
+        r.slot(j).clear();
     }
     r.tail()[0] = 0;
     r.bcc().setRule(1);
     r.responseNameBytes()[0] = 0;
 }
+
+void clearFrame(Documents& docs, int index) { clearRecord(docs.working.record(index), 1); }
 
 }  // namespace tarn

@@ -137,6 +137,14 @@ public:
     void setKindValue(std::uint16_t v) const requires Base::kWritable { this->setU16(2, v); }
     void setText(std::string_view t) const requires Base::kWritable { writeText(textBytes(), t); }
     void setSize(std::uint16_t v) const requires Base::kWritable { this->setU16(36, v); }
+    // A new or cleared slot: index 999, kind Null, size 0, empty text. The text's other bytes
+    // keep what they held.
+    void clear() const requires Base::kWritable {
+        setIndex(kSlotUnused);
+        setKind(SegmentKind::Null);
+        setSize(0);
+        textBytes()[0] = 0;
+    }
 };
 
 // One frame record (376 bytes).
@@ -267,5 +275,8 @@ void copyWorkingToSaved(Documents& docs);
 bool isUnchanged(const Documents& docs);
 // Clears record `index` (0..63) of the working copy.
 void clearFrame(Documents& docs, int index);
+// Empties one record with direction `txRx`: no name, header and tail starting with the
+// character 0, null slots, rule 1. Every other byte keeps its value.
+void clearRecord(RecordView r, std::uint16_t txRx);
 
 }  // namespace tarn

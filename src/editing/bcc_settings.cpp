@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "editing/decimal_text.h"
+
 namespace tarn {
 
 namespace {
@@ -30,26 +32,11 @@ int hexDigit(char c) {
     return -1;
 }
 
-// A range index: leading blanks, one sign, digits up to the first other character (none
-// read as 0). Gives nothing outside 0..255 instead of cutting to the low 8 bits.
+// A range index, read as the size box is read; nothing outside 0..255 instead of cutting it
+// to its low 8 bits.
 std::optional<std::uint8_t> readIndex(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 255) {
-            return std::nullopt;
-        }
-    }
-    if (negative && value != 0) {
+    const long value = readDecimal(text);
+    if (value < 0 || value > 255) {
         return std::nullopt;
     }
     return static_cast<std::uint8_t>(value);

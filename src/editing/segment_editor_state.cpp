@@ -1,10 +1,9 @@
 #include "editing/segment_editor_state.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 
 #include "editing/control_names.h"
+#include "editing/decimal_text.h"
 
 namespace tarn {
 
@@ -28,25 +27,6 @@ std::string segmentCaption(int n) {
 bool refuse(Ui& ui, std::string_view text, std::string_view caption) {
     ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
     return false;
-}
-
-// A decimal number read the way the size box is read: leading blanks, one sign, digits up to
-// the first other character, no digits giving 0. Saturates instead of wrapping.
-long readDecimal(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = std::min<long>(value * 10 + (text[i] - '0'), INT_MAX);
-    }
-    return negative ? -value : value;
 }
 
 // The size a stored slot counts towards the frame's total.

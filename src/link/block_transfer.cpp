@@ -41,29 +41,6 @@ class WorkingDialog {
     Ui& ui_;
 };
 
-// The block receive's own table of negative acknowledgements.
-void reportReceiveNegative(Ui& ui, const ResponseBuffer& r) {
-    const char* text = nullptr;
-    switch (decodeHexPair(r.at(1), r.at(2))) {
-        case 0x01:
-            text = "Error Message 0x01 occured ";
-            break;
-        case 0x02:
-            text = "Error Message 0x02 occured ";
-            break;
-        case 0x03:
-            text = "Error Message 0x03 occured ";
-            break;
-        case 0xDC:
-            text = "Invalid Slot Number!";
-            break;
-        default:
-            text = r.at(5) == kEot ? "NAK occured !!" : "EOT : No response !!";
-            break;
-    }
-    info(ui, text, "Response NAK");
-}
-
 void reportInvalid(Ui& ui) {
     info(ui, "Receive data is invalid.", "Communication Error");
 }
@@ -153,7 +130,7 @@ bool receiveBlocks(LinkContext& ctx, FrameDocument& working, int slot, std::stri
                 return false;
             }
             if (r->at(0) == kNak) {
-                reportReceiveNegative(ctx.ui, *r);
+                info(ctx.ui, negativeMessage(*r, NakTable::BlockReceive), "Response NAK");
                 return false;
             }
             if (r->at(0) != kAck) {

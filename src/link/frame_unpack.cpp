@@ -17,23 +17,7 @@ void clearFrames(FrameDocument& doc) {
     doc.setImageLength(0);
     doc.setFrameCount(0);
     for (int i = 0; i < kRecordCount; ++i) {
-        RecordView rec = doc.record(i);
-        rec.setTxRx(0);
-        rec.setNextOffset(0);
-        rec.setSegmentCount(0);
-        rec.setArrayCount(0);
-        rec.nameBytes()[0] = 0;
-        rec.header()[0] = 0;
-        rec.tail()[0] = 0;
-        rec.responseNameBytes()[0] = 0;
-        rec.bcc().setRule(1);
-        for (int j = 0; j < kSlotCount; ++j) {
-            SlotView slot = rec.slot(j);
-            slot.setIndex(kSlotUnused);
-            slot.setKind(SegmentKind::Null);
-            slot.setSize(0);
-            slot.textBytes()[0] = 0;
-        }
+        clearRecord(doc.record(i), 0);
     }
 }
 

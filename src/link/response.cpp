@@ -72,39 +72,41 @@ bool checkShortAck(Ui& ui, const ResponseBuffer& r, char letter) {
     return true;
 }
 
+std::string_view negativeMessage(const ResponseBuffer& r, NakTable table) {
+    const std::uint8_t code = decodeHexPair(r.at(1), r.at(2));
+    switch (code) {
+        case 0x01:
+            return "Error Message 0x01 occured ";
+        case 0x02:
+            return "Error Message 0x02 occured ";
+        case 0x03:
+            return "Error Message 0x03 occured ";
+        case 0xDC:
+            return "Invalid Slot Number!";
+        default:
+            break;
+    }
+    if (table == NakTable::Full) {
+        switch (code) {
+            case 0x49:
+                return "Tarn is not in flash mode!";
+            case 0x4A:
+                return "No Response!";
+            case 0x4B:
+                return "Tarn is not in online mode!";
+            default:
+                break;
+        }
+    }
+    return r.at(5) == kEot ? "NAK occured !!" : "EOT : No response !!";
+}
+
 bool reportNegative(Ui& ui, const ResponseBuffer& r) {
     if (r.at(0) != kNak) {
         info(ui, "Unknown Response !!", "Response Error");
         return false;
     }
-    const char* text = nullptr;
-    switch (decodeHexPair(r.at(1), r.at(2))) {
-        case 0x01:
-            text = "Error Message 0x01 occured ";
-            break;
-        case 0x02:
-            text = "Error Message 0x02 occured ";
-            break;
-        case 0x03:
-            text = "Error Message 0x03 occured ";
-            break;
-        case 0x49:
-            text = "Tarn is not in flash mode!";
-            break;
-        case 0x4A:
-            text = "No Response!";
-            break;
-        case 0x4B:
-            text = "Tarn is not in online mode!";
-            break;
-        case 0xDC:
-            text = "Invalid Slot Number!";
-            break;
-        default:
-            text = r.at(5) == kEot ? "NAK occured !!" : "EOT : No response !!";
-            break;
-    }
-    info(ui, text, "Response NAK");
+    info(ui, negativeMessage(r, NakTable::Full), "Response NAK");
     return false;
 }
 

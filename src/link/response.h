@@ -39,6 +39,12 @@ std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limit
 
 // Judges a short acknowledgement of a request whose command letter is 'z' or 'y'.
 bool checkShortAck(Ui& ui, const ResponseBuffer& response, char letter);
+// The message tables of a negative acknowledgement: the block receive knows none of the
+// mode codes 0x49..0x4B and falls back to the generic texts for them.
+enum class NakTable { Full, BlockReceive };
+// The text for the error code of a NAK response (positions 1 and 2).
+std::string_view negativeMessage(const ResponseBuffer& response, NakTable table);
+
 // Shows the message for a negative or unknown response; always false.
 bool reportNegative(Ui& ui, const ResponseBuffer& response);
 

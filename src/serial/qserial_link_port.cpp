@@ -128,15 +128,19 @@ void QSerialLinkPort::checkError() {
     port_->clearError();
 }
 
-int QSerialLinkPort::readChar(std::uint8_t& c) {
+bool QSerialLinkPort::readyToRead() {
     if (gone_ || !port_->isOpen()) {
-        return -1;
+        return false;
     }
     if (port_->bytesAvailable() == 0) {
         pump(0);
-        if (gone_) {
-            return -1;
-        }
+    }
+    return !gone_;
+}
+
+int QSerialLinkPort::readChar(std::uint8_t& c) {
+    if (!readyToRead()) {
+        return -1;
     }
     char ch = 0;
     if (!port_->getChar(&ch)) {
@@ -147,14 +151,8 @@ int QSerialLinkPort::readChar(std::uint8_t& c) {
 }
 
 int QSerialLinkPort::read(std::uint8_t* buffer, int count) {
-    if (gone_ || !port_->isOpen()) {
+    if (!readyToRead()) {
         return -1;
-    }
-    if (port_->bytesAvailable() == 0) {
-        pump(0);
-        if (gone_) {
-            return -1;
-        }
     }
     const qint64 n = port_->read(reinterpret_cast<char*>(buffer), std::max(count, 0));
     return n < 0 ? 0 : static_cast<int>(n);

@@ -43,6 +43,9 @@ class QSerialLinkPort : public LinkPort {
     // Lets the port read what the device has, waiting at most `ms`; then judges its error state.
     void pump(int ms);
     void checkError();
+    // Before a read that never waits: takes in what the device has when nothing is buffered.
+    // False when the device is gone or the port closed.
+    bool readyToRead();
     bool hasModemLines() const;
     bool setDtr(bool on);
 
