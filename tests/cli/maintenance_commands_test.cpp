@@ -71,6 +71,15 @@ TEST_F(OnlineCommand, ModeWriteInInterlockSendsTheRs422Mode) {
     EXPECT_TRUE(errHas("Write: Operation Mode Transmission is completed."));
 }
 
+// The words of the options are taken in any case and stand for the record's values.
+TEST_F(OnlineCommand, ModeWriteWordsInAnyCase) {
+    ASSERT_EQ(cli({"mode", "write", "--slot", "4", "--rs232", "Dedicated", "--rs422", "USER",
+                   "--operation", "StandAlone", "--location", "Local", "--yes"}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.model().lastRequest, PtyModule::unhex(requestHex({0xF1, 0, 1, 0, 1, 0})));
+}
+
 TEST_F(OnlineCommand, InfoPrintsTheDescription) {
     ModuleModel m;
     m.systemInfo = ByteVector(60, '-');
