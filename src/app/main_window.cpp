@@ -367,10 +367,10 @@ namespace {
 
 // Passes everything on; the first message after the port has closed is preceded by
 // `onClosed`, so the menu shows the disconnected state before the final message appears.
-class ClosingWatchUi : public Ui {
+class ClosingWatchUi : public ForwardingUi {
   public:
     ClosingWatchUi(Ui& inner, const LinkPort& port, std::function<void()> onClosed)
-        : inner_(inner), port_(port), onClosed_(std::move(onClosed)) {}
+        : ForwardingUi(inner), port_(port), onClosed_(std::move(onClosed)) {}
 
     // Runs `onClosed` if the port has closed and it has not run yet.
     void notice() {
@@ -384,19 +384,10 @@ class ClosingWatchUi : public Ui {
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
                        Buttons buttons) override {
         notice();
-        return inner_.showMessage(text, caption, icon, buttons);
+        return ForwardingUi::showMessage(text, caption, icon, buttons);
     }
-    void openWorking(std::string_view caption, std::string_view text, bool& cancel) override {
-        inner_.openWorking(caption, text, cancel);
-    }
-    void setWorkingRate(int rate) override { inner_.setWorkingRate(rate); }
-    void closeWorking() override { inner_.closeWorking(); }
-    void serveMessages() override { inner_.serveMessages(); }
-    void keepPainted() override { inner_.keepPainted(); }
-    bool chooseCpu(int& cpuMode) override { return inner_.chooseCpu(cpuMode); }
 
   private:
-    Ui& inner_;
     const LinkPort& port_;
     std::function<void()> onClosed_;
 };

@@ -120,7 +120,9 @@ void QSerialLinkPort::checkError() {
     const bool fatal = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
                        error == QSerialPort::WriteError;
     if (fatal && hungUp) {
-        lineFailure_ = path_ + ": the device is gone (" + port_->errorString().toStdString() + ")";
+        // Qt's own error text can carry the stale errno; say what the system reported.
+        const char* why = (pfd.revents & POLLHUP) != 0 ? "the line hung up" : "the device failed";
+        lineFailure_ = path_ + ": the device is gone (" + why + ")";
         gone_ = true;
         port_->close();  // releases the device; the handle stays until close()
         return;

@@ -26,7 +26,7 @@ class ScriptedFileDialogs : public FileDialogs {
         openStart.push_back(current);
         return next(openChoices);
     }
-    QString saveAsPath(const QString& current) override {
+    QString saveAsPath(const QString& /*current*/) override {
         ++saveAsCalls;
         return next(saveAsChoices);
     }

@@ -122,10 +122,8 @@ TEST_F(PtyLinkTest, HangUpEndsTheWaitWithTheReason) {
     EXPECT_LT(waited, std::chrono::seconds(5));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].caption, "No Response");
-    EXPECT_EQ(ui.messages[1].text.rfind(
-                  "Time Out Error.\n" + peer.slavePath() + ": the device is gone", 0),
-              0u)
-        << ui.messages[1].text;
+    EXPECT_EQ(ui.messages[1].text,
+              "Time Out Error.\n" + peer.slavePath() + ": the device is gone (the line hung up)");
     // Disconnect still closes the port.
     disconnectLink(*ctx);
     EXPECT_EQ(port->handle(), -1);
