@@ -1,6 +1,7 @@
 #include "app/about_dialog.h"
 
 #include <QIcon>
+#include <QPushButton>
 #include <QStyle>
 
 #include "ui_AboutBox.h"
@@ -11,6 +12,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent), form_(std::make_unique<::Ui::AboutBox>()) {
     form_->setupUi(this);
     connect(form_->buttons, &QDialogButtonBox::accepted, this, [this] { done(1); });
+    form_->buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     const int size = style()->pixelMetric(QStyle::PM_LargeIconSize) * 3 / 2;
     form_->iconLabel->setPixmap(QIcon(":/Pelkor.svg").pixmap(size, size));
 }

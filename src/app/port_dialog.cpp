@@ -1,5 +1,7 @@
 #include "app/port_dialog.h"
 
+#include <QPushButton>
+
 #include "ui_PORT.h"
 
 namespace tarn {
@@ -10,6 +12,8 @@ PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode,
     form_->setupUi(this);
     connect(form_->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(form_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Enter means OK from the moment the dialog exists, not only once it is shown.
+    form_->buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
     QLabel* deviceLabels[] = {form_->com1Device, form_->com2Device, form_->com3Device,
                               form_->com4Device};

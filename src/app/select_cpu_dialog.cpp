@@ -1,5 +1,7 @@
 #include "app/select_cpu_dialog.h"
 
+#include <QPushButton>
+
 #include "ui_SEL_CPU.h"
 
 namespace tarn {
@@ -9,6 +11,7 @@ SelectCpuDialog::SelectCpuDialog(QWidget* parent, int cpuMode)
     form_->setupUi(this);
     connect(form_->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(form_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form_->buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     (cpuMode == 1 ? form_->cpuARadio : form_->cpuBRadio)->setChecked(true);
 }
 

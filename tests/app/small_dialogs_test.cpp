@@ -141,6 +141,33 @@ TEST(AboutDialogTest, HelpCommandOpensIt) {
     EXPECT_EQ(seen, "AboutBox");
 }
 
+TEST(SmallDialogsTest, OkIsTheDefaultButtonFromTheStart) {
+    PortDialog port(nullptr, 0, 0, kDevices);
+    SelectCpuDialog cpu(nullptr, 1);
+    AboutDialog about(nullptr);
+    const std::pair<QDialog*, QDialogButtonBox*> dialogs[] = {
+        {&port, port.form().buttons}, {&cpu, cpu.form().buttons}, {&about, about.form().buttons}};
+    for (const auto& [dialog, buttons] : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isDefault());
+        if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel)) {
+            EXPECT_FALSE(cancel->isDefault());
+        }
+    }
+
+    // Enter in "COM Port Selection" is OK: the choice is stored.
+    int comPort = 0;
+    int cpuMode = 0;
+    whenModalOpens([](QWidget* modal) {
+        auto* d = qobject_cast<PortDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->form().com2Radio->setChecked(true);
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    EXPECT_EQ(runPortDialog(nullptr, comPort, cpuMode, kDevices), 1);
+    EXPECT_EQ(comPort, 1);
+}
+
 TEST(SmallDialogsTest, NoControlIsClipped) {
     PortDialog port(nullptr, 0, 0, {"/dev/ttyS0", "/dev/pts/12", "/dev/serial/by-id/usb-x", ""});
     SelectCpuDialog cpu(nullptr, 1);
