@@ -388,6 +388,16 @@ TEST_F(MainWindowTest, AltXClosesThroughTheClosingFlow) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Save current file before closing?");
     EXPECT_TRUE(window->isVisible());
+
+    // The item carries the key as its shortcut too; it still asks once, also from the open
+    // File menu.
+    EXPECT_EQ(window->commandAction(106)->shortcut().toString().toStdString(), "Alt+X");
+    form().menuFile->popup(window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form().menuFile));
+    ui.answers = {Answer::Cancel};
+    QTest::keyClick(form().menuFile, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, NoClosingWhileAnExchangeRuns) {
