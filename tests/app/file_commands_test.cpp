@@ -169,6 +169,73 @@ TEST_F(FileCommandsTest, NewForgetsTheNameWhenSavingAsFails) {
     EXPECT_EQ(form().stationList->currentText(), "17");  // the document stays
 }
 
+TEST_F(FileCommandsTest, OpenKeepsTheNameWhenSavingAsFails) {
+    Documents source;
+    resetDocument(source);
+    source.saved.setStation(30);
+    const QString other = scratch("other.frm");
+    writeFrameFile(other, source.saved, 232);
+    start();
+    change();
+    ui.answers = {Answer::Yes};
+    const QString failing = scratch("missing-dir/x.frm");
+    files.saveAsChoices = {failing};
+    files.openChoices = {other};
+    window->command(102);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0], kSavePrompt);
+    EXPECT_EQ(ui.messages[1].text, "Can't save the frame file.");
+    // Unlike New, the chosen name stays; the Open dialog is not reached.
+    EXPECT_EQ(state.history.path(), failing.toStdString());
+    EXPECT_EQ(state.history.title(), "x.frm");
+    EXPECT_EQ(files.openCalls, 0);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+    EXPECT_EQ(form().stationList->currentText(), "17");
+}
+
+TEST_F(FileCommandsTest, OpenWithYesSavesThenOpens) {
+    startTitled();
+    change();
+    Documents source;
+    resetDocument(source);
+    source.saved.setStation(30);
+    const QString other = scratch("other.frm");
+    writeFrameFile(other, source.saved, 232);
+    ui.answers = {Answer::Yes};
+    files.openChoices = {other};
+    window->command(102);
+    EXPECT_EQ(files.saveAsCalls, 0);
+    EXPECT_EQ(stationIn(titledPath), 17);
+    EXPECT_EQ(form().stationList->currentText(), "30");
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + other + ")");
+}
+
+TEST_F(FileCommandsTest, OpenTakesTheComPortFromTheChannelWord) {
+    struct Case {
+        std::uint16_t stored;
+        std::uint16_t channel;
+        int comPort;
+    };
+    const Case cases[] = {{232, 232, 0},  {4220, 422, 1},  {8440, 422, 2},
+                          {6960, 232, 3}, {12660, 422, 3}, {0, 0, 3}};
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Documents source;
+        resetDocument(source);
+        const QString path = scratch(QString("c%1.frm").arg(c.stored));
+        writeFrameFile(path, source.saved, c.stored);
+        state.comPort = 0;
+        files.openChoices = {path};
+        window->command(102);
+        EXPECT_EQ(state.docs.working.channel(), c.channel);
+        EXPECT_EQ(state.comPort, c.comPort);
+        EXPECT_EQ(form().rs232Radio->isChecked(), c.channel == 232);
+        EXPECT_EQ(form().rs422Radio->isChecked(), c.channel == 422);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(FileCommandsTest, OpenAFile) {
     Documents source;
     resetDocument(source);
