@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -300,7 +302,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     // The window has no dialog navigation of its own: backward Tab does nothing.
     const bool backtab = key->key() == Qt::Key_Backtab;
-    const int id = acceleratorFor(*key);
+    int id = acceleratorFor(*key);
+    // A menu bar reached by the keyboard opens its highlighted menu with Enter.
+    if (id == cmd::kEnter && qobject_cast<QMenuBar*>(watched) != nullptr) {
+        id = 0;
+    }
     if (id == 0 && !backtab) {
         return QMainWindow::eventFilter(watched, event);
     }

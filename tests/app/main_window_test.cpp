@@ -329,6 +329,22 @@ TEST_F(MainWindowTest, EnterElsewhereDoesNothing) {
     EXPECT_EQ(QApplication::focusWidget(), form().stationList);
 }
 
+TEST_F(MainWindowTest, EnterOpensTheMenuReachedByTheKeyboard) {
+    start();
+    activate();
+    int edits = 0;
+    window->dialogs().segmentEditor = [&](int) { ++edits; };
+    form().frameList->setFocus();
+    // Alt alone puts the menu bar in keyboard mode on the File menu.
+    QTest::keyPress(form().frameList, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(form().frameList, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), form().RoDodoziMenu);
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), form().menuFile);
+    EXPECT_EQ(edits, 0);
+    form().menuFile->close();
+}
+
 TEST_F(MainWindowTest, DoubleClickEditsThatLine) {
     start();
     std::vector<int> edited;
