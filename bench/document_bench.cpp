@@ -4,25 +4,13 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "document/ui.h"
 #include "document/document_passes.h"
 #include "document/frame_file.h"
 #include "link/download_image.h"
 
 namespace {
 
-class QuietUi : public tarn::Ui {
-  public:
-    tarn::Answer showMessage(std::string_view, std::string_view, tarn::Icon,
-                             tarn::Buttons) override {
-        return tarn::Answer::Ok;
-    }
-    void openWorking(std::string_view, std::string_view, bool&) override {}
-    void setWorkingRate(int) override {}
-    void closeWorking() override {}
-    void serveMessages() override {}
-    void keepPainted() override {}
-    bool chooseCpu(int&) override { return true; }
-};
 
 tarn::Documents fullDocuments() {
     tarn::Documents docs;
@@ -41,7 +29,7 @@ tarn::Documents fullDocuments() {
 
 void BM_CheckAndLayout(benchmark::State& state) {
     tarn::Documents docs = fullDocuments();
-    QuietUi ui;
+    tarn::SilentUi ui;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tarn::checkResponseFrames(docs.working, ui));
         tarn::layoutDocument(docs.working);
@@ -62,7 +50,7 @@ void BM_SaveAndOpenFrameFile(benchmark::State& state) {
     tarn::Documents docs = fullDocuments();
     QTemporaryDir dir;
     QString path = dir.filePath("bench.frm");
-    QuietUi ui;
+    tarn::SilentUi ui;
     int comPort = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tarn::saveFrameFileAt(path, docs, comPort, ui));

@@ -2,30 +2,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include "document/ui.h"
 #include "editing/frame_json.h"
 #include "editing/segment_editor_state.h"
 
 namespace {
 
-class QuietUi : public tarn::Ui {
-  public:
-    tarn::Answer showMessage(std::string_view, std::string_view, tarn::Icon,
-                             tarn::Buttons) override {
-        return tarn::Answer::Ok;
-    }
-    void openWorking(std::string_view, std::string_view, bool&) override {}
-    void setWorkingRate(int) override {}
-    void closeWorking() override {}
-    void serveMessages() override {}
-    void keepPainted() override {}
-    bool chooseCpu(int&) override { return true; }
-};
 
 tarn::FrameDocument fullDocument() {
     tarn::Documents docs;
     tarn::resetDocument(docs);
     tarn::copySavedToWorking(docs);
-    QuietUi ui;
+    tarn::SilentUi ui;
     for (int i = 0; i < tarn::kRecordCount; ++i) {
         tarn::SegmentEditorState e = tarn::openSegmentEditor(docs.working, i);
         e.name = "FRAME" + std::to_string(i);
@@ -62,7 +50,7 @@ BENCHMARK(BM_Export);
 
 void BM_Import(benchmark::State& state) {
     std::string text = tarn::exportFrameJson(fullDocument(), 0);
-    QuietUi ui;
+    tarn::SilentUi ui;
     for (auto _ : state) {
         tarn::FrameDocument doc;
         int comPort = 0;

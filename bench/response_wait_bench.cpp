@@ -17,19 +17,6 @@
 
 namespace {
 
-class QuietUi : public tarn::Ui {
-  public:
-    tarn::Answer showMessage(std::string_view, std::string_view, tarn::Icon,
-                             tarn::Buttons) override {
-        return tarn::Answer::Ok;
-    }
-    void openWorking(std::string_view, std::string_view, bool&) override {}
-    void setWorkingRate(int) override {}
-    void closeWorking() override {}
-    void serveMessages() override {}
-    void keepPainted() override {}
-    bool chooseCpu(int&) override { return true; }
-};
 
 void BM_ResponseReaderFullWait(benchmark::State& state) {
     const auto limit = static_cast<std::uint32_t>(state.range(0));
@@ -45,7 +32,7 @@ void BM_ResponseReaderFullWait(benchmark::State& state) {
         return;
     }
     tarn::SteadyClock clock;
-    QuietUi ui;
+    tarn::SilentUi ui;
     bool busy = false;
     tarn::LinkContext ctx(port, clock, ui, busy);
     int timeOuts = 0;

@@ -516,23 +516,9 @@ void MainWindow::saveAsCommand() {
 }
 
 bool MainWindow::closingFlow() {
+    // The same prompt as before New and Open; a failed save keeps the chosen name.
     readPane(*form_, state_.docs.working);
-    if (isUnchanged(state_.docs)) {
-        return true;
-    }
-    Answer a = ui_.showMessage("Save current file before closing?", "Computer Link", Icon::Question,
-                               Buttons::YesNoCancel);
-    if (a == Answer::Cancel) {
-        return false;
-    }
-    if (a == Answer::No) {
-        return true;
-    }
-    if (isUntitled(state_.history) && !runSaveAsDialog(files_, ui_, state_.history)) {
-        return false;
-    }
-    readPane(*form_, state_.docs.working);
-    return saveFrameFile(state_.docs, state_.history, state_.comPort, ui_);
+    return offerSave(SaveFailure::KeepName);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

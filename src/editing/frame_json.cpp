@@ -49,19 +49,6 @@ class RecordMessagesUi : public ForwardingUi {
     int record_;
 };
 
-// Says nothing: the export rebuilds frames only to find the bytes it must carry.
-class SilentUi : public Ui {
-  public:
-    Answer showMessage(std::string_view, std::string_view, Icon, Buttons) override {
-        return Answer::Ok;
-    }
-    void openWorking(std::string_view, std::string_view, bool&) override {}
-    void setWorkingRate(int) override {}
-    void closeWorking() override {}
-    void serveMessages() override {}
-    void keepPainted() override {}
-    bool chooseCpu(int&) override { return false; }
-};
 
 FrameDocument newDocument() {
     Documents docs;

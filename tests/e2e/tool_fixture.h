@@ -11,36 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "e2e/sim_process.h"
-#include "sim/module_state.h"
-#include "sim/state_file.h"
+#include "e2e/sim_test.h"
 
 namespace tarn::e2e {
 
-class ToolTest : public ::testing::Test {
+class ToolTest : public SimTest {
   protected:
-    void TearDown() override { printSimLogOnFailure(); }
-
-    // The end of the simulator's log, to see what the module saw.
-    void printSimLogOnFailure() {
-        if (!HasFailure() || !sim) {
-            return;
-        }
-        sim->stop();
-        std::string log = sim->log();
-        std::size_t from = log.size() > 4000 ? log.size() - 4000 : 0;
-        std::cerr << "--- tarn-sim log (end) ---\n" << log.substr(from) << '\n';
-    }
-
-    void startSim(QStringList args = {}) {
-        ASSERT_TRUE(dir.isValid());
-        args << "--verbose"
-             << "--state" << statePath();
-        sim = std::make_unique<SimProcess>(args, dir.path());
-        ASSERT_TRUE(sim->started()) << sim->log();
-    }
-
-    QString statePath() const { return dir.filePath("module.json"); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // Runs tarn-frame against the simulator, questions answered yes.
@@ -49,16 +25,6 @@ class ToolTest : public ::testing::Test {
         ToolResult r = runTool(args, dir.path());
         lastErr = r.err;
         return r;
-    }
-
-    // Stops the simulator and gives the module's state as it saved it.
-    sim::ModuleState stopSim() {
-        sim::ModuleState state;
-        EXPECT_EQ(sim->stop(), 0);
-        simLog = sim->log();
-        std::string error;
-        EXPECT_TRUE(sim::loadState(statePath().toStdString(), state, error)) << error;
-        return state;
     }
 
     // Requests the simulator logged (lines starting "<- ").
@@ -76,10 +42,7 @@ class ToolTest : public ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<SimProcess> sim;
     std::string lastErr;
-    std::string simLog;
 };
 
 // True when `text` holds `line` as a whole line.
