@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "cli/cli_result.h"
 #include "cli/cli_run.h"
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
@@ -17,16 +18,10 @@ namespace {
 
 using test::readAll;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Result = test::CliResult;
 
-Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
+Result run(const std::vector<std::string>& args) {
+    return test::runTool(args);
 }
 
 bool isOneLine(const std::string& s) {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <sstream>
 
+#include "cli/cli_result.h"
 #include "cli/cli_run.h"
 #include "document/frame_file.h"
 #include "editing/segment_editor_state.h"
@@ -15,16 +16,10 @@ namespace {
 
 using test::readAll;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Result = test::CliResult;
 
-Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
+Result run(const std::vector<std::string>& args) {
+    return test::runTool(args);
 }
 
 class TextCommandsTest : public ::testing::Test {
