@@ -1,9 +1,14 @@
 #include "app/basic_pane.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <algorithm>
 #include <array>
 
 #include "ui_RoDodozi.h"
+#include "widgets/latin1_text.h"
+#include "widgets/list_selection.h"
 
 namespace tarn {
 
@@ -17,18 +22,6 @@ const QStringList kBaudRates = {"300", "600", "1200", "2400", "4800", "9600", "1
 const QStringList kTypes232Shown = {"Null Modem", "Dial-Up Modem", "Dedicated Modem"};
 const QStringList kTypes232Switched = {"Null Modem", "Dial-up Modem", "Dedicated Modem"};
 const QStringList kTypes422 = {"RS 422", "RS 485"};
-
-// Selects `index`, or nothing when the list has no such item.
-void selectItem(QComboBox* box, int index) {
-    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
-}
-
-// A combo box selects its first item by itself when it is filled from empty; every caller
-// here states the selection it wants right afterwards.
-void refill(QComboBox* box, const QStringList& items) {
-    box->clear();
-    box->addItems(items);
-}
 
 void removeHighBaud(QComboBox* baud) {
     if (baud->count() > kHighBaudIndex) {
@@ -55,14 +48,6 @@ void setInitCommandEnabled(::Ui::RoDodozi& form, bool enabled) {
 }
 
 }  // namespace
-
-QString textFromBytes(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string bytesFromText(const QString& text) {
-    return text.toLatin1().toStdString();
-}
 
 QString frameListLine(const FrameDocument& doc, int index) {
     return QString("%1 %2").arg(index).arg(textFromBytes(doc.record(index).name()));
@@ -101,8 +86,26 @@ void setSummaryLabels(::Ui::RoDodozi& form, const FrameSummary& labels) {
     form.bccLabel->setText(textFromBytes(labels.bcc));
 }
 
-void resetSummary(::Ui::RoDodozi& form) {
-    setSummaryLabels(form, resetFrameSummary());
+void preparePaneControls(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWidth) {
+    form.frameList->setMinimumWidth(fm.horizontalAdvance("63 MMMMMMMMMMMMMMM") +
+                                    2 * fm.averageCharWidth() + scrollBarWidth);
+    form.frameList->setMinimumHeight(fm.lineSpacing() * 10);
+    // The Type list keeps the width of its longest items when the channel changes.
+    form.typeList->addItems(
+        {"Null Modem", "Dial-Up Modem", "Dial-up Modem", "Dedicated Modem", "RS 422", "RS 485"});
+    form.typeList->setMinimumWidth(form.typeList->sizeHint().width());
+    form.typeList->clear();
+    // The document keeps single-byte texts: offer only characters that have one.
+    form.initCommandEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*"), form.initCommandEdit));
+    form.initCommandEdit->setMinimumWidth(fm.horizontalAdvance(QString(24, 'M')) / 2);
+    const int summaryWidth = std::max({fm.horizontalAdvance("Header:[DLE][DLE][DLE]["),
+                                       fm.horizontalAdvance("Tailer:[DLE][DLE][DLE]["),
+                                       fm.horizontalAdvance("BCC: 2'S COMPLEMENT"),
+                                       fm.horizontalAdvance("Tx/Rx: Receive")});
+    for (QLabel* label : form.summaryGroup->findChildren<QLabel*>()) {
+        label->setMinimumWidth(summaryWidth);
+    }
 }
 
 void initPaneLists(::Ui::RoDodozi& form, const FrameDocument& working) {
@@ -160,7 +163,7 @@ void showDocument(::Ui::RoDodozi& form, const FrameDocument& working) {
     form.initCommandEdit->setText(textFromBytes(working.initCommand()));
     setInitCommandEnabled(form, working.lineType() == 2 && working.channel() == kChannel232);
 
-    resetSummary(form);
+    setSummaryLabels(form, resetFrameSummary());
 
     std::uint16_t s = working.serialSettings();
     if (s == kSerialNotSet) {

@@ -4,6 +4,7 @@
 // and reading them back. The controls are the editing state; only the channel radios write
 // into the document at once.
 
+#include <QFontMetrics>
 #include <QString>
 
 #include "document/frame_document.h"
@@ -15,6 +16,9 @@ class RoDodozi;
 
 namespace tarn {
 
+// Room for the longest texts the controls take in the window's font, and the characters the
+// init command field accepts; once, when the window is built.
+void preparePaneControls(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWidth);
 // Label texts and the fixed lists; the station list is filled separately at start-up.
 void initPaneLists(::Ui::RoDodozi& form, const FrameDocument& working);
 void fillStationList(::Ui::RoDodozi& form);
@@ -31,11 +35,5 @@ QString frameListLine(const FrameDocument& doc, int index);
 // The "Frame Informations" labels as they stand, and set from a summary.
 FrameSummary summaryLabels(const ::Ui::RoDodozi& form);
 void setSummaryLabels(::Ui::RoDodozi& form, const FrameSummary& labels);
-// The summary texts before a frame is summarised.
-void resetSummary(::Ui::RoDodozi& form);
-
-// Texts of the document travel as bytes; the editor shows them as Latin-1.
-QString textFromBytes(const std::string& bytes);
-std::string bytesFromText(const QString& text);
 
 }  // namespace tarn

@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QStringDecoder>
 
-#include "app/select_cpu_dialog.h"
-#include "app/working_dialog.h"
+#include "link/select_cpu_dialog.h"
+#include "link/working_dialog.h"
 
 namespace tarn {
 

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/working_dialog.h"
 #include "document/ui.h"
+#include "link/working_dialog.h"
 
 class QWidget;
 

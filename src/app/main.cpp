@@ -10,8 +10,10 @@
 #include "app/editor_ui.h"
 #include "app/file_dialogs.h"
 #include "app/files_directory.h"
+#include "app/link_controller.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
+#include "app/qt_editor_dialogs.h"
 #include "serial/clock.h"
 #include "serial/qserial_link_port.h"
 
@@ -45,11 +47,14 @@ int main(int argc, char** argv) {
     state->linkPort = &port;
     state->clock = &clock;
 
+    tarn::LinkController link(*state, ui);
     tarn::QtFileDialogs files(nullptr, ui);
-    tarn::MainWindow window(*state, ui, files);
+    tarn::MainWindow window(*state, ui, files, link);
+    tarn::QtEditorDialogs dialogs(*state, ui, link, window);
+    dialogs.setComDevices(tarn::comDevices(options.comPaths));
+    window.setDialogs(&dialogs);
     ui.setOwner(&window);
     files.setOwner(&window);
-    window.setComDevices(tarn::comDevices(options.comPaths));
 
     window.show();
     // The initialisation runs once the window is on the screen, so that its messages have

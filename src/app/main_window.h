@@ -2,13 +2,15 @@
 
 // The main window "RoDodozi": the basic parameters pane, the frame list with the summary of
 // the selected frame, the menu "RoDodoziMenu" and the four accelerators, and the dispatch of
-// every numbered command.
+// every numbered command to the file commands, the link controller and the dialogs.
 
 #include <QMainWindow>
-#include <array>
 #include <functional>
 #include <memory>
 
+#include "app/command_ids.h"
+#include "app/editor_dialogs.h"
+#include "app/file_commands.h"
 #include "state/program_state.h"
 
 namespace Ui {
@@ -20,56 +22,19 @@ class QAction;
 namespace tarn {
 
 class FileDialogs;
+class LinkController;
 class Ui;
 
-// Command numbers of the main window.
-namespace cmd {
-inline constexpr int kNew = 101;
-inline constexpr int kOpen = 102;
-inline constexpr int kSave = 103;
-inline constexpr int kSaveAs = 104;
-inline constexpr int kOpenLib = 126;
-inline constexpr int kExit = 106;
-inline constexpr int kClose = 2;
-inline constexpr int kConnect = 107;
-inline constexpr int kDisconnect = 108;
-inline constexpr int kRead = 109;
-inline constexpr int kWrite = 100;
-inline constexpr int kRunStop = 111;
-inline constexpr int kSpare112 = 112;
-inline constexpr int kSpare113 = 113;
-inline constexpr int kOnlineChangeMode = 129;
-inline constexpr int kFlashInfo = 127;
-inline constexpr int kFlashWrite = 128;
-inline constexpr int kPort = 1103;
-inline constexpr int kReceiveFrame = 701;
-inline constexpr int kSendFrame = 702;
-inline constexpr int kAbout = 114;
-inline constexpr int kTab = 119;
-inline constexpr int kDelete = 120;
-inline constexpr int kEnter = 122;
-}  // namespace cmd
-
-// The dialogs of the other subsystems, opened by the menu. An empty entry shows nothing.
-struct EditorDialogs {
-    std::function<void(int index)> segmentEditor;  // modal "SgEditor" for one record
-    std::function<void()> read;                    // "COMMREAD", read variant
-    std::function<void()> write;                   // "COMMREAD", write variant
-    std::function<void()> runStop;                 // "COMMOCHANGE"
-    std::function<void()> onlineChangeMode;        // "DlgSetMode"
-    std::function<void()> flashInfo;               // "DlgSysInfo"
-    std::function<void()> flashWrite;              // "DlgWriteLib"
-    std::function<bool()> openLib;                 // true when a library was loaded
-    std::function<void()> receiveMonitor;          // "MONITORGATE", then "MONITOR2"
-    std::function<void()> sendMonitor;             // "MTR2PARA", then "MONITOR2"
-};
-
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private DocumentPane {
     Q_OBJECT
 
   public:
-    MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, QWidget* parent = nullptr);
+    MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, LinkController& link,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The windows the commands open; until they are installed every such command is greyed.
+    void setDialogs(EditorDialogs* dialogs);
 
     // The one-time initialisation after the window exists: history file, last frame file or
     // a new document, pane, caption, focus and the not-connected menu.
@@ -79,43 +44,39 @@ class MainWindow : public QMainWindow {
     void command(int id);
 
     ::Ui::RoDodozi& form() { return *form_; }
-    EditorDialogs& dialogs() { return dialogs_; }
     // The menu action of a command (also the two spare numbers 112 and 113), or null.
     QAction* commandAction(int id) const;
+    // Every action that carries a command number.
+    QList<QAction*> commandActions() const;
     // The default beep; tests listen for it here.
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
     // The selected line of the frame list, or -1.
     int selectedFrame() const;
     void showFrameSummary(int index);
-    void showTitle();
     // Fills the pane from the working copy again, as after a read from the module.
-    void refreshDocument();
+    void refreshDocument() { showDocument(); }
 
-    // Menu states.
+    // Menu states: the connection's items, then every command's enabling from its rule and
+    // its window.
     void setConnectedMenus(bool connected);
-    void enableFlashWrite();
     void setStatusText(const QString& text);
-    // The device each of COM1..COM4 resolves to, shown by the Port dialog.
-    void setComDevices(const std::array<QString, 4>& devices) { comDevices_ = devices; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void wireControls();
-    int acceleratorFor(const QKeyEvent& key) const;
+    // DocumentPane, for the file commands.
+    void readPane() override;
+    void showDocument() override;
+    void showTitle() override;
 
-    // File commands.
-    enum class SaveFailure { KeepName, ForgetName };
-    bool offerSave(SaveFailure failure);
-    void newCommand();
-    void openCommand();
-    void saveCommand();
-    void saveAsCommand();
-    bool closingFlow();
-    void exitFlow();
+    void setUpControls();
+    void wireControls();
+    void updateMenus();
+    bool windowExists(EditorWindow window) const;
+    void dispatchDialog(int id);
 
     // Frame list.
     void editFrame(int index);
@@ -123,20 +84,18 @@ class MainWindow : public QMainWindow {
     void refreshFrame(int index);
     void focusCycle();
 
-    void connectCommand();
-    void disconnectCommand();
-    void portCommand();
-    void runDialog(const std::function<void()>& dialog);
+    void connectionChanged(bool connected);
 
     ProgramState& state_;
-    Ui& ui_;
-    FileDialogs& files_;
+    LinkController& link_;
+    FileCommands files_;
     std::unique_ptr<::Ui::RoDodozi> form_;
-    EditorDialogs dialogs_;
+    EditorDialogs* dialogs_ = nullptr;
     std::function<void()> beep_;
     QAction* spare112_ = nullptr;
     QAction* spare113_ = nullptr;
-    std::array<QString, 4> comDevices_;
+    bool connected_ = false;
+    bool libraryLoaded_ = false;
     bool initialised_ = false;
     bool exited_ = false;
 };

@@ -17,9 +17,11 @@
 #include "app/about_dialog.h"
 #include "app/editor_ui.h"
 #include "app/file_dialogs.h"
+#include "app/link_controller.h"
 #include "app/main_window.h"
 #include "app/port_dialog.h"
-#include "app/select_cpu_dialog.h"
+#include "app/qt_editor_dialogs.h"
+#include "link/select_cpu_dialog.h"
 #include "ui_RoDodozi.h"
 
 int main(int argc, char** argv) {
@@ -37,10 +39,13 @@ int main(int argc, char** argv) {
     tarn::ProgramState state;
     state.filesDir = scratch.path();
     tarn::EditorUi ui;
+    tarn::LinkController link(state, ui);
     tarn::QtFileDialogs files(nullptr, ui);
-    tarn::MainWindow window(state, ui, files);
+    tarn::MainWindow window(state, ui, files, link);
+    tarn::QtEditorDialogs dialogs(state, ui, link, window);
+    dialogs.setComDevices({"/dev/ttyS0", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS3"});
+    window.setDialogs(&dialogs);
     ui.setOwner(&window);
-    window.setComDevices({"/dev/ttyS0", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS3"});
     window.initialise();
     if (extra == "--filled") {
         // The widest texts the pane takes: a 15-character name, a long header, the longest

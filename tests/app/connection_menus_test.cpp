@@ -31,7 +31,8 @@ class ConnectionMenusTest : public ::testing::Test {
         state.filesDir = dir.path();
         state.linkPort = &port;
         state.clock = &clock;
-        window = std::make_unique<MainWindow>(state, ui, files);
+        window = std::make_unique<MainWindow>(state, ui, files, link);
+        window->setDialogs(&dialogs);  // every window there: the menu rules alone decide
         window->initialise();
         ui.window = window.get();
     }
@@ -60,6 +61,8 @@ class ConnectionMenusTest : public ::testing::Test {
     ProgramState state;
     MenuWatchingUi ui;
     ScriptedFileDialogs files;
+    LinkController link{state, ui};
+    StandInDialogs dialogs;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -78,11 +78,19 @@ void EditorTest::TearDown() {
         window->hide();
         window.reset();
     }
+    editorDialogs.reset();
+}
+
+void EditorTest::create() {
+    window = std::make_unique<MainWindow>(state, ui, files, link);
+    editorDialogs = std::make_unique<QtEditorDialogs>(state, ui, link, *window);
+    dialogs.real = editorDialogs.get();
+    window->setDialogs(&dialogs);
+    window->setBeep([this] { ++beeps; });
 }
 
 void EditorTest::start() {
-    window = std::make_unique<MainWindow>(state, ui, files);
-    window->setBeep([this] { ++beeps; });
+    create();
     window->initialise();
 }
 
@@ -103,7 +111,9 @@ void EditorTest::writeHistory(const QString& path) {
 
 void EditorTest::activate() {
     window->show();
-    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Without a window manager (Xvfb) nothing activates a new window by itself.
+    window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// A main window over a scratch directory, a recording Ui and scripted file dialogs.
+// A main window over a scratch directory, a recording Ui, scripted file dialogs and
+// stand-ins for the windows (wrapping the editor's own, so Port and About are the real ones).
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -12,7 +13,10 @@
 #include <memory>
 
 #include "app/file_dialogs.h"
+#include "app/link_controller.h"
 #include "app/main_window.h"
+#include "app/qt_editor_dialogs.h"
+#include "stand_in_dialogs.h"
 #include "support/recording_ui.h"
 #include "ui_RoDodozi.h"
 
@@ -64,6 +68,8 @@ class EditorTest : public ::testing::Test {
 
     // Creates and initialises the window, as start-up does.
     void start();
+    // Creates the window with its dialogs installed, not yet initialised.
+    void create();
     QString scratch(const QString& name) const { return dir.filePath(name); }
     // Writes a frame file holding `doc` with the channel word `storedChannel`.
     void writeFrameFile(const QString& path, FrameDocument doc, std::uint16_t storedChannel);
@@ -79,7 +85,10 @@ class EditorTest : public ::testing::Test {
     ProgramState state;
     RecordingUi ui;
     ScriptedFileDialogs files;
+    LinkController link{state, ui};
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QtEditorDialogs> editorDialogs;
+    StandInDialogs dialogs;
     int beeps = 0;
 };
 

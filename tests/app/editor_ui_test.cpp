@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/port_dialog.h"
-#include "app/select_cpu_dialog.h"
+#include "link/select_cpu_dialog.h"
 #include "editor_fixture.h"
 #include "ui_SEL_CPU.h"
 #include "ui_WorkingState.h"

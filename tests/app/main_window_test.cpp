@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, MenuStatesAtStartAndWithALibrary) {
 
     // Open Lib that fails leaves Flash Write greyed; a success enables it for good.
     bool loads = false;
-    window->dialogs().openLib = [&] { return loads; };
+    dialogs.onOpenLibrary = [&] { return loads; };
     window->command(126);
     expectMenus(*window, form(), false, false);
     loads = true;
@@ -181,15 +181,18 @@ TEST_F(MainWindowTest, MenuStatesAtStartAndWithALibrary) {
 TEST_F(MainWindowTest, LaterDialogsAreReachedThroughTheirCommands) {
     start();
     QStringList opened;
-    EditorDialogs& d = window->dialogs();
-    d.read = [&] { opened << "read"; };
-    d.write = [&] { opened << "write"; };
-    d.runStop = [&] { opened << "runStop"; };
-    d.onlineChangeMode = [&] { opened << "mode"; };
-    d.flashInfo = [&] { opened << "info"; };
-    d.flashWrite = [&] { opened << "lib"; };
-    d.receiveMonitor = [&] { opened << "receive"; };
-    d.sendMonitor = [&] { opened << "send"; };
+    StandInDialogs& d = dialogs;
+    d.onRead = [&] {
+        opened << "read";
+        return false;
+    };
+    d.onWrite = [&] { opened << "write"; };
+    d.onRunStop = [&] { opened << "runStop"; };
+    d.onChangeMode = [&] { opened << "mode"; };
+    d.onSystemInfo = [&] { opened << "info"; };
+    d.onWriteLibrary = [&] { opened << "lib"; };
+    d.onReceiveMonitor = [&] { opened << "receive"; };
+    d.onSendMonitor = [&] { opened << "send"; };
     for (int id : {109, 100, 111, 129, 127, 128, 701, 702, 112, 113, 999}) {
         window->command(id);
     }
@@ -201,16 +204,16 @@ TEST_F(MainWindowTest, ReadAndWriteTakeThePaneFirst) {
     start();
     form().stationList->setCurrentIndex(9);
     int stationSeen = -1;
-    window->dialogs().write = [&] { stationSeen = state.docs.working.station(); };
+    dialogs.onWrite = [&] { stationSeen = state.docs.working.station(); };
     window->command(100);
     EXPECT_EQ(stationSeen, 9);
 
     // A read replaces the working copy; the window shows it afterwards.
-    window->dialogs().read = [&] {
+    dialogs.onRead = [&] {
         state.docs.working.setStation(21);
         state.docs.working.setChannel(422);
         state.docs.working.record(5).setName("READ");
-        window->refreshDocument();
+        return true;
     };
     window->command(109);
     EXPECT_EQ(form().stationList->currentText(), "21");
@@ -298,9 +301,10 @@ TEST_F(MainWindowTest, EnterWithoutSelectionEditsRecordZero) {
     start();
     activate();
     std::vector<int> edited;
-    window->dialogs().segmentEditor = [&](int n) {
+    dialogs.onEditFrame = [&](int n) {
         edited.push_back(n);
         state.docs.working.record(n).setName("FIRST");
+        return true;
     };
     form().frameList->setFocus();
     press(Qt::Key_Return);
@@ -322,7 +326,7 @@ TEST_F(MainWindowTest, EnterElsewhereDoesNothing) {
     start();
     activate();
     int edits = 0;
-    window->dialogs().segmentEditor = [&](int) { ++edits; };
+    dialogs.onEditFrame = [&](int) { return ++edits > 0; };
     form().stationList->setFocus();
     press(Qt::Key_Return);
     EXPECT_EQ(edits, 0);
@@ -333,7 +337,7 @@ TEST_F(MainWindowTest, EnterOpensTheMenuReachedByTheKeyboard) {
     start();
     activate();
     int edits = 0;
-    window->dialogs().segmentEditor = [&](int) { ++edits; };
+    dialogs.onEditFrame = [&](int) { return ++edits > 0; };
     form().frameList->setFocus();
     // Alt alone puts the menu bar in keyboard mode on the File menu.
     QTest::keyPress(form().frameList, Qt::Key_Alt, Qt::AltModifier);
@@ -348,7 +352,10 @@ TEST_F(MainWindowTest, EnterOpensTheMenuReachedByTheKeyboard) {
 TEST_F(MainWindowTest, DoubleClickEditsThatLine) {
     start();
     std::vector<int> edited;
-    window->dialogs().segmentEditor = [&](int n) { edited.push_back(n); };
+    dialogs.onEditFrame = [&](int n) {
+        edited.push_back(n);
+        return false;
+    };
     emit form().frameList->itemDoubleClicked(form().frameList->item(12));
     EXPECT_EQ(edited, std::vector<int>({12}));
     EXPECT_EQ(window->selectedFrame(), 12);
@@ -431,10 +438,10 @@ TEST_F(MainWindowTest, NoClosingWhileAnExchangeRuns) {
 
 TEST_F(MainWindowTest, BeforeItsInitialisationTheWindowDoesNothing) {
     writeHistory(scratch("kept.frm"));
-    window = std::make_unique<MainWindow>(state, ui, files);
+    create();
     window->show();
     int edits = 0;
-    window->dialogs().segmentEditor = [&](int) { ++edits; };
+    dialogs.onEditFrame = [&](int) { return ++edits > 0; };
     window->command(122);
     window->command(101);
     EXPECT_EQ(edits, 0);

@@ -6,7 +6,7 @@
 
 #include "app/about_dialog.h"
 #include "app/port_dialog.h"
-#include "app/select_cpu_dialog.h"
+#include "link/select_cpu_dialog.h"
 #include "editor_fixture.h"
 #include "ui_AboutBox.h"
 #include "ui_PORT.h"
@@ -130,7 +130,10 @@ TEST(AboutDialogTest, HelpCommandOpensIt) {
     ScriptedFileDialogs files;
     QTemporaryDir dir;
     state.filesDir = dir.path();
-    MainWindow w(state, ui, files);
+    LinkController link(state, ui);
+    MainWindow w(state, ui, files, link);
+    QtEditorDialogs dialogs(state, ui, link, w);
+    w.setDialogs(&dialogs);
     w.initialise();
     QString seen;
     whenModalOpens([&](QWidget* modal) {

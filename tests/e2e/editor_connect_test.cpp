@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 #include "app/file_dialogs.h"
+#include "app/link_controller.h"
 #include "app/main_window.h"
+#include "app/qt_editor_dialogs.h"
 #include "e2e/sim_process.h"
 #include "serial/clock.h"
 #include "serial/qserial_link_port.h"
@@ -36,7 +38,10 @@ TEST(EditorConnect, ConnectAndDisconnectThroughTheMenu) {
     state.clock = &clock;
     test::RecordingUi ui;
     NoFileDialogs files;
-    MainWindow window(state, ui, files);
+    LinkController link(state, ui);
+    MainWindow window(state, ui, files, link);
+    QtEditorDialogs dialogs(state, ui, link, window);
+    window.setDialogs(&dialogs);
     window.initialise();
 
     window.command(107);

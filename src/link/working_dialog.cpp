@@ -1,4 +1,4 @@
-#include "app/working_dialog.h"
+#include "link/working_dialog.h"
 
 #include <QCloseEvent>
 

@@ -1,4 +1,4 @@
-#include "app/select_cpu_dialog.h"
+#include "link/select_cpu_dialog.h"
 
 #include <QPushButton>
 

@@ -1,0 +1,27 @@
+#include "app/accelerators.h"
+
+#include <QKeyEvent>
+
+#include "app/command_ids.h"
+
+namespace tarn {
+
+int acceleratorCommand(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                          Qt::AltModifier | Qt::MetaModifier);
+    switch (key.key()) {
+        case Qt::Key_X:
+            return mods == Qt::AltModifier ? cmd::kExit : 0;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return mods == Qt::NoModifier ? cmd::kEnter : 0;
+        case Qt::Key_Tab:
+            return mods == Qt::NoModifier ? cmd::kTab : 0;
+        case Qt::Key_Delete:
+            return mods == Qt::NoModifier ? cmd::kDelete : 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace tarn

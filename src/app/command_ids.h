@@ -1,0 +1,33 @@
+#pragma once
+
+// The numbers of the main window's commands: menu items, accelerators and the two spare
+// numbers that are only enabled and greyed with the connection.
+
+namespace tarn::cmd {
+
+inline constexpr int kNew = 101;
+inline constexpr int kOpen = 102;
+inline constexpr int kSave = 103;
+inline constexpr int kSaveAs = 104;
+inline constexpr int kOpenLib = 126;
+inline constexpr int kExit = 106;
+inline constexpr int kClose = 2;
+inline constexpr int kConnect = 107;
+inline constexpr int kDisconnect = 108;
+inline constexpr int kRead = 109;
+inline constexpr int kWrite = 100;
+inline constexpr int kRunStop = 111;
+inline constexpr int kSpare112 = 112;
+inline constexpr int kSpare113 = 113;
+inline constexpr int kOnlineChangeMode = 129;
+inline constexpr int kFlashInfo = 127;
+inline constexpr int kFlashWrite = 128;
+inline constexpr int kPort = 1103;
+inline constexpr int kReceiveFrame = 701;
+inline constexpr int kSendFrame = 702;
+inline constexpr int kAbout = 114;
+inline constexpr int kTab = 119;
+inline constexpr int kDelete = 120;
+inline constexpr int kEnter = 122;
+
+}  // namespace tarn::cmd

@@ -1,0 +1,53 @@
+#pragma once
+
+// New, Open, Save and Save As, the save prompt before a document is dropped, and the closing
+// and exit flows, over the program state. The window takes part through DocumentPane only.
+
+namespace tarn {
+
+class FileDialogs;
+class Ui;
+struct ProgramState;
+
+// What the file commands need of the main window.
+class DocumentPane {
+  public:
+    virtual ~DocumentPane() = default;
+    // The controls into the working copy.
+    virtual void readPane() = 0;
+    // The working copy into the controls.
+    virtual void showDocument() = 0;
+    // The caption from the current file's name.
+    virtual void showTitle() = 0;
+};
+
+class FileCommands {
+  public:
+    FileCommands(ProgramState& state, Ui& ui, FileDialogs& files, DocumentPane& pane);
+
+    // Start-up: the history file, then the last frame file or a new document, in both
+    // copies. The pane is filled by the window afterwards.
+    void start();
+
+    void newDocument();
+    void open();
+    void save();
+    void saveAs();
+
+    // The closing flow: true when the window may close (unchanged, saved, or not to be
+    // saved); false keeps it open.
+    bool mayClose();
+    // Leaving the program: the loaded library is released and the history file written.
+    void leave();
+
+  private:
+    enum class SaveFailure { KeepName, ForgetName };
+    bool offerSave(SaveFailure failure);
+
+    ProgramState& state_;
+    Ui& ui_;
+    FileDialogs& files_;
+    DocumentPane& pane_;
+};
+
+}  // namespace tarn

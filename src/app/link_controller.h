@@ -1,0 +1,56 @@
+#pragma once
+
+// The connection's lifetime, apart from any window: Connect, Disconnect, running the
+// exchanges of the dialogs under the busy rule, and noticing that the port has closed,
+// whoever closed it (Disconnect, an unplugged adapter, the send monitor's Cancel). The menu
+// follows connectionChanged().
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace tarn {
+
+class LinkContext;
+class Ui;
+struct ProgramState;
+
+// "CPU : Single", "CPU : Redundancy-A" or "CPU : Redundancy-B" for `cpuMode` 0, 1 or 2.
+QString cpuStatusText(int cpuMode);
+
+class LinkController : public QObject {
+    Q_OBJECT
+
+  public:
+    LinkController(ProgramState& state, Ui& ui, QObject* parent = nullptr);
+
+    bool connected() const { return connected_; }
+    // While an exchange runs on the port nothing may start another; the window stays open.
+    bool busy() const;
+    // The CPU status of the open connection, empty while not connected.
+    QString statusText() const;
+
+    // Connect: opens the port of `comPort` unless it is open, asks for the CPU of a
+    // redundant controller and greets the module. False when any step failed (the port is
+    // closed then and the messages have been shown).
+    bool connectModule();
+    // Disconnect: says goodbye and releases the port. The connection ends only when the
+    // port has closed, and then before the final message appears.
+    void disconnectModule();
+    // Runs one exchange of a dialog on the link. False when another exchange is running
+    // (nothing is sent) or when the exchange gives false. Should the port close on the way,
+    // the connection ends before the next message appears.
+    bool run(const std::function<bool(LinkContext&)>& exchange);
+
+  signals:
+    void connectionChanged(bool connected);
+
+  private:
+    void setConnected(bool connected);
+
+    ProgramState& state_;
+    Ui& ui_;
+    bool connected_ = false;
+};
+
+}  // namespace tarn

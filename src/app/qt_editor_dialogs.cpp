@@ -1,0 +1,68 @@
+#include "app/qt_editor_dialogs.h"
+
+#include "app/about_dialog.h"
+#include "app/main_window.h"
+#include "app/port_dialog.h"
+#include "state/program_state.h"
+
+namespace tarn {
+
+QtEditorDialogs::QtEditorDialogs(ProgramState& state, Ui& ui, LinkController& link,
+                                 MainWindow& owner)
+    : state_(state), ui_(ui), link_(link), owner_(&owner) {}
+
+QWidget* QtEditorDialogs::owner() const {
+    return owner_.data();
+}
+
+bool QtEditorDialogs::has(EditorWindow window) const {
+    switch (window) {
+        case EditorWindow::Port:
+        case EditorWindow::About:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The windows below are not part of this build: has() says so and the main window never
+// opens them. Each becomes a few lines here when its dialog lands.
+
+bool QtEditorDialogs::editFrame(int /*index*/) {
+    return false;
+}
+
+bool QtEditorDialogs::readFromModule() {
+    return false;
+}
+
+void QtEditorDialogs::writeToModule() {}
+
+void QtEditorDialogs::changeRunStop() {}
+
+void QtEditorDialogs::changeMode() {}
+
+void QtEditorDialogs::showSystemInfo() {}
+
+void QtEditorDialogs::writeLibrary() {}
+
+bool QtEditorDialogs::openLibrary() {
+    return false;
+}
+
+void QtEditorDialogs::receiveMonitor() {}
+
+void QtEditorDialogs::sendMonitor() {}
+
+// The windows of this build.
+
+bool QtEditorDialogs::selectPort() {
+    return runPortDialog(owner(), state_.comPort, state_.cpuMode, comDevices_) == 1;
+}
+
+void QtEditorDialogs::about() {
+    AboutDialog about(owner());
+    about.exec();
+}
+
+}  // namespace tarn

@@ -1,0 +1,58 @@
+#pragma once
+
+// The editor's windows: the one place that constructs each subsystem's dialog, owned by the
+// main window.
+//
+// Adding a window that a later subsystem builds: link its *_dialogs target to tarn_app, let
+// has() answer true for its EditorWindow, and open the dialog in the matching member (run
+// its exchanges through link_.run() so the busy rule and the port-closed rule hold). The
+// main window enables the command by itself from then on.
+
+#include <QPointer>
+#include <QString>
+#include <array>
+
+#include "app/editor_dialogs.h"
+
+class QWidget;
+
+namespace tarn {
+
+class LinkController;
+class MainWindow;
+class Ui;
+struct ProgramState;
+
+class QtEditorDialogs : public EditorDialogs {
+  public:
+    QtEditorDialogs(ProgramState& state, Ui& ui, LinkController& link, MainWindow& owner);
+
+    // The device each of COM1..COM4 resolves to, shown by the Port dialog.
+    void setComDevices(const std::array<QString, 4>& devices) { comDevices_ = devices; }
+
+    bool has(EditorWindow window) const override;
+
+    bool editFrame(int index) override;
+    bool readFromModule() override;
+    void writeToModule() override;
+    void changeRunStop() override;
+    void changeMode() override;
+    void showSystemInfo() override;
+    void writeLibrary() override;
+    bool openLibrary() override;
+    void receiveMonitor() override;
+    void sendMonitor() override;
+    bool selectPort() override;
+    void about() override;
+
+  private:
+    QWidget* owner() const;
+
+    ProgramState& state_;
+    Ui& ui_;
+    LinkController& link_;
+    QPointer<MainWindow> owner_;
+    std::array<QString, 4> comDevices_;
+};
+
+}  // namespace tarn
