@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/qt_editor_dialogs.h"
 #include "stand_in_dialogs.h"
+#include "support/modal_dialogs.h"
 #include "support/recording_ui.h"
 #include "ui_RoDodozi.h"
 
@@ -51,15 +52,6 @@ class ScriptedFileDialogs : public FileDialogs {
         return s;
     }
 };
-
-// Runs `inspect` on the next modal dialog once it is open (the command that opens it waits
-// inside exec()). The dialog must be closed by `inspect`.
-void whenModalOpens(std::function<void(QWidget*)> inspect);
-// Every label, list, button and group of `window` has at least the room its contents ask
-// for (nothing is cut off).
-void expectNothingClipped(QWidget& window);
-// The same for a series of modal dialogs, one handler for each in the order they open.
-void whenModalsOpen(std::vector<std::function<void(QWidget*)>> handlers);
 
 class EditorTest : public ::testing::Test {
   protected:

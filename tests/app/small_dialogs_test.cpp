@@ -1,4 +1,5 @@
-// "COM Port Selection", "Select CPU" and the About box.
+// "COM Port Selection" and the About box, with "Select CPU" beside them where the small
+// dialogs share a rule.
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -6,8 +7,8 @@
 
 #include "app/about_dialog.h"
 #include "app/port_dialog.h"
-#include "link/select_cpu_dialog.h"
 #include "editor_fixture.h"
+#include "link/select_cpu_dialog.h"
 #include "ui_AboutBox.h"
 #include "ui_PORT.h"
 #include "ui_SEL_CPU.h"
@@ -75,37 +76,6 @@ TEST(PortDialogTest, CancelKeepsBothSettings) {
     EXPECT_EQ(runPortDialog(nullptr, comPort, cpuMode, kDevices), 0);
     EXPECT_EQ(comPort, 1);
     EXPECT_EQ(cpuMode, 2);
-}
-
-TEST(SelectCpuDialogTest, OpensOnTheCurrentCpuAndStoresTheChoice) {
-    SelectCpuDialog a(nullptr, 1);
-    EXPECT_EQ(a.objectName(), "SEL_CPU");
-    EXPECT_EQ(a.windowTitle(), "Select CPU");
-    EXPECT_TRUE(a.form().cpuARadio->isChecked());
-    EXPECT_FALSE(a.form().cpuBRadio->isChecked());
-    EXPECT_EQ(a.form().noteLabel->text(),
-              "You can connect a Tarn card in extended base (slot 4/5/6/7) through master CPU.");
-    SelectCpuDialog b(nullptr, 2);
-    EXPECT_TRUE(b.form().cpuBRadio->isChecked());
-
-    int cpuMode = 2;
-    whenModalOpens([](QWidget* modal) {
-        auto* d = qobject_cast<SelectCpuDialog*>(modal);
-        ASSERT_NE(d, nullptr);
-        d->form().cpuARadio->click();
-        d->accept();
-    });
-    EXPECT_TRUE(runSelectCpuDialog(nullptr, cpuMode));
-    EXPECT_EQ(cpuMode, 1);
-
-    whenModalOpens([](QWidget* modal) {
-        auto* d = qobject_cast<SelectCpuDialog*>(modal);
-        ASSERT_NE(d, nullptr);
-        d->form().cpuBRadio->click();
-        d->reject();
-    });
-    EXPECT_FALSE(runSelectCpuDialog(nullptr, cpuMode));
-    EXPECT_EQ(cpuMode, 1);
 }
 
 TEST(AboutDialogTest, TextsAndResultOne) {
