@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/file_commands.h"
 #include "app/port_dialog.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
@@ -368,6 +369,138 @@ TEST_F(FileCommandsTest, ALongFileNameKeepsAShortTitle) {
     EXPECT_EQ(state.history.path(), path.toStdString());
     EXPECT_EQ(state.history.title(), "a-rather-long");
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+}  // namespace
+}  // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+// The file commands over a pane that is no window: each call the commands make of the pane,
+// the dialogs and the prompt, in order. The pane's controls hold station 9, which reaches the
+// working copy only through readPane.
+class LoggingPane : public DocumentPane {
+  public:
+    explicit LoggingPane(ProgramState& state, std::vector<std::string>& log)
+        : state_(state), log_(log) {}
+    void readPane() override {
+        log_.push_back("readPane");
+        state_.docs.working.setStation(9);
+    }
+    void showDocument() override { log_.push_back("showDocument"); }
+    void showTitle() override { log_.push_back("showTitle"); }
+
+  private:
+    ProgramState& state_;
+    std::vector<std::string>& log_;
+};
+
+class LoggingDialogs : public FileDialogs {
+  public:
+    LoggingDialogs(std::vector<std::string>& log, QString choice) : log_(log), choice_(choice) {}
+    QString openPath(const QString&) override {
+        log_.push_back("open dialog");
+        return choice_;
+    }
+    QString saveAsPath(const QString&) override {
+        log_.push_back("save as dialog");
+        return choice_;
+    }
+
+  private:
+    std::vector<std::string>& log_;
+    QString choice_;
+};
+
+class LoggingUi : public RecordingUi {
+  public:
+    explicit LoggingUi(std::vector<std::string>& log) : log_(log) {}
+    Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons) override {
+        log_.push_back("message " + std::string(text));
+        return RecordingUi::showMessage(text, caption, icon, buttons);
+    }
+
+  private:
+    std::vector<std::string>& log_;
+};
+
+TEST(FileCommandsPaneTest, ThePaneIsReadFirstAndShownLast) {
+    struct Case {
+        const char* name;
+        std::function<bool(FileCommands&)> run;
+        std::vector<std::string> log;
+    };
+    const std::string prompt = "message Save current file before closing?";
+    const Case cases[] = {
+        {"New",
+         [](FileCommands& f) {
+             f.newDocument();
+             return true;
+         },
+         {"readPane", prompt, "showTitle", "showDocument"}},
+        {"Open",
+         [](FileCommands& f) {
+             f.open();
+             return true;
+         },
+         {"readPane", prompt, "open dialog", "showTitle", "showDocument"}},
+        {"Save (untitled)",
+         [](FileCommands& f) {
+             f.save();
+             return true;
+         },
+         {"save as dialog", "readPane", "showTitle"}},
+        {"Save As",
+         [](FileCommands& f) {
+             f.saveAs();
+             return true;
+         },
+         {"save as dialog", "readPane", "showTitle"}},
+        {"closing", [](FileCommands& f) { return f.mayClose(); }, {"readPane", prompt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        std::vector<std::string> log;
+        ProgramState state;
+        state.filesDir = dir.path();
+        LoggingPane pane(state, log);
+        LoggingDialogs files(log, dir.filePath("doc.frm"));
+        LoggingUi ui(log);
+        ui.answers = {Answer::No};
+        FileCommands commands(state, ui, files, pane);
+        commands.start();
+        ASSERT_TRUE(log.empty());
+        ASSERT_TRUE(isUnchanged(state.docs));
+        EXPECT_TRUE(c.run(commands));
+        // Only the pane's station makes the document differ from its saved copy, so the
+        // prompt shows that the pane was read before the change test.
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+TEST(FileCommandsPaneTest, LeavingReleasesTheLibraryAndWritesTheHistory) {
+    QTemporaryDir dir;
+    std::vector<std::string> log;
+    ProgramState state;
+    state.filesDir = dir.path();
+    state.library.loaded = true;
+    state.library.image = {1, 2, 3};
+    state.history.setPath("/tmp/kept.frm");
+    state.history.setTitle("kept.frm");
+    LoggingPane pane(state, log);
+    LoggingDialogs files(log, {});
+    LoggingUi ui(log);
+    FileCommands commands(state, ui, files, pane);
+    commands.leave();
+    EXPECT_FALSE(state.library.loaded);
+    EXPECT_TRUE(state.library.image.empty());
+    HistoryRecord written;
+    ASSERT_TRUE(readHistoryFile(written, dir.path()));
+    EXPECT_EQ(written.path(), "/tmp/kept.frm");
+    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-ins for the editor's windows: every window exists, each call is recorded, and a
-// test scripts what a window does through the matching function. A window without a script
+// Stand-ins for the editor's windows: every window exists (or, as built, those the editor's
+// own dialogs have), each call is recorded, and a test scripts what a window does through the
+// matching function. A window without a script
 // is the real one when the stand-ins wrap the editor's own dialogs, otherwise it does
 // nothing and gives false.
 
@@ -17,7 +18,10 @@ class StandInDialogs : public EditorDialogs {
   public:
     explicit StandInDialogs(EditorDialogs* real = nullptr) : real(real) {}
 
-    bool has(EditorWindow) const override { return true; }
+    // Every window exists unless `asBuilt` is set; then exactly those of the wrapped dialogs.
+    bool has(EditorWindow window) const override {
+        return !asBuilt || (real != nullptr && real->has(window));
+    }
 
     bool editFrame(int index) override {
         calls.push_back("editFrame " + std::to_string(index));
@@ -50,6 +54,7 @@ class StandInDialogs : public EditorDialogs {
     void about() override { tell("about", onAbout, &EditorDialogs::about); }
 
     EditorDialogs* real;
+    bool asBuilt = false;
     std::function<bool(int)> onEditFrame;
     std::function<bool()> onRead;
     std::function<void()> onWrite;

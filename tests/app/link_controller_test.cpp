@@ -1,0 +1,163 @@
+// The link controller without a window: the connection it reports, the CPU status text, the
+// busy rule for the dialogs' exchanges, and the end of the connection whoever closes the port.
+
+#include <gtest/gtest.h>
+
+#include "app/link_controller.h"
+#include "link/link_context.h"
+#include "state/program_state.h"
+#include "support/recording_ui.h"
+#include "support/scripted_port.h"
+#include "support/virtual_clock.h"
+
+namespace tarn::test {
+namespace {
+
+// Keeps one line per message and per connection change, in the order they happen.
+class EventLog : public RecordingUi {
+  public:
+    Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons) override {
+        events.push_back("message " + std::string(text));
+        return RecordingUi::showMessage(text, caption, icon, buttons);
+    }
+    std::vector<std::string> events;
+};
+
+class LinkControllerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        state.linkPort = &port;
+        state.clock = &clock;
+        QObject::connect(&link, &LinkController::connectionChanged, [this](bool connected) {
+            ui.events.push_back(connected ? "connected" : "not connected");
+            statusSeen.push_back(link.statusText().toStdString());
+        });
+    }
+    void connect() {
+        port.answer(ack("y79"));
+        ASSERT_TRUE(link.connectModule());
+        ui.events.clear();
+        statusSeen.clear();
+    }
+
+    VirtualClock clock;
+    ScriptedPort port{clock};
+    ProgramState state;
+    EventLog ui;
+    LinkController link{state, ui};
+    std::vector<std::string> statusSeen;
+};
+
+TEST(CpuStatusTextTest, OneTextPerCpuMode) {
+    EXPECT_EQ(cpuStatusText(0), "CPU : Single");
+    EXPECT_EQ(cpuStatusText(1), "CPU : Redundancy-A");
+    EXPECT_EQ(cpuStatusText(2), "CPU : Redundancy-B");
+    EXPECT_EQ(cpuStatusText(3), "");
+}
+
+TEST_F(LinkControllerTest, ConnectReportsTheConnectionAfterItsMessage) {
+    state.cpuMode = 1;
+    ui.cpuChoice = 2;
+    port.answer(ack("v76"));
+    port.answer(ack("y79"));
+    EXPECT_TRUE(link.connectModule());
+    EXPECT_TRUE(link.connected());
+    EXPECT_EQ(ui.events,
+              std::vector<std::string>({"message Connection is completed.", "connected"}));
+    EXPECT_EQ(statusSeen, std::vector<std::string>({"CPU : Redundancy-B"}));
+    EXPECT_FALSE(state.linkBusy);
+}
+
+TEST_F(LinkControllerTest, AFailedConnectReportsNothing) {
+    port.answer(nak("DCxx"));
+    EXPECT_FALSE(link.connectModule());
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(link.statusText(), "");
+    ASSERT_FALSE(ui.events.empty());
+    for (const std::string& e : ui.events) {
+        EXPECT_EQ(e.rfind("message ", 0), 0u) << e;  // messages only, no connection change
+    }
+}
+
+TEST_F(LinkControllerTest, DisconnectEndsTheConnectionBeforeTheFinalMessage) {
+    connect();
+    port.answer(ack("y79"));
+    link.disconnectModule();
+    EXPECT_EQ(ui.events,
+              std::vector<std::string>({"not connected", "message Disconnection is completed."}));
+    EXPECT_EQ(statusSeen, std::vector<std::string>({""}));
+    EXPECT_FALSE(link.connected());
+}
+
+TEST_F(LinkControllerTest, APortThatStaysOpenKeepsTheConnection) {
+    connect();
+    port.failDtr = true;
+    port.answer(ack("y79"));
+    link.disconnectModule();
+    EXPECT_TRUE(link.connected());
+    EXPECT_EQ(link.statusText(), "CPU : Single");
+    EXPECT_EQ(ui.events, std::vector<std::string>({"message Disconnection is completed."}));
+}
+
+TEST_F(LinkControllerTest, AnExchangeThatClosesThePortEndsTheConnectionBeforeItsMessage) {
+    connect();
+    // As the send monitor's Cancel does, or an exchange that finds the device gone.
+    EXPECT_FALSE(link.run([](LinkContext& ctx) {
+        ctx.port.close();
+        ctx.ui.showMessage("Port closed.", "Test", Icon::Warning);
+        return false;
+    }));
+    EXPECT_EQ(ui.events, std::vector<std::string>({"not connected", "message Port closed."}));
+    EXPECT_FALSE(link.connected());
+
+    // And one that closes it without a word is noticed when it ends.
+    connect();
+    EXPECT_TRUE(link.run([](LinkContext& ctx) {
+        ctx.port.close();
+        return true;
+    }));
+    EXPECT_EQ(ui.events, std::vector<std::string>({"not connected"}));
+}
+
+TEST_F(LinkControllerTest, DisconnectAfterThePortClosedOnItsOwnEndsTheConnection) {
+    connect();
+    port.close();  // closed outside any exchange
+    link.disconnectModule();
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(ui.events, std::vector<std::string>({"not connected"}));
+    EXPECT_EQ(port.frames().size(), 1u);  // the connect frame: no goodbye on a closed port
+}
+
+TEST_F(LinkControllerTest, NoSecondExchangeWhileOneRuns) {
+    connect();
+    const std::size_t framesBefore = port.frames().size();
+    int inner = 0;
+    bool innerResult = true;
+    // A dialog's command arriving while the first exchange serves the window messages.
+    ui.onServe = [&](int) {
+        innerResult = link.run([&](LinkContext&) {
+            ++inner;
+            return true;
+        });
+    };
+    EXPECT_TRUE(link.run([](LinkContext& ctx) {
+        EXPECT_TRUE(ctx.busy());
+        ctx.serveMessages();
+        return true;
+    }));
+    EXPECT_EQ(inner, 0);
+    EXPECT_FALSE(innerResult);
+    EXPECT_EQ(port.frames().size(), framesBefore);
+    EXPECT_FALSE(state.linkBusy);
+    EXPECT_FALSE(link.busy());
+
+    // Exchanges run inside one run() may call one another.
+    EXPECT_TRUE(link.run([](LinkContext& ctx) {
+        ExchangeGuard nested(ctx);
+        return static_cast<bool>(nested);
+    }));
+}
+
+}  // namespace
+}  // namespace tarn::test

@@ -1,0 +1,300 @@
+// Every enabled item of the menu reaches its handler, in every menu state: first with the
+// windows this build has, then with every window there. Greyed items whose window is
+// missing say why.
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolTip>
+#include <functional>
+#include <map>
+
+#include "editor_fixture.h"
+#include "support/scripted_port.h"
+#include "support/virtual_clock.h"
+
+namespace tarn::test {
+namespace {
+
+enum class Standing { NotConnected, Connected, ConnectedWithLibrary };
+
+const char* name(Standing s) {
+    switch (s) {
+        case Standing::NotConnected:
+            return "not connected";
+        case Standing::Connected:
+            return "connected";
+        case Standing::ConnectedWithLibrary:
+            return "connected, library loaded";
+    }
+    return "";
+}
+
+// One editor as start-up leaves it, with a scripted module on COM1 and stand-in windows
+// that record every call and open nothing.
+struct Editor {
+    explicit Editor(bool asBuilt, Standing standing) {
+        state.filesDir = dir.path();
+        state.linkPort = &port;
+        state.clock = &clock;
+        state.library.loaded = standing == Standing::ConnectedWithLibrary;
+        window = std::make_unique<MainWindow>(state, ui, files, link);
+        own = std::make_unique<QtEditorDialogs>(state, ui, link, *window);
+        dialogs.real = own.get();
+        dialogs.asBuilt = asBuilt;
+        dialogs.onEditFrame = [](int) { return false; };
+        dialogs.onRead = [] { return false; };
+        dialogs.onWrite = [] {};
+        dialogs.onRunStop = [] {};
+        dialogs.onChangeMode = [] {};
+        dialogs.onSystemInfo = [] {};
+        dialogs.onWriteLibrary = [] {};
+        dialogs.onOpenLibrary = [] { return false; };
+        dialogs.onReceiveMonitor = [] {};
+        dialogs.onSendMonitor = [] {};
+        dialogs.onSelectPort = [] { return false; };
+        dialogs.onAbout = [] {};
+        window->setDialogs(&dialogs);
+        window->initialise();
+        window->show();
+        if (standing != Standing::NotConnected) {
+            port.answer(ack("y79"));
+            window->command(cmd::kConnect);
+            EXPECT_TRUE(link.connected());
+        }
+        ui.messages.clear();
+        // A change, so that the file commands have something to ask about.
+        window->form().stationList->setCurrentIndex(17);
+        ui.answers = {Answer::No};
+    }
+    ~Editor() { window->hide(); }
+
+    // The command items the user can reach: enabled, in a menu that can be opened.
+    std::vector<QAction*> reachable() const {
+        std::vector<QAction*> out;
+        std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                if (!a->isEnabled() || a->isSeparator()) {
+                    continue;
+                }
+                if (a->menu() != nullptr) {
+                    walk(a->menu());
+                } else {
+                    out.push_back(a);
+                }
+            }
+        };
+        for (QAction* top : window->form().RoDodoziMenu->actions()) {
+            if (top->isEnabled() && top->menu() != nullptr) {
+                walk(top->menu());
+            }
+        }
+        return out;
+    }
+
+    bool prompted() const {
+        return !ui.messages.empty() &&
+               ui.messages.front().text == "Save current file before closing?";
+    }
+    bool onlyCalled(const char* member) const {
+        return dialogs.calls == std::vector<std::string>{member};
+    }
+    bool lastMessage(const char* text) const {
+        return !ui.messages.empty() && ui.messages.back().text == text;
+    }
+
+    QTemporaryDir dir;
+    VirtualClock clock;
+    ScriptedPort port{clock};
+    ProgramState state;
+    RecordingUi ui;
+    ScriptedFileDialogs files;
+    LinkController link{state, ui};
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QtEditorDialogs> own;
+    StandInDialogs dialogs;
+};
+
+// What each command's handler does, seen from outside; `arrange` scripts the module first.
+struct Handler {
+    std::function<void(Editor&)> arrange;
+    std::function<bool(Editor&)> reached;
+};
+
+const std::map<int, Handler>& handlers() {
+    static const std::map<int, Handler> table = {
+        {cmd::kNew,
+         {nullptr,
+          [](Editor& e) {
+              return e.prompted() && e.window->form().stationList->currentText() == "00";
+          }}},
+        {cmd::kOpen, {nullptr, [](Editor& e) { return e.prompted() && e.files.openCalls == 1; }}},
+        {cmd::kSave, {nullptr, [](Editor& e) { return e.files.saveAsCalls == 1; }}},
+        {cmd::kSaveAs,
+         {nullptr, [](Editor& e) { return !e.prompted() && e.files.saveAsCalls == 1; }}},
+        {cmd::kExit, {nullptr, [](Editor& e) { return e.prompted() && !e.window->isVisible(); }}},
+        {cmd::kConnect,
+         {[](Editor& e) { e.port.answer(ack("y79")); },
+          [](Editor& e) {
+              return e.link.connected() && e.lastMessage("Connection is completed.");
+          }}},
+        {cmd::kDisconnect,
+         {[](Editor& e) { e.port.answer(ack("y79")); },
+          [](Editor& e) {
+              return !e.link.connected() && e.lastMessage("Disconnection is completed.");
+          }}},
+        {cmd::kOpenLib, {nullptr, [](Editor& e) { return e.onlyCalled("openLibrary"); }}},
+        {cmd::kRead, {nullptr, [](Editor& e) { return e.onlyCalled("readFromModule"); }}},
+        {cmd::kWrite, {nullptr, [](Editor& e) { return e.onlyCalled("writeToModule"); }}},
+        {cmd::kRunStop, {nullptr, [](Editor& e) { return e.onlyCalled("changeRunStop"); }}},
+        {cmd::kOnlineChangeMode, {nullptr, [](Editor& e) { return e.onlyCalled("changeMode"); }}},
+        {cmd::kFlashInfo, {nullptr, [](Editor& e) { return e.onlyCalled("showSystemInfo"); }}},
+        {cmd::kFlashWrite, {nullptr, [](Editor& e) { return e.onlyCalled("writeLibrary"); }}},
+        {cmd::kReceiveFrame, {nullptr, [](Editor& e) { return e.onlyCalled("receiveMonitor"); }}},
+        {cmd::kSendFrame, {nullptr, [](Editor& e) { return e.onlyCalled("sendMonitor"); }}},
+        {cmd::kPort, {nullptr, [](Editor& e) { return e.onlyCalled("selectPort"); }}},
+        {cmd::kAbout, {nullptr, [](Editor& e) { return e.onlyCalled("about"); }}},
+    };
+    return table;
+}
+
+// Walks the menu in `standing`, each item in an editor of its own; gives the items reached.
+std::vector<int> walk(bool asBuilt, Standing standing) {
+    std::vector<int> ids;
+    {
+        Editor probe(asBuilt, standing);
+        for (QAction* a : probe.reachable()) {
+            ids.push_back(a->property("commandId").toInt());
+        }
+    }
+    for (int id : ids) {
+        SCOPED_TRACE(testing::Message() << name(standing) << ", command " << id);
+        auto handler = handlers().find(id);
+        if (handler == handlers().end()) {
+            ADD_FAILURE() << "an enabled item with no known handler";
+            continue;
+        }
+        Editor e(asBuilt, standing);
+        if (handler->second.arrange) {
+            handler->second.arrange(e);
+        }
+        e.window->commandAction(id)->trigger();
+        EXPECT_TRUE(handler->second.reached(e))
+            << "calls: " << testing::PrintToString(e.dialogs.calls)
+            << " messages: " << e.ui.messages.size();
+    }
+    return ids;
+}
+
+TEST(MenuWalkTest, EveryEnabledItemOfThisBuildReachesItsHandler) {
+    const std::vector<int> common = {cmd::kNew,  cmd::kOpen, cmd::kSave, cmd::kSaveAs,
+                                     cmd::kExit, cmd::kPort, cmd::kAbout};
+    auto with = [&](std::initializer_list<int> more) {
+        std::vector<int> v = common;
+        v.insert(v.end(), more);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)), with({cmd::kConnect}));
+    EXPECT_EQ(sorted(walk(true, Standing::Connected)), with({cmd::kDisconnect}));
+    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)), with({cmd::kDisconnect}));
+}
+
+TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
+    auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // Not connected: the File menu, Connect, Port, Send Frame and Help.
+    EXPECT_EQ(sorted(walk(false, Standing::NotConnected)),
+              sorted({101, 102, 103, 104, 126, 106, 107, 1103, 702, 114}));
+    // Connected: everything but Connect; Flash Write only with a library.
+    EXPECT_EQ(
+        sorted(walk(false, Standing::Connected)),
+        sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 111, 129, 127, 1103, 701, 702, 114}));
+    EXPECT_EQ(sorted(walk(false, Standing::ConnectedWithLibrary)),
+              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 111, 129, 127, 128, 1103, 701,
+                      702, 114}));
+}
+
+// The items of this build whose window is missing, with the window their tip names.
+const std::pair<int, const char*> kMissing[] = {
+    {cmd::kOpenLib, "Not available yet: this version has no library file chooser."},
+    {cmd::kRead, "Not available yet: this version has no Read/Write window."},
+    {cmd::kWrite, "Not available yet: this version has no Read/Write window."},
+    {cmd::kRunStop, "Not available yet: this version has no Run/Stop window."},
+    {cmd::kOnlineChangeMode, "Not available yet: this version has no operation mode window."},
+    {cmd::kFlashInfo, "Not available yet: this version has no flash memory information window."},
+    {cmd::kFlashWrite, "Not available yet: this version has no library write window."},
+    {cmd::kReceiveFrame, "Not available yet: this version has no receive monitor."},
+    {cmd::kSendFrame, "Not available yet: this version has no send monitor."},
+};
+
+TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
+    for (Standing standing :
+         {Standing::NotConnected, Standing::Connected, Standing::ConnectedWithLibrary}) {
+        SCOPED_TRACE(name(standing));
+        Editor e(true, standing);
+        for (const auto& [id, tip] : kMissing) {
+            QAction* a = e.window->commandAction(id);
+            ASSERT_NE(a, nullptr) << id;
+            EXPECT_FALSE(a->isEnabled()) << id;
+            EXPECT_EQ(a->statusTip(), tip) << id;
+            EXPECT_EQ(a->toolTip(), tip) << id;
+        }
+        // Items with their window carry no such tip.
+        for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout}) {
+            EXPECT_EQ(e.window->commandAction(id)->statusTip(), "") << id;
+        }
+        // The frame list says why Enter and a double-click open no editor.
+        EXPECT_EQ(e.window->form().frameList->toolTip(),
+                  "Not available yet: this version has no segment editor.");
+        // Commands of missing windows do nothing even when run directly.
+        for (const auto& [id, tip] : kMissing) {
+            e.window->command(id);
+        }
+        EXPECT_TRUE(e.dialogs.calls.empty()) << testing::PrintToString(e.dialogs.calls);
+    }
+
+    // With every window the tips are gone and the menu rules alone decide.
+    Editor all(false, Standing::NotConnected);
+    for (const auto& [id, tip] : kMissing) {
+        EXPECT_EQ(all.window->commandAction(id)->statusTip(), "") << id;
+    }
+    EXPECT_EQ(all.window->form().frameList->toolTip(), "");
+}
+
+TEST(MenuWalkTest, TheOpenMenuShowsTheTipOfAGreyedItem) {
+    Editor e(true, Standing::NotConnected);
+    QMenu* monitor = e.window->form().menuMonitor;
+    QAction* send = e.window->commandAction(cmd::kSendFrame);
+    monitor->popup(e.window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(monitor));
+    const QPoint at = monitor->actionGeometry(send).center();
+    QHelpEvent help(QEvent::ToolTip, at, monitor->mapToGlobal(at));
+    QApplication::sendEvent(monitor, &help);
+    EXPECT_EQ(QToolTip::text(), "Not available yet: this version has no send monitor.");
+    QToolTip::hideText();
+    monitor->close();
+}
+
+TEST(MenuWalkTest, EnterWithoutTheSegmentEditorStillShowsTheRecord) {
+    Editor e(true, Standing::NotConnected);
+    e.state.docs.working.record(4).setName("FOUR");
+    e.window->form().frameList->setCurrentRow(4);
+    e.window->form().frameList->setFocus();
+    e.window->command(cmd::kEnter);
+    EXPECT_TRUE(e.dialogs.calls.empty());
+    EXPECT_EQ(e.window->form().frameList->item(4)->text(), "4 FOUR");
+    EXPECT_EQ(e.window->selectedFrame(), 4);
+    EXPECT_EQ(e.window->form().txRxLabel->text(), "Tx/Rx: Send");
+}
+
+}  // namespace
+}  // namespace tarn::test
