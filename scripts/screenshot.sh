@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
-# Online menu open, with the widest texts it takes, and beside the Port, Select CPU and About dialogs.
+# Online menu open, with the Monitor menu open and the tip of an item whose window is missing,
+# with the widest texts it takes, and beside the Port, Select CPU and About dialogs.
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,7 @@ shoot() {
 }
 shoot main-window.png
 shoot main-window-menu.png --menu
+shoot main-window-missing.png --missing
 shoot main-window-filled.png --filled
 shoot port-dialog.png --port
 shoot select-cpu-dialog.png --cpu

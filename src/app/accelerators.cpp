@@ -6,6 +6,8 @@
 
 namespace tarn {
 
+namespace {
+
 int acceleratorCommand(const QKeyEvent& key) {
     const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                           Qt::AltModifier | Qt::MetaModifier);
@@ -22,6 +24,19 @@ int acceleratorCommand(const QKeyEvent& key) {
         default:
             return 0;
     }
+}
+
+}  // namespace
+
+int windowKeyCommand(const QKeyEvent& key, bool inMenuBar) {
+    const int id = acceleratorCommand(key);
+    if (id == cmd::kEnter && inMenuBar) {
+        return kKeyForTheControl;
+    }
+    if (id != 0) {
+        return id;
+    }
+    return key.key() == Qt::Key_Backtab ? kKeySwallowed : kKeyForTheControl;
 }
 
 }  // namespace tarn

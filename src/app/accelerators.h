@@ -6,8 +6,14 @@ class QKeyEvent;
 
 namespace tarn {
 
-// The command a key press stands for (Alt+X Exit; Enter, Tab and Delete without a modifier),
-// or 0.
-int acceleratorCommand(const QKeyEvent& key);
+inline constexpr int kKeyForTheControl = -1;
+inline constexpr int kKeySwallowed = 0;
+
+// What the main window makes of a key pressed in one of its controls (`inMenuBar`: in the
+// menu bar reached by the keyboard): the command of an accelerator (Alt+X Exit; Enter, Tab
+// and Delete without a modifier), kKeySwallowed for backward Tab (the window has no dialog
+// navigation of its own), or kKeyForTheControl. Enter in the menu bar opens the highlighted
+// menu, so it is left to the menu bar.
+int windowKeyCommand(const QKeyEvent& key, bool inMenuBar);
 
 }  // namespace tarn

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "editing/frame_summary.h"
 #include "ui_RoDodozi.h"
 #include "widgets/latin1_text.h"
 #include "widgets/list_selection.h"
@@ -60,8 +61,7 @@ std::array<QLabel*, kSlotCount> segmentLabels(const ::Ui::RoDodozi& form) {
             form.sg5Label, form.sg6Label, form.sg7Label, form.sg8Label};
 }
 
-}  // namespace
-
+// The labels as they stand, and set from a summary.
 FrameSummary summaryLabels(const ::Ui::RoDodozi& form) {
     FrameSummary labels;
     labels.txRx = bytesFromText(form.txRxLabel->text());
@@ -84,6 +84,21 @@ void setSummaryLabels(::Ui::RoDodozi& form, const FrameSummary& labels) {
     }
     form.tailLabel->setText(textFromBytes(labels.tail));
     form.bccLabel->setText(textFromBytes(labels.bcc));
+}
+
+}  // namespace
+
+void showFrameSummary(::Ui::RoDodozi& form, const FrameDocument& working, int index) {
+    // Start from the labels as they stand: a BCC rule without a name keeps the text shown.
+    FrameSummary labels = summaryLabels(form);
+    showFrameSummary(labels, working.record(index));
+    setSummaryLabels(form, labels);
+}
+
+std::array<QWidget*, kTabRingSize> tabRing(const ::Ui::RoDodozi& form) {
+    return {form.stationList, form.typeList,     form.baudList,         form.dataBitsList,
+            form.parityList,  form.stopBitsList, form.monitor4x32Radio, form.monitor16x20Radio,
+            form.rs232Radio,  form.rs422Radio,   form.frameList};
 }
 
 void preparePaneControls(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWidth) {

@@ -6,13 +6,15 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <array>
 
 #include "document/frame_document.h"
-#include "editing/frame_summary.h"
 
 namespace Ui {
 class RoDodozi;
 }
+
+class QWidget;
 
 namespace tarn {
 
@@ -32,8 +34,11 @@ void typeNotified(::Ui::RoDodozi& form, const FrameDocument& working);
 
 // The frame list line of record `index`: "%d %s".
 QString frameListLine(const FrameDocument& doc, int index);
-// The "Frame Informations" labels as they stand, and set from a summary.
-FrameSummary summaryLabels(const ::Ui::RoDodozi& form);
-void setSummaryLabels(::Ui::RoDodozi& form, const FrameSummary& labels);
+// The "Frame Informations" labels for record `index`.
+void showFrameSummary(::Ui::RoDodozi& form, const FrameDocument& working, int index);
+
+// The controls Tab moves through, in order; the last leads back to the first.
+inline constexpr std::size_t kTabRingSize = 11;
+std::array<QWidget*, kTabRingSize> tabRing(const ::Ui::RoDodozi& form);
 
 }  // namespace tarn

@@ -17,7 +17,6 @@
 #include "app/link_controller.h"
 #include "app/menu_states.h"
 #include "document/frame_file.h"
-#include "editing/frame_summary.h"
 #include "ui_RoDodozi.h"
 #include "widgets/list_selection.h"
 
@@ -34,12 +33,12 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, LinkCont
     form_->setupUi(this);
     setUpControls();
 
-    spare112_ = new QAction(this);
-    spare112_->setObjectName("action112");
-    spare112_->setProperty("commandId", cmd::kSpare112);
-    spare113_ = new QAction(this);
-    spare113_->setObjectName("action113");
-    spare113_->setProperty("commandId", cmd::kSpare113);
+    // 112 and 113 have no item; they are only enabled and greyed with the connection.
+    for (int id : {cmd::kSpare112, cmd::kSpare113}) {
+        auto* spare = new QAction(this);
+        spare->setObjectName(QString("action%1").arg(id));
+        spare->setProperty("commandId", id);
+    }
 
     wireControls();
     updateMenus();
@@ -178,10 +177,7 @@ int MainWindow::selectedFrame() const {
 }
 
 void MainWindow::showFrameSummary(int index) {
-    // Start from the labels as they stand: a BCC rule without a name keeps the text shown.
-    FrameSummary labels = summaryLabels(*form_);
-    tarn::showFrameSummary(labels, std::as_const(state_.docs.working).record(index));
-    setSummaryLabels(*form_, labels);
+    tarn::showFrameSummary(*form_, state_.docs.working, index);
 }
 
 void MainWindow::command(int id) {
@@ -241,47 +237,38 @@ void MainWindow::dispatchDialog(int id) {
                 libraryLoaded_ = true;  // for the rest of the run
                 updateMenus();
             }
-            break;
+            return;
         case cmd::kRead:
             readPane();
             if (dialogs_->readFromModule()) {
                 showDocument();
             }
-            break;
+            return;
         case cmd::kWrite:
             readPane();
             dialogs_->writeToModule();
-            break;
-        case cmd::kRunStop:
-            dialogs_->changeRunStop();
-            break;
-        case cmd::kOnlineChangeMode:
-            dialogs_->changeMode();
-            break;
-        case cmd::kFlashInfo:
-            dialogs_->showSystemInfo();
-            break;
-        case cmd::kFlashWrite:
-            dialogs_->writeLibrary();
-            break;
+            return;
         case cmd::kPort:
-            dialogs_->selectPort();
-            break;
-        case cmd::kReceiveFrame:
-            dialogs_->receiveMonitor();
-            break;
-        case cmd::kSendFrame:
-            dialogs_->sendMonitor();
-            break;
-        case cmd::kAbout:
-            dialogs_->about();
-            break;
-        default:
-            break;
+            dialogs_->selectPort();  // the choice takes effect at the next Connect
+            return;
+    }
+    // The others only open their window.
+    using Open = void (EditorDialogs::*)();
+    static const std::pair<int, Open> kOpens[] = {
+        {cmd::kRunStop, &EditorDialogs::changeRunStop},
+        {cmd::kOnlineChangeMode, &EditorDialogs::changeMode},
+        {cmd::kFlashInfo, &EditorDialogs::showSystemInfo},
+        {cmd::kFlashWrite, &EditorDialogs::writeLibrary},
+        {cmd::kReceiveFrame, &EditorDialogs::receiveMonitor},
+        {cmd::kSendFrame, &EditorDialogs::sendMonitor},
+        {cmd::kAbout, &EditorDialogs::about},
+    };
+    for (const auto& [command, open] : kOpens) {
+        if (command == id) {
+            (dialogs_->*open)();
+        }
     }
 }
-
-// --- Keyboard -------------------------------------------------------------------------------
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
@@ -289,33 +276,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) {
         return QMainWindow::eventFilter(watched, event);
     }
-    auto* key = static_cast<QKeyEvent*>(event);
-    // The window has no dialog navigation of its own: backward Tab does nothing.
-    const bool backtab = key->key() == Qt::Key_Backtab;
-    int id = acceleratorCommand(*key);
-    // A menu bar reached by the keyboard opens its highlighted menu with Enter.
-    if (id == cmd::kEnter && qobject_cast<QMenuBar*>(watched) != nullptr) {
-        id = 0;
-    }
-    if (id == 0 && !backtab) {
+    const int id = windowKeyCommand(*static_cast<QKeyEvent*>(event),
+                                    qobject_cast<QMenuBar*>(watched) != nullptr);
+    if (id == kKeyForTheControl) {
         return QMainWindow::eventFilter(watched, event);
     }
     if (type == QEvent::ShortcutOverride) {
         // Keep the key away from the control (a line edit would take Delete for itself).
         event->accept();
-        return true;
-    }
-    if (id != 0) {
+    } else if (id != kKeySwallowed) {
         command(id);
     }
     return true;
 }
 
 void MainWindow::focusCycle() {
-    const std::array<QWidget*, 11> ring = {
-        form_->stationList, form_->typeList,     form_->baudList,         form_->dataBitsList,
-        form_->parityList,  form_->stopBitsList, form_->monitor4x32Radio, form_->monitor16x20Radio,
-        form_->rs232Radio,  form_->rs422Radio,   form_->frameList};
+    const std::array<QWidget*, kTabRingSize> ring = tabRing(*form_);
     QWidget* current = focusWidget();
     for (std::size_t i = 0; i < ring.size(); ++i) {
         if (ring[i] == current) {
@@ -325,8 +301,6 @@ void MainWindow::focusCycle() {
     }
     beep_();
 }
-
-// --- Frame list -----------------------------------------------------------------------------
 
 void MainWindow::refreshFrame(int index) {
     form_->frameList->item(index)->setText(frameListLine(state_.docs.working, index));
@@ -357,8 +331,6 @@ void MainWindow::clearSelectedFrame() {
     clearFrame(state_.docs, n);
     refreshFrame(n);
 }
-
-// --- Closing --------------------------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (exited_ || !initialised_) {

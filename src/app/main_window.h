@@ -92,8 +92,6 @@ class MainWindow : public QMainWindow, private DocumentPane {
     std::unique_ptr<::Ui::RoDodozi> form_;
     EditorDialogs* dialogs_ = nullptr;
     std::function<void()> beep_;
-    QAction* spare112_ = nullptr;
-    QAction* spare113_ = nullptr;
     bool connected_ = false;
     bool libraryLoaded_ = false;
     bool initialised_ = false;

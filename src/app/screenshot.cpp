@@ -1,10 +1,12 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
-// picture of the screen: tarn-editor-screenshot OUT.png [--menu|--filled|--port|--cpu|--about].
-// The options add the Online menu or one of the small dialogs. Run it on a display.
+// picture of the screen: tarn-editor-screenshot OUT.png
+// [--menu|--missing|--filled|--port|--cpu|--about]. The options add the Online menu, the Monitor
+// menu with the tip of a greyed item, or one of the small dialogs. Run it on a display.
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -28,8 +30,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fputs("usage: tarn-editor-screenshot OUT.png [--menu|--filled|--port|--cpu|--about]\n",
-                   stderr);
+        std::fputs(
+            "usage: tarn-editor-screenshot OUT.png "
+            "[--menu|--missing|--filled|--port|--cpu|--about]\n",
+            stderr);
         return 2;
     }
     const QString out = QDir::current().absoluteFilePath(args.at(1));
@@ -80,10 +84,19 @@ int main(int argc, char** argv) {
 
     int rc = 1;
     QTimer::singleShot(500, [&] {
-        if (extra == "--menu") {
+        if (extra == "--menu" || extra == "--missing") {
             QMenuBar* bar = window.form().RoDodoziMenu;
-            QMenu* online = window.form().menuOnline;
-            online->popup(bar->mapToGlobal(bar->actionGeometry(online->menuAction()).bottomLeft()));
+            QMenu* menu = extra == "--menu" ? window.form().menuOnline : window.form().menuMonitor;
+            menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+            if (extra == "--missing") {
+                // The tip a greyed item gives while its window is missing.
+                QTimer::singleShot(200, [menu, &window] {
+                    QAction* send = window.commandAction(tarn::cmd::kSendFrame);
+                    const QPoint at = menu->actionGeometry(send).center();
+                    QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+                    QApplication::sendEvent(menu, &help);
+                });
+            }
         } else if (dialog) {
             dialog->move(window.geometry().right() + 20, 40);
             dialog->show();
