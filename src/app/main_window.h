@@ -54,8 +54,6 @@ class MainWindow : public QMainWindow, private DocumentPane {
     // The selected line of the frame list, or -1.
     int selectedFrame() const;
     void showFrameSummary(int index);
-    // Fills the pane from the working copy again, as after a read from the module.
-    void refreshDocument() { showDocument(); }
 
     // Menu states: the connection's items, then every command's enabling from its rule and
     // its window.

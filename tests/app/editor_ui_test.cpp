@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "app/port_dialog.h"
-#include "link/select_cpu_dialog.h"
 #include "editor_fixture.h"
+#include "link/select_cpu_dialog.h"
 #include "ui_SEL_CPU.h"
 #include "ui_WorkingState.h"
 
