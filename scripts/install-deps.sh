@@ -11,3 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     nlohmann-json3-dev libcli11-dev \
     xvfb xauth
+# xvfb and xauth: the window tests' second run on the xcb platform (xvfb-run) and the
+# screenshots. Qt's xcb platform plugin and the libraries it loads come with libqt6gui6.

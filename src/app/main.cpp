@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     files.setOwner(&window);
 
     window.show();
+    // A window manager activates a new window by itself; a bare X server does not, and the
+    // station list's focus would take no keys.
+    window.activateWindow();
     // The initialisation runs once the window is on the screen, so that its messages have
     // an owner to stand in front of.
     QTimer::singleShot(0, &window, [&window] { window.initialise(); });

@@ -18,6 +18,7 @@
 #include "app/menu_states.h"
 #include "document/frame_file.h"
 #include "ui_RoDodozi.h"
+#include "widgets/dialog_focus.h"
 #include "widgets/list_selection.h"
 
 namespace tarn {
@@ -43,6 +44,7 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, LinkCont
     wireControls();
     updateMenus();
     qApp->installEventFilter(this);
+    returnKeyboardToOwners();
 }
 
 MainWindow::~MainWindow() {

@@ -155,3 +155,44 @@ TEST(SmallDialogsTest, NoControlIsClipped) {
 
 }  // namespace
 }  // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+using SmallDialogsWindowTest = EditorTest;
+
+// On a desktop the dialog a command opens takes the keyboard at once, and the main window
+// has it back with its focus where it was once the dialog closes.
+TEST_F(SmallDialogsWindowTest, ADialogTakesTheKeyboardAndGivesItBack) {
+    start();
+    activate();
+    form().frameList->setFocus();
+    bool dialogActive = false;
+    bool enterReachedOk = false;
+    whenModalOpens([&](QWidget* modal) {
+        // The active window, not the shared activation a dialog's isActiveWindow() reports.
+        dialogActive = QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; });
+        auto* port = qobject_cast<PortDialog*>(modal);
+        ASSERT_NE(port, nullptr);
+        port->form().com3Radio->setChecked(true);
+        // Enter as the user presses it: to whatever has the keyboard now.
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->window(), modal);
+        if (target->window() != modal) {
+            port->reject();  // the key would go elsewhere
+            return;
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        enterReachedOk = port->result() == QDialog::Accepted;
+    });
+    window->command(cmd::kPort);
+    EXPECT_TRUE(dialogActive);
+    EXPECT_TRUE(enterReachedOk);
+    EXPECT_EQ(state.comPort, 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window.get(); }));
+    EXPECT_EQ(QApplication::focusWidget(), form().frameList);
+}
+
+}  // namespace
+}  // namespace tarn::test
