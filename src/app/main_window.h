@@ -46,14 +46,11 @@ class MainWindow : public QMainWindow, private DocumentPane {
     ::Ui::RoDodozi& form() { return *form_; }
     // The menu action of a command (also the two spare numbers 112 and 113), or null.
     QAction* commandAction(int id) const;
-    // Every action that carries a command number.
-    QList<QAction*> commandActions() const;
     // The default beep; tests listen for it here.
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
     // The selected line of the frame list, or -1.
     int selectedFrame() const;
-    void showFrameSummary(int index);
 
     // Menu states: the connection's items, then every command's enabling from its rule and
     // its window.
@@ -69,6 +66,10 @@ class MainWindow : public QMainWindow, private DocumentPane {
     void readPane() override;
     void showDocument() override;
     void showTitle() override;
+
+    // Every action that carries a command number.
+    QList<QAction*> commandActions() const;
+    void showFrameSummary(int index);
 
     void setUpControls();
     void wireControls();
