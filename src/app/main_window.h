@@ -25,7 +25,7 @@ class FileDialogs;
 class LinkController;
 class Ui;
 
-class MainWindow : public QMainWindow, private DocumentPane {
+class MainWindow : public QMainWindow, public DocumentPane {
     Q_OBJECT
 
   public:
@@ -57,16 +57,16 @@ class MainWindow : public QMainWindow, private DocumentPane {
     void setConnectedMenus(bool connected);
     void setStatusText(const QString& text);
 
+    // The pane, for the file commands and for dialogs that change the working copy.
+    void readPane() override;
+    void showDocument() override;
+    void showTitle() override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // DocumentPane, for the file commands.
-    void readPane() override;
-    void showDocument() override;
-    void showTitle() override;
-
     // Every action that carries a command number.
     QList<QAction*> commandActions() const;
     void showFrameSummary(int index);

@@ -20,9 +20,19 @@ bool QtEditorDialogs::has(EditorWindow window) const {
         case EditorWindow::Port:
         case EditorWindow::About:
             return true;
-        default:
+        // Not part of this build yet: a window moves up once its member below opens it.
+        case EditorWindow::SegmentEditor:
+        case EditorWindow::ReadWrite:
+        case EditorWindow::RunStop:
+        case EditorWindow::OperationMode:
+        case EditorWindow::SystemInfo:
+        case EditorWindow::LibraryWrite:
+        case EditorWindow::LibraryOpen:
+        case EditorWindow::ReceiveMonitor:
+        case EditorWindow::SendMonitor:
             return false;
     }
+    return false;
 }
 
 // The windows below are not part of this build: has() says so and the main window never

@@ -4,9 +4,10 @@
 // main window.
 //
 // Adding a window that a later subsystem builds: link its *_dialogs target to tarn_app, let
-// has() answer true for its EditorWindow, and open the dialog in the matching member (run
-// its exchanges through link_.run() so the busy rule and the port-closed rule hold). The
-// main window enables the command by itself from then on.
+// has() answer true for its EditorWindow, and open the dialog in the matching member, owned
+// by owner(). Its exchanges run through link_.run(), so that the busy rule and the
+// port-closed rule hold. The Read dialog stays open after a read: it shows the read document
+// at once through owner_->showDocument(). The main window enables the command by itself.
 
 #include <QPointer>
 #include <QString>
