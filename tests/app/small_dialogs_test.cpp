@@ -173,13 +173,16 @@ TEST_F(SmallDialogsWindowTest, ADialogTakesTheKeyboardAndGivesItBack) {
         // The active window, not the shared activation a dialog's isActiveWindow() reports.
         dialogActive = QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; });
         auto* port = qobject_cast<PortDialog*>(modal);
-        ASSERT_NE(port, nullptr);
+        if (port == nullptr) {
+            ADD_FAILURE() << "not the Port dialog";
+            qobject_cast<QDialog*>(modal)->reject();
+            return;
+        }
         port->form().com3Radio->setChecked(true);
         // Enter as the user presses it: to whatever has the keyboard now.
         QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        EXPECT_EQ(target->window(), modal);
-        if (target->window() != modal) {
+        if (target == nullptr || target->window() != modal) {
+            ADD_FAILURE() << "the keyboard is not in the dialog";
             port->reject();  // the key would go elsewhere
             return;
         }
