@@ -89,7 +89,12 @@ TEST(DialogFocusTest, TheKeyboardGoesBackToTheWindowThatOpenedTheDialog) {
              box->open();
          },
          [&](QWidget* box) {
-             ASSERT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }));
+             if (!QTest::qWaitFor([box] { return QApplication::activeWindow() == box; })) {
+                 ADD_FAILURE() << "the message box has not the keyboard";
+                 box->close();
+                 dialog.reject();
+                 return;
+             }
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              dialogHasItBack =
                  QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; });
