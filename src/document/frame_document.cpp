@@ -73,9 +73,13 @@ void resetDocument(Documents& docs) {
     }
 }
 
-void copySavedToWorking(Documents& docs) { docs.working = docs.saved; }
+void copySavedToWorking(Documents& docs) {
+    docs.working = docs.saved;
+}
 
-void copyWorkingToSaved(Documents& docs) { docs.saved = docs.working; }
+void copyWorkingToSaved(Documents& docs) {
+    docs.saved = docs.working;
+}
 
 bool isUnchanged(const Documents& docs) {
     const FrameDocument& s = docs.saved;
@@ -114,6 +118,8 @@ void clearRecord(RecordView r, std::uint16_t txRx) {
     r.responseNameBytes()[0] = 0;
 }
 
-void clearFrame(Documents& docs, int index) { clearRecord(docs.working.record(index), 1); }
+void clearFrame(Documents& docs, int index) {
+    clearRecord(docs.working.record(index), 1);
+}
 
 }  // namespace tarn

@@ -14,7 +14,7 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Ui {
-public:
+  public:
     virtual ~Ui() = default;
 
     // A modal message box; gives the button the user chose.
@@ -40,7 +40,7 @@ public:
 // Passes every call on to another Ui; a front end derives from it to change one or two calls
 // (add to a message, notice something on the way) and keep the rest as they are.
 class ForwardingUi : public Ui {
-public:
+  public:
     explicit ForwardingUi(Ui& inner) : inner_(inner) {}
 
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
@@ -56,17 +56,17 @@ public:
     void keepPainted() override { inner_.keepPainted(); }
     bool chooseCpu(int& cpuMode) override { return inner_.chooseCpu(cpuMode); }
 
-protected:
+  protected:
     Ui& inner() { return inner_; }
 
-private:
+  private:
     Ui& inner_;
 };
 
 // Says nothing and shows nothing: every message is answered OK and the CPU dialog is
 // cancelled. For work that runs the core's checks only to learn their result.
 class SilentUi : public Ui {
-public:
+  public:
     Answer showMessage(std::string_view, std::string_view, Icon, Buttons) override {
         return Answer::Ok;
     }
