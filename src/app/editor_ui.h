@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "app/working_dialog.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 class QWidget;
 

@@ -21,10 +21,10 @@
 #include "app/port_dialog.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
-#include "document/ui.h"
 #include "editing/frame_summary.h"
 #include "link/connection.h"
 #include "link/link_context.h"
+#include "seams/forwarding_ui.h"
 #include "ui_RoDodozi.h"
 
 namespace tarn {

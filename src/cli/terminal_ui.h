@@ -5,7 +5,7 @@
 
 #include <iosfwd>
 
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

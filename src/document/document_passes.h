@@ -4,7 +4,7 @@
 // file or compiled into the download image): the check first, the layout only when it passes.
 
 #include "document/frame_document.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

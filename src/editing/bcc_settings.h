@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/ui.h"
 #include "editing/segment_editor_state.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

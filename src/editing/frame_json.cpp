@@ -13,6 +13,8 @@
 #include "editing/frame_json_parameters.h"
 #include "editing/json_fields.h"
 #include "editing/segment_editor_state.h"
+#include "seams/forwarding_ui.h"
+#include "seams/silent_ui.h"
 
 namespace tarn {
 
@@ -40,15 +42,13 @@ class RecordMessagesUi : public ForwardingUi {
     RecordMessagesUi(Ui& inner, int record) : ForwardingUi(inner), record_(record) {}
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
                        Buttons buttons) override {
-        return inner().showMessage(
-            std::string(text) + " (record " + std::to_string(record_) + ")", caption, icon,
-            buttons);
+        return inner().showMessage(std::string(text) + " (record " + std::to_string(record_) + ")",
+                                   caption, icon, buttons);
     }
 
   private:
     int record_;
 };
-
 
 FrameDocument newDocument() {
     Documents docs;

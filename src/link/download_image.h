@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/frame_document.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

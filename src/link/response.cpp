@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "document/ui.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

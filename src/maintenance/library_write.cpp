@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "document/ui.h"
 #include "link/link_context.h"
 #include "maintenance/library_state.h"
 #include "maintenance/maintenance_exchange.h"
 #include "maintenance/maintenance_request.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "document/ui.h"
 #include "link/block_transfer.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
 #include "maintenance/maintenance_request.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

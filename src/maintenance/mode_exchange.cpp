@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "document/ui.h"
 #include "link/link_context.h"
 #include "maintenance/maintenance_exchange.h"
 #include "maintenance/maintenance_request.h"
 #include "maintenance/mode_dialog_state.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

@@ -1,9 +1,9 @@
 #include "maintenance/system_info_exchange.h"
 
-#include "document/ui.h"
 #include "link/link_context.h"
 #include "maintenance/maintenance_exchange.h"
 #include "maintenance/system_info.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "cli/commands.h"
 #include "pty_module.h"
 
 namespace tarn::test {

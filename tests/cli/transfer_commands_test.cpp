@@ -4,6 +4,7 @@
 #include <QFile>
 #include <csignal>
 
+#include "cli/commands.h"
 #include "document/frame_file.h"
 #include "online_fixture.h"
 #include "support/recording_ui.h"
