@@ -17,6 +17,7 @@
 #include "editing/control_names.h"
 #include "editing/frame_summary.h"
 #include "link/download_image.h"
+#include "serial/com_port.h"
 
 namespace tarn {
 
@@ -139,7 +140,8 @@ bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comP
 
 void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {
     ParameterWords w = describeParameters(doc);
-    out << "COM port: " << comPortName(comPort) << '\n'
+    const std::string_view com = comPortName(comPort);
+    out << "COM port: " << (com.empty() ? std::string_view("none") : com) << '\n'
         << "Channel: " << w.channel << '\n'
         << "Station: " << w.station << '\n'
         << "Type: " << w.type << '\n'

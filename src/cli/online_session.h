@@ -3,9 +3,10 @@
 // One online command from start to end: connect (with the CPU selection), run the exchange,
 // disconnect. The options every online command shares live here.
 
-#include <array>
 #include <functional>
 #include <string>
+
+#include "serial/port_resolver.h"
 
 namespace CLI {
 class App;
@@ -19,11 +20,11 @@ struct CliRun;
 struct ProgramState;
 
 struct LinkOptions {
-    std::string port;                // "COM1".."COM4"; empty: the command's default
-    std::string device;              // a device path used in place of the port's own
-    std::array<std::string, 4> com;  // --com1..--com4
-    std::string cpu = "single";      // single, A, B
-    bool yes = false;                // answer the questions yes
+    std::string port;            // "COM1".."COM4"; empty: the command's default
+    std::string device;          // a device path used in place of the port's own
+    PortOverrides com;           // --com1..--com4
+    std::string cpu = "single";  // single, A, B
+    bool yes = false;            // answer the questions yes
 };
 
 // Adds --port, --device, --com1..--com4, --cpu and --yes to `sub`.

@@ -70,14 +70,6 @@ ParameterWords describeParameters(const FrameDocument& doc) {
     return w;
 }
 
-std::string_view comPortName(int comPort) {
-    constexpr std::string_view kPorts[] = {"COM1", "COM2", "COM3", "COM4"};
-    if (comPort < 0 || comPort > 3) {
-        return kNone;
-    }
-    return kPorts[comPort];
-}
-
 std::string_view channelName(std::uint16_t channel) {
     switch (channel) {
         case kChannel232:

@@ -45,7 +45,6 @@ struct ParameterWords {
 };
 ParameterWords describeParameters(const FrameDocument& doc);
 
-std::string_view comPortName(int comPort);            // "COM1".."COM4"
 std::string_view channelName(std::uint16_t channel);  // "RS232 side", "RS422 side", "none"
 std::string_view monitorEntryName(std::uint8_t monitorEntry);
 std::string_view directionName(std::uint16_t txRx);  // "none", "Send", "Receive"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/parameter_words.h"
+#include "serial/com_port.h"
 
 namespace tarn {
 
@@ -18,7 +19,6 @@ constexpr std::array<int, 9> kBaudRates = {300, 600, 1200, 2400, 4800, 9600, 192
 constexpr std::array<int, 2> kDataBits = {7, 8};
 constexpr std::array<int, 2> kStopBits = {1, 2};
 constexpr std::array<std::string_view, 2> kMonitorEntries = {"4x32", "16x20"};
-constexpr std::array<std::string_view, 4> kComPorts = {"COM1", "COM2", "COM3", "COM4"};
 
 // List positions of the four serial lists; -1 "not set".
 struct SerialKeys {
@@ -111,7 +111,7 @@ Json exportParameters(const FrameDocument& doc, int comPort) {
     Json j;
     j["version"] = kTextFormVersion;
     j["channel"] = doc.channel();
-    j["comPort"] = "COM" + std::to_string(comPort + 1);
+    j["comPort"] = std::string(comPortName(comPort));
     j["station"] = doc.station();
     j["lineType"] = lineTypeJson(doc);
     SerialKeys k = decodeSerial(doc.serialSettings());
@@ -146,13 +146,10 @@ bool importParameters(const Json& root, FrameDocument& doc, int& comPort, JsonRe
     doc.setChannel(static_cast<std::uint16_t>(channel));
 
     const Json& port = root.at("comPort");
-    auto found = port.is_string() ? std::find(kComPorts.begin(), kComPorts.end(),
-                                              port.get_ref<const std::string&>())
-                                  : kComPorts.end();
-    if (found == kComPorts.end()) {
+    const int newComPort = port.is_string() ? comPortIndex(port.get_ref<const std::string&>()) : -1;
+    if (newComPort < 0) {
         return rd.fail("comPort", "must be \"COM1\" to \"COM4\"");
     }
-    int newComPort = static_cast<int>(found - kComPorts.begin());
 
     long station = 0;
     if (!rd.integer(root, "station", "", 0, 255, station)) {

@@ -78,8 +78,6 @@ TEST(ParameterWords, StationMonitorEntryAndNames) {
     d.setStation(5);
     EXPECT_EQ(describeParameters(d).station, "05");
 
-    EXPECT_EQ(comPortName(0), "COM1");
-    EXPECT_EQ(comPortName(3), "COM4");
     EXPECT_EQ(directionName(2), "Receive");
     EXPECT_EQ(segmentKindName(5), "constant (hex)");
     EXPECT_EQ(segmentKindName(4), "unknown");
