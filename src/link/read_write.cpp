@@ -7,7 +7,7 @@
 #include "link/download_image.h"
 #include "link/link_context.h"
 #include "link/run_stop.h"
-#include "state/transfer_choice.h"
+#include "link/transfer_choice.h"
 
 namespace tarn {
 

@@ -10,7 +10,7 @@
 #include "maintenance/library_state.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
-#include "state/transfer_choice.h"
+#include "link/transfer_choice.h"
 
 namespace tarn {
 

@@ -8,7 +8,7 @@
 #include "link/frame_fixtures.h"
 #include "link/link_codec.h"
 #include "link/link_fixture.h"
-#include "state/transfer_choice.h"
+#include "link/transfer_choice.h"
 
 namespace tarn {
 namespace {
