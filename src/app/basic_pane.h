@@ -18,6 +18,9 @@ namespace tarn {
 // Label texts and the fixed lists; the station list is filled separately at start-up.
 void initPaneLists(::Ui::RoDodozi& form, const FrameDocument& working);
 void fillStationList(::Ui::RoDodozi& form);
+// Makes the Type list as wide as the longest item any channel gives it, so it keeps its width
+// when the channel changes. Leaves the list empty.
+void keepTypeListWidth(::Ui::RoDodozi& form);
 void showDocument(::Ui::RoDodozi& form, const FrameDocument& working);
 void readPane(const ::Ui::RoDodozi& form, FrameDocument& working);
 

@@ -56,11 +56,7 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, QWidget*
                                       2 * fm.averageCharWidth() +
                                       style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     form_->frameList->setMinimumHeight(fm.lineSpacing() * 10);
-    // The Type list keeps the width of its longest items when the channel changes.
-    form_->typeList->addItems(
-        {"Null Modem", "Dial-Up Modem", "Dial-up Modem", "Dedicated Modem", "RS 422", "RS 485"});
-    form_->typeList->setMinimumWidth(form_->typeList->sizeHint().width());
-    form_->typeList->clear();
+    keepTypeListWidth(*form_);
     // The document keeps single-byte texts: offer only characters that have one.
     form_->initCommandEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*"), form_->initCommandEdit));
