@@ -6,7 +6,7 @@
 
 #include "document/document_passes.h"
 #include "document/frame_file.h"
-#include "link/download_image.h"
+#include "document/download_image.h"
 #include "seams/silent_ui.h"
 
 namespace {

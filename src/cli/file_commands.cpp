@@ -12,11 +12,11 @@
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
+#include "document/download_image_file.h"
 #include "document/frame_file.h"
 #include "document/parameter_words.h"
 #include "editing/control_names.h"
 #include "editing/frame_summary.h"
-#include "link/download_image.h"
 #include "serial/com_port.h"
 
 namespace tarn {

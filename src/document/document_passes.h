@@ -16,7 +16,4 @@ bool checkResponseFrames(const FrameDocument& doc, Ui& ui);
 // download image, the image length and the frame count.
 void layoutDocument(FrameDocument& doc);
 
-// Bytes a defined frame takes in the download image: 72 plus 38 per non-null slot.
-std::size_t frameEntrySize(ConstRecordView record);
-
 }  // namespace tarn

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/frame_document.h"
-#include "link/frame_unpack.h"
+#include "document/frame_unpack.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"

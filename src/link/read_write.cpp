@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "document/download_image_file.h"
 #include "document/frame_document.h"
 #include "link/block_transfer.h"
-#include "link/download_image.h"
 #include "link/link_context.h"
 #include "link/run_stop.h"
 #include "link/transfer_choice.h"

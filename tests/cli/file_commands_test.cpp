@@ -9,7 +9,7 @@
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
 #include "document/frame_file.h"
-#include "link/download_image.h"
+#include "document/download_image.h"
 #include "support/file_faults.h"
 #include "support/recording_ui.h"
 

@@ -10,7 +10,7 @@
 
 #include "link/block_transfer.h"
 #include "link/connection.h"
-#include "link/frame_fixtures.h"
+#include "support/frame_fixtures.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "serial/qserial_link_port.h"

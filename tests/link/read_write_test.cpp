@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "link/frame_fixtures.h"
+#include "support/frame_fixtures.h"
 #include "link/link_codec.h"
 #include "link/link_fixture.h"
 #include "link/transfer_choice.h"

@@ -7,7 +7,7 @@
 
 #include "document/document_passes.h"
 #include "document/frame_document.h"
-#include "link/download_image.h"
+#include "document/download_image.h"
 
 namespace tarn::test {
 
