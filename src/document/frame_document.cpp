@@ -7,7 +7,8 @@ namespace tarn {
 namespace {
 
 // The default check range "H[1]~T[0]" in its written form.
-constexpr std::array<std::uint8_t, 9> kDefaultRange = {'H', '[', 1, ']', '~', 'T', '[', 0, ']'};
+constexpr std::array<std::uint8_t, BccView::kRangeSize> kDefaultRange = {'H', '[', 1, ']', '~',
+                                                                         'T', '[', 0, ']'};
 
 void resetRecord(RecordView r) {
     r.setTxRx(1);

@@ -41,14 +41,6 @@ const char* readSubject(int option) {
 
 }  // namespace
 
-std::string_view basicArea(int channel) {
-    return channel == kChannel422 ? "33" : "11";
-}
-
-std::string_view frameArea(int channel) {
-    return channel == kChannel422 ? "44" : "22";
-}
-
 bool transferBasicParameters(LinkContext& ctx, FrameDocument& working, int slot, int channel) {
     const std::string_view area = basicArea(channel);
     if (!sendBlocks(ctx, slot, area, working.basicBlock(), expectedSendTotal(area, working))) {

@@ -7,15 +7,13 @@
 #include <QString>
 #include <string_view>
 
+#include "link/area_codes.h"
+
 namespace tarn {
 
 class FrameDocument;
 class LinkContext;
 struct TransferChoice;
-
-// Area codes of the two sides: basic parameters "11"/"33", frame data "22"/"44".
-std::string_view basicArea(int channel);
-std::string_view frameArea(int channel);
 
 // Each shows "Completed." with its own caption on success. `directory` is where
 // "frame.dwn" is written and read back (the current directory when empty).

@@ -10,24 +10,25 @@
 #include <span>
 #include <string_view>
 
+#include "link/area_codes.h"
+
 namespace tarn {
 
 class LinkContext;
 class MaintenanceRequest;
 
-inline constexpr std::string_view kMaintenanceRequestArea = "11";
-inline constexpr std::string_view kMaintenanceDataArea = "22";
 inline constexpr std::uint32_t kMaintenanceSendLimit = 15000;
 inline constexpr std::size_t kMaintenanceReplyKeep = 256;
 inline constexpr std::size_t kMaintenanceMaxSend = 32767;
 
-enum class WorkingDialog { Hidden, Shown };
+// Whether a loop shows the working dialog (and so whether it can be cancelled).
+enum class WorkingDisplay { Hidden, Shown };
 
 // Sends 1..32767 bytes to `area` of `slot`. True when every frame was acknowledged; false
 // after a failure (shown) or a Cancel (nothing shown). Only a shown working dialog can be
 // cancelled.
 bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
-                           std::span<const std::uint8_t> bytes, WorkingDialog working);
+                           std::span<const std::uint8_t> bytes, WorkingDisplay working);
 
 // Reads a reply from `area` of `slot` into `reply` (bytes beyond its size are dropped).
 // Gives the expected total, the block length of the first data response; 0 after a failure
@@ -37,6 +38,6 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
 
 // Writes a maintenance request under area "11".
 bool sendMaintenanceRequest(LinkContext& ctx, int slot, const MaintenanceRequest& request,
-                            WorkingDialog working);
+                            WorkingDisplay working);
 
 }  // namespace tarn

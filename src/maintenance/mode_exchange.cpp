@@ -17,7 +17,7 @@ bool writeOperationMode(LinkContext& ctx, ModeDialogState& state) {
     }
     state.status.clear();
     const OperationModeRecord record = readModeRecord(state);
-    if (!sendMaintenanceRequest(ctx, state.slot, writeModeRequest(record), WorkingDialog::Shown)) {
+    if (!sendMaintenanceRequest(ctx, state.slot, writeModeRequest(record), WorkingDisplay::Shown)) {
         return false;
     }
     ctx.ui.showMessage("Operation Mode Transmission is completed.", "Write", Icon::Information);
@@ -30,7 +30,7 @@ bool readOperationMode(LinkContext& ctx, ModeDialogState& state,
     // The location as the controls give it, 0 "Local" or 1 "Remote".
     const std::uint8_t location = readModeRecord(state).location;
     if (!sendMaintenanceRequest(ctx, state.slot, readModeRequest(location),
-                                WorkingDialog::Hidden)) {
+                                WorkingDisplay::Hidden)) {
         return false;
     }
     std::array<std::uint8_t, kModeReplySize> reply{};

@@ -12,7 +12,7 @@ bool readSystemInformation(LinkContext& ctx, int slot, SystemInfoKind kind,
     if (slot < 0) {
         return false;
     }
-    if (!sendMaintenanceRequest(ctx, slot, systemInfoRequest(kind), WorkingDialog::Hidden)) {
+    if (!sendMaintenanceRequest(ctx, slot, systemInfoRequest(kind), WorkingDisplay::Hidden)) {
         return false;
     }
     SystemInfoReply reply{};

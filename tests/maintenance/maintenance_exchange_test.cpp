@@ -30,7 +30,7 @@ class MaintenanceSendSplit : public MaintenanceLink,
 TEST_P(MaintenanceSendSplit, FramesOfAtMostSixty) {
     ackEverything();
     auto bytes = counting(GetParam().count);
-    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 2, "22", bytes, WorkingDialog::Hidden));
+    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 2, "22", bytes, WorkingDisplay::Hidden));
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), GetParam().heads.size());
     std::string data;
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MaintenanceSendSplit,
 TEST_F(MaintenanceLink, SendOfMoreThan6000BytesWrapsTheSequence) {
     ackEverything();
     auto bytes = counting(6001);
-    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", bytes, WorkingDialog::Hidden));
+    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", bytes, WorkingDisplay::Hidden));
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 101u);
     EXPECT_EQ(bodies[0].substr(8, 2), "00");
@@ -67,12 +67,12 @@ TEST_F(MaintenanceLink, SendOfMoreThan6000BytesWrapsTheSequence) {
 TEST_F(MaintenanceLink, SendLoopWaitsFifteenSeconds) {
     port.answer(kAckZ, 14000);
     EXPECT_TRUE(sendMaintenanceRequest(ctx, 1, systemInfoRequest(SystemInfoKind::Os),
-                                       WorkingDialog::Hidden));
+                                       WorkingDisplay::Hidden));
     EXPECT_TRUE(ui.messages.empty());
 
     port.answer(kAckZ, 15001);
     EXPECT_FALSE(sendMaintenanceRequest(ctx, 1, systemInfoRequest(SystemInfoKind::Os),
-                                        WorkingDialog::Hidden));
+                                        WorkingDisplay::Hidden));
     EXPECT_EQ(ui.messages, std::vector<Msg>{kTimeOut});
 }
 
@@ -87,7 +87,7 @@ TEST_F(MaintenanceLink, ReceiveLoopTimesOutAfterTenSeconds) {
 TEST_F(MaintenanceLink, SendLoopAcknowledgementFailuresStopIt) {
     ackEverything();
     port.answer(nak("DC00"));
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Shown));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDisplay::Shown));
     EXPECT_EQ(port.frames().size(), 1u);
     EXPECT_EQ(ui.messages, std::vector<Msg>{info("Invalid Slot Number!", "Response NAK")});
     EXPECT_EQ(ui.workingClosed, 1);
@@ -95,13 +95,13 @@ TEST_F(MaintenanceLink, SendLoopAcknowledgementFailuresStopIt) {
     ui.messages.clear();
     port.answer(kAckZ);
     port.answer(ack("z7B"));
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Hidden));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDisplay::Hidden));
     EXPECT_EQ(ui.messages, std::vector<Msg>{info("BCC isn't coincident!!", "Response ACK")});
 }
 
 TEST_F(MaintenanceLink, WorkingDialogShowsTheRateOfTheCallersCount) {
     ackEverything();
-    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Shown));
+    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDisplay::Shown));
     EXPECT_EQ(ui.workingOpened, std::vector<std::string>{"Sending|Sending Data......"});
     EXPECT_EQ(ui.rates, (std::vector<int>{46, 92, 100}));
     EXPECT_EQ(ui.workingClosed, 1);
@@ -223,7 +223,7 @@ TEST_F(MaintenanceLink, RequestAreaCancelUsesParenthesis) {
             ui.pressCancel();
         }
     };
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 5, "11", counting(100), WorkingDialog::Shown));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 5, "11", counting(100), WorkingDisplay::Shown));
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0].substr(0, 12), "z2051111003C");
@@ -233,7 +233,7 @@ TEST_F(MaintenanceLink, RequestAreaCancelUsesParenthesis) {
 
 TEST_F(MaintenanceLink, BusyLinkRefusesBeforeSending) {
     busy = true;
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "11", counting(10), WorkingDialog::Hidden));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "11", counting(10), WorkingDisplay::Hidden));
     std::array<std::uint8_t, 4> reply{};
     EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 0u);
     EXPECT_TRUE(port.written.empty());
