@@ -9,6 +9,7 @@
 #include "cli/cli_run.h"
 #include "cli/online_ui.h"
 #include "link/connection.h"
+#include "link/exchange_question.h"
 #include "link/link_context.h"
 #include "serial/clock.h"
 #include "serial/com_port.h"
@@ -46,15 +47,14 @@ bool errIsTerminal(const CliRun& run) {
     return &run.err == &std::cerr && isatty(STDERR_FILENO);
 }
 
-bool confirmedUpFront(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o,
-                      const std::function<bool(LinkContext&)>& exchange) {
+bool confirmedUpFront(CliRun& run, Ui& ui, const LinkOptions& o, const Question& question) {
     if (o.yes) {
         return true;
     }
-    QSerialLinkPort closed;
-    SteadyClock clock;
-    LinkContext ctx(closed, clock, ui, state.linkBusy);
-    exchange(ctx);
+    // The terminal answers a question as --yes says: here it is refused.
+    if (ask(ui, question)) {
+        return true;
+    }
     run.err << "tarn-frame: not confirmed, nothing sent (give --yes to answer yes)\n";
     run.exitCode = kExitFailed;
     return false;

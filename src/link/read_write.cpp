@@ -17,10 +17,6 @@ void completed(Ui& ui, std::string_view caption) {
     ui.showMessage("Completed.", caption, Icon::Information, Buttons::Ok);
 }
 
-bool confirmed(Ui& ui, const std::string& question, std::string_view caption) {
-    return ui.showMessage(question, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
-}
-
 bool wantsBasic(int option) {
     return option != kOptionFrames;
 }
@@ -40,6 +36,18 @@ const char* readSubject(int option) {
 }
 
 }  // namespace
+
+Question readQuestion(const TransferChoice& choice, std::string_view path) {
+    return {std::string("Read ") + readSubject(choice.option) + " in link" +
+                std::to_string(choice.slot) + " into file[" + std::string(path) + "]?",
+            "Read"};
+}
+
+Question writeQuestion(const TransferChoice& choice, std::string_view path) {
+    return {std::string("Write ") + readSubject(choice.option) + " in file[" + std::string(path) +
+                "] into link" + std::to_string(choice.slot) + " ?",
+            "Write"};
+}
 
 bool transferBasicParameters(LinkContext& ctx, FrameDocument& working, int slot, int channel) {
     const std::string_view area = basicArea(channel);
@@ -90,10 +98,7 @@ bool readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoi
     if (!guard) {
         return false;
     }
-    const std::string question = std::string("Read ") + readSubject(choice.option) + " in link" +
-                                 std::to_string(choice.slot) + " into file[" + std::string(path) +
-                                 "]?";
-    if (!confirmed(ctx.ui, question, "Read")) {
+    if (!ask(ctx.ui, readQuestion(choice, path))) {
         return false;
     }
     if (wantsBasic(choice.option) &&
@@ -115,10 +120,7 @@ bool writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& cho
         return false;
     }
     choice.channel = working.channel();
-    const std::string question = std::string("Write ") + readSubject(choice.option) + " in file[" +
-                                 std::string(path) + "] into link" + std::to_string(choice.slot) +
-                                 " ?";
-    if (!confirmed(ctx.ui, question, "Write")) {
+    if (!ask(ctx.ui, writeQuestion(choice, path))) {
         return false;
     }
     if (!stopChannel(ctx, choice.slot, choice.channel, false)) {

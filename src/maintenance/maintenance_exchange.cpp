@@ -64,11 +64,12 @@ bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
     return true;
 }
 
-std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view area,
-                                    std::span<std::uint8_t> reply) {
+MaintenanceReply receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view area,
+                                         std::span<std::uint8_t> reply) {
+    const MaintenanceReply failed{ReplyOutcome::Failed, 0};
     ExchangeGuard guard(ctx);
     if (!guard) {
-        return 0;
+        return failed;
     }
     WorkingDialogGuard dialog(ctx.ui, "Receiving", "Receiving Data......");
     // Differs from the block receive: the expected total is the first response's block length
@@ -84,7 +85,7 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
         if (dialog.cancelled()) {
             sendRequestFrame(ctx.port,
                              blockReadBody(transferCancelCode(area), slot, area, sequence));
-            return 0;
+            return {ReplyOutcome::Cancelled, 0};
         }
         sendRequestFrame(ctx.port, blockReadBody(kRequestBlockRead, slot, area, sequence));
         sequence = nextSequence(sequence);
@@ -93,18 +94,18 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
         auto response = readResponse(ctx, kLinkTimeLimit, kMaintenanceReplyKeep);
         if (!response) {
             reportTimeOut(ctx);
-            return 0;
+            return failed;
         }
         const ResponseBuffer& r = *response;
         // Differs: the whole negative-acknowledgement table, and its own caption for a
         // response that is neither.
         if (r.at(0) == kNak) {
             reportNegative(ctx.ui, r);
-            return 0;
+            return failed;
         }
         if (r.at(0) != kAck) {
             info(ctx.ui, "Unknown Response", "Response Error");
-            return 0;
+            return failed;
         }
         const DataResponse data = decodeDataResponse(r);
         for (std::uint8_t byte : data.data) {
@@ -124,10 +125,11 @@ std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view
         // short or announced more than it carried.
         if (!data.reachesBcc || !data.bccMatches) {
             info(ctx.ui, "BCC is incorrect. ", "Response Error");
-            return 0;
+            return failed;
         }
         if (!data.more) {
-            return expected;
+            // A first block of no bytes leaves nothing expected: a reply without data.
+            return {expected == 0 ? ReplyOutcome::Empty : ReplyOutcome::Received, expected};
         }
     }
 }

@@ -30,11 +30,26 @@ enum class WorkingDisplay { Hidden, Shown };
 bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
                            std::span<const std::uint8_t> bytes, WorkingDisplay working);
 
+// How a maintenance read ended.
+enum class ReplyOutcome {
+    Received,   // the reply came, with data
+    Empty,      // the reply came, but its first data response carried no bytes; nothing shown
+    Failed,     // no reply: a failure whose message was shown, or nothing to do
+    Cancelled,  // Cancel in the working dialog; nothing shown
+};
+
+struct MaintenanceReply {
+    ReplyOutcome outcome = ReplyOutcome::Failed;
+    // The expected total: the block length of the first data response (30 for "11" and
+    // "33"); 0 unless Received.
+    std::size_t expected = 0;
+
+    friend bool operator==(const MaintenanceReply&, const MaintenanceReply&) = default;
+};
+
 // Reads a reply from `area` of `slot` into `reply` (bytes beyond its size are dropped).
-// Gives the expected total, the block length of the first data response; 0 after a failure
-// (shown) or a Cancel (nothing shown).
-std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view area,
-                                    std::span<std::uint8_t> reply);
+MaintenanceReply receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view area,
+                                         std::span<std::uint8_t> reply);
 
 // Writes a maintenance request under area "11".
 bool sendMaintenanceRequest(LinkContext& ctx, int slot, const MaintenanceRequest& request,

@@ -7,25 +7,25 @@
 
 namespace tarn {
 
-bool readSystemInformation(LinkContext& ctx, int slot, SystemInfoKind kind,
-                           std::string& description, const std::function<void()>& shown) {
+ReplyOutcome readSystemInformation(LinkContext& ctx, int slot, SystemInfoKind kind,
+                                   std::string& description, const std::function<void()>& shown) {
     if (slot < 0) {
-        return false;
+        return ReplyOutcome::Failed;
     }
     if (!sendMaintenanceRequest(ctx, slot, systemInfoRequest(kind), WorkingDisplay::Hidden)) {
-        return false;
+        return ReplyOutcome::Failed;
     }
     SystemInfoReply reply{};
-    const std::size_t length = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, reply);
-    if (length == 0) {
-        return false;
+    const MaintenanceReply got = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, reply);
+    if (got.outcome != ReplyOutcome::Received) {
+        return got.outcome;
     }
-    description = systemDescription(reply, length);
+    description = systemDescription(reply, got.expected);
     if (shown) {
         shown();
     }
     ctx.ui.showMessage("Lib information is received", "Read", Icon::Information);
-    return true;
+    return ReplyOutcome::Received;
 }
 
 }  // namespace tarn
