@@ -36,8 +36,6 @@ class LinkContext {
         serving_ = was;
     }
 
-    bool busy() const { return busy_; }
-
   private:
     friend class ExchangeGuard;
     bool& busy_;
