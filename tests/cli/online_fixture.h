@@ -12,7 +12,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/commands.h"
-#include "engine_peer.h"
+#include "support/engine_peer.h"
 
 namespace tarn::test {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The simulator's protocol engine on the far side of a real pseudo-terminal, served from a
-// thread of the test: tarn-frame runs in the test's process against the same module model
-// that tarn-sim plays. The test opens the pair, hands the slave's path to the tool (--device)
-// and sets the module's state and faults before the command runs.
+// thread of the test: the exchanges (or tarn-frame) run in the test's process against the
+// same module model that tarn-sim plays. The test opens the pair, hands the slave's path to
+// the port (--device for the tool) and sets the module's state and faults before it runs.
 
 #include <atomic>
 #include <functional>
@@ -41,6 +41,10 @@ class EnginePeer {
 
     void start();
     void stop();
+    // Writes bytes to the slave's input directly, whatever the engine does.
+    void send(const std::string& bytes);
+    // Ends the line from the far side: the slave sees a hang-up, as when an adapter is pulled.
+    void hangUp();
 
     // The bodies of every request frame so far, transfer cancel frames included.
     std::vector<std::string> bodies();

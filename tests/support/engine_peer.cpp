@@ -1,4 +1,4 @@
-#include "engine_peer.h"
+#include "support/engine_peer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -91,6 +91,26 @@ void EnginePeer::stop() {
     running_ = false;
     if (thread_.joinable()) {
         thread_.join();
+    }
+}
+
+void EnginePeer::send(const std::string& bytes) {
+    if (master_ >= 0) {
+        ssize_t unused = ::write(master_, bytes.data(), bytes.size());
+        (void)unused;
+    }
+}
+
+void EnginePeer::hangUp() {
+    stop();
+    // The slave this peer holds open would keep the line up.
+    if (slave_ >= 0) {
+        ::close(slave_);
+        slave_ = -1;
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+        master_ = -1;
     }
 }
 
