@@ -180,7 +180,7 @@ void addFileCommands(CLI::App& app, CliRun& run) {
 
     CLI::App* create = fileCommand(app, "new", "Create a frame file holding a new document", o);
     create->add_option("--com", o->com, "COM port the file records (1-4)")
-        ->check(CLI::Range(1, 4))
+        ->check(CLI::Range(1, kComPortCount))
         ->capture_default_str();
     create->add_flag("--sample", o->sample, "fill in a few example frames");
     create->add_flag("--force", o->force, "replace FILE if it exists");
