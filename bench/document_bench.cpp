@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "document/document_passes.h"
-#include "document/frame_file.h"
 #include "document/download_image.h"
+#include "document/frame_file.h"
 #include "seams/silent_ui.h"
 
 namespace {

@@ -12,7 +12,7 @@ namespace tarn {
 inline constexpr int kComPortCount = 4;
 
 inline constexpr std::array<std::string_view, kComPortCount> kComPortNames = {"COM1", "COM2",
-                                                                               "COM3", "COM4"};
+                                                                              "COM3", "COM4"};
 
 // "COM1".."COM4" for comPort 0..3; empty for any other value.
 constexpr std::string_view comPortName(int comPort) {
