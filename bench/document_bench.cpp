@@ -4,13 +4,12 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "document/ui.h"
 #include "document/document_passes.h"
+#include "document/download_image.h"
 #include "document/frame_file.h"
-#include "link/download_image.h"
+#include "seams/silent_ui.h"
 
 namespace {
-
 
 tarn::Documents fullDocuments() {
     tarn::Documents docs;

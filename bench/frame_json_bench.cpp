@@ -2,12 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "document/ui.h"
 #include "editing/frame_json.h"
 #include "editing/segment_editor_state.h"
+#include "seams/silent_ui.h"
 
 namespace {
-
 
 tarn::FrameDocument fullDocument() {
     tarn::Documents docs;

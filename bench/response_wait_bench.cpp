@@ -8,15 +8,14 @@
 #include <QCoreApplication>
 #include <cstdlib>
 
-#include "document/ui.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
+#include "seams/silent_ui.h"
 #include "serial/clock.h"
 #include "serial/qserial_link_port.h"
 
 namespace {
-
 
 void BM_ResponseReaderFullWait(benchmark::State& state) {
     const auto limit = static_cast<std::uint32_t>(state.range(0));

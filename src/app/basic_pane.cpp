@@ -7,6 +7,8 @@
 #include <array>
 
 #include "editing/frame_summary.h"
+#include "document/parameter_words.h"
+#include "document/serial_settings.h"
 #include "ui_RoDodozi.h"
 #include "widgets/latin1_text.h"
 #include "widgets/list_selection.h"
@@ -15,19 +17,23 @@ namespace tarn {
 
 namespace {
 
-constexpr int kHighBaudIndex = 8;  // "76800", offered only on the RS-422 side
+// The list texts of the document's vocabulary as the controls take them.
+QStringList texts(std::span<const std::string_view> items) {
+    QStringList list;
+    for (std::string_view item : items) {
+        list << QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size()));
+    }
+    return list;
+}
 
-const QStringList kBaudRates = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
-
-// The second RS-232C type reads differently depending on who filled the list.
-const QStringList kTypes232Shown = {"Null Modem", "Dial-Up Modem", "Dedicated Modem"};
-const QStringList kTypes232Switched = {"Null Modem", "Dial-up Modem", "Dedicated Modem"};
-const QStringList kTypes422 = {"RS 422", "RS 485"};
+QString text(std::string_view item) {
+    return QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size()));
+}
 
 void removeHighBaud(QComboBox* baud) {
-    if (baud->count() > kHighBaudIndex) {
-        bool wasSelected = baud->currentIndex() == kHighBaudIndex;
-        baud->removeItem(kHighBaudIndex);
+    if (baud->count() > kHighBaudItem) {
+        bool wasSelected = baud->currentIndex() == kHighBaudItem;
+        baud->removeItem(kHighBaudItem);
         // The removed item leaves the list without selection instead of moving it.
         if (wasSelected) {
             baud->setCurrentIndex(-1);
@@ -36,9 +42,9 @@ void removeHighBaud(QComboBox* baud) {
 }
 
 void insertHighBaud(QComboBox* baud) {
-    if (baud->count() == kHighBaudIndex) {
+    if (baud->count() == kHighBaudItem) {
         int current = baud->currentIndex();
-        baud->insertItem(kHighBaudIndex, "76800");
+        baud->insertItem(kHighBaudItem, text(baudItems(kChannel422)[kHighBaudItem]));
         baud->setCurrentIndex(current);
     }
 }
@@ -86,6 +92,16 @@ void setSummaryLabels(::Ui::RoDodozi& form, const FrameSummary& labels) {
     form.bccLabel->setText(textFromBytes(labels.bcc));
 }
 
+// The Type list keeps the width of its longest items when the channel changes.
+void keepTypeListWidth(::Ui::RoDodozi& form) {
+    for (std::uint16_t channel : {kChannel232, kChannel422}) {
+        form.typeList->addItems(texts(lineTypeItems(channel)));
+        form.typeList->addItems(texts(switchedLineTypeItems(channel)));
+    }
+    form.typeList->setMinimumWidth(form.typeList->sizeHint().width());
+    form.typeList->clear();
+}
+
 }  // namespace
 
 void showFrameSummary(::Ui::RoDodozi& form, const FrameDocument& working, int index) {
@@ -105,11 +121,7 @@ void preparePaneControls(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrol
     form.frameList->setMinimumWidth(fm.horizontalAdvance("63 MMMMMMMMMMMMMMM") +
                                     2 * fm.averageCharWidth() + scrollBarWidth);
     form.frameList->setMinimumHeight(fm.lineSpacing() * 10);
-    // The Type list keeps the width of its longest items when the channel changes.
-    form.typeList->addItems(
-        {"Null Modem", "Dial-Up Modem", "Dial-up Modem", "Dedicated Modem", "RS 422", "RS 485"});
-    form.typeList->setMinimumWidth(form.typeList->sizeHint().width());
-    form.typeList->clear();
+    keepTypeListWidth(form);
     // The document keeps single-byte texts: offer only characters that have one.
     form.initCommandEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*"), form.initCommandEdit));
@@ -131,26 +143,25 @@ void initPaneLists(::Ui::RoDodozi& form, const FrameDocument& working) {
     form.dataBitsLabel->setText("Data Bit: ");
     form.parityLabel->setText("Parity: ");
     form.stopBitsLabel->setText("Stop Bit: ");
-    form.monitor4x32Radio->setText("4x32");
-    form.monitor16x20Radio->setText("16x20");
+    form.monitor4x32Radio->setText(text(kMonitorEntryItems[0]));
+    form.monitor16x20Radio->setText(text(kMonitorEntryItems[1]));
     form.frameListLabel->setText("Frame List");
-    form.rs232Radio->setText("RS232 side");
-    form.rs422Radio->setText("RS422 side");
+    form.rs232Radio->setText(text(channelName(kChannel232)));
+    form.rs422Radio->setText(text(channelName(kChannel422)));
 
-    refill(form.baudList, kBaudRates);
-    if (working.channel() == kChannel422) {
-        form.baudList->addItem("76800");
-    }
-    refill(form.dataBitsList, {"7", "8"});
-    refill(form.parityList, {"None", "Odd", "Even"});
-    refill(form.stopBitsList, {"1", "2"});
-    refill(form.typeList, working.channel() == kChannel232 ? kTypes232Shown : kTypes422);
+    // "76800" only when the channel is 422 (any other channel gets the RS-232C rates here).
+    refill(form.baudList,
+           texts(baudItems(working.channel() == kChannel422 ? kChannel422 : kChannel232)));
+    refill(form.dataBitsList, texts(kDataBitItems));
+    refill(form.parityList, texts(kParityItems));
+    refill(form.stopBitsList, texts(kStopBitItems));
+    refill(form.typeList, texts(lineTypeItems(working.channel())));
 }
 
 void fillStationList(::Ui::RoDodozi& form) {
     QStringList stations;
-    for (int i = 0; i < 32; ++i) {
-        stations << QString::asprintf("%02d", i);
+    for (int i = 0; i < kStationCount; ++i) {
+        stations << QString::fromStdString(stationItem(i));
     }
     refill(form.stationList, stations);
     form.stationList->setCurrentIndex(0);
@@ -167,10 +178,8 @@ void showDocument(::Ui::RoDodozi& form, const FrameDocument& working) {
 
     form.typeList->clear();
     removeHighBaud(form.baudList);
-    if (working.channel() == kChannel232) {
-        form.typeList->addItems(kTypes232Shown);
-    } else {
-        form.typeList->addItems(kTypes422);
+    form.typeList->addItems(texts(lineTypeItems(working.channel())));
+    if (working.channel() != kChannel232) {
         insertHighBaud(form.baudList);
     }
     selectItem(form.typeList, static_cast<int>(working.lineType()) - 1);
@@ -180,18 +189,13 @@ void showDocument(::Ui::RoDodozi& form, const FrameDocument& working) {
 
     setSummaryLabels(form, resetFrameSummary());
 
-    std::uint16_t s = working.serialSettings();
-    if (s == kSerialNotSet) {
-        form.baudList->setCurrentIndex(-1);
-        form.dataBitsList->setCurrentIndex(-1);
-        form.parityList->setCurrentIndex(-1);
-        form.stopBitsList->setCurrentIndex(-1);
-    } else {
-        selectItem(form.baudList, s & 0x0F);
-        selectItem(form.dataBitsList, (s & 0x10) ? 1 : 0);
-        selectItem(form.parityList, (s & 0x20) == 0 ? 0 : ((s & 0x40) == 0 ? 1 : 2));
-        selectItem(form.stopBitsList, (s & 0x80) ? 1 : 0);
-    }
+    // 0xFFFF leaves the four lists without selection.
+    const SerialChoice serial =
+        decodeSerialSettings(working.serialSettings()).value_or(SerialChoice{});
+    selectItem(form.baudList, serial.baud);
+    selectItem(form.dataBitsList, serial.dataBits);
+    selectItem(form.parityList, serial.parity);
+    selectItem(form.stopBitsList, serial.stopBits);
 
     form.frameList->clear();
     for (int i = 0; i < kRecordCount; ++i) {
@@ -214,20 +218,9 @@ void readPane(const ::Ui::RoDodozi& form, FrameDocument& working) {
         working.setInitCommand(bytesFromText(form.initCommandEdit->text()));
     }
 
-    int baud = form.baudList->currentIndex();
-    int dataBits = form.dataBitsList->currentIndex();
-    int parity = form.parityList->currentIndex();
-    int stopBits = form.stopBitsList->currentIndex();
-    std::uint16_t settings = kSerialNotSet;
-    if (baud >= 0 || dataBits >= 0 || parity >= 0 || stopBits >= 0) {
-        // A missing baud selection counts as -1 and so fills every bit.
-        int word = baud;
-        word |= dataBits != 0 ? 0x10 : 0;
-        word |= parity == 1 ? 0x20 : (parity == 2 ? 0x60 : 0);
-        word |= stopBits != 0 ? 0x80 : 0;
-        settings = static_cast<std::uint16_t>(word);
-    }
-    working.setSerialSettings(settings);
+    working.setSerialSettings(
+        encodeSerialSettings({form.baudList->currentIndex(), form.dataBitsList->currentIndex(),
+                              form.parityList->currentIndex(), form.stopBitsList->currentIndex()}));
 
     working.setChannel(form.rs232Radio->isChecked() ? kChannel232 : kChannel422);
 }
@@ -237,7 +230,7 @@ void rs232Clicked(::Ui::RoDodozi& form, FrameDocument& working) {
     form.rs422Radio->setChecked(false);
     if (working.channel() == kChannel422) {
         working.setChannel(kChannel232);
-        refill(form.typeList, kTypes232Switched);
+        refill(form.typeList, texts(switchedLineTypeItems(kChannel232)));
         form.typeList->setCurrentIndex(0);
         removeHighBaud(form.baudList);
     }
@@ -248,7 +241,7 @@ void rs422Clicked(::Ui::RoDodozi& form, FrameDocument& working) {
     form.rs422Radio->setChecked(true);
     if (working.channel() == kChannel232) {
         working.setChannel(kChannel422);
-        refill(form.typeList, kTypes422);
+        refill(form.typeList, texts(switchedLineTypeItems(kChannel422)));
         form.typeList->setCurrentIndex(0);
         setInitCommandEnabled(form, false);
         insertHighBaud(form.baudList);

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <vector>
 
 namespace tarn {
 
@@ -14,17 +15,15 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     QCommandLineOption version({"v", "version"}, "Show the version and exit.");
     parser.addOption(help);
     parser.addOption(version);
-    std::array<QCommandLineOption, 4> com = {
-        QCommandLineOption(
-            "com1", "Device that COM1 stands for (default $TARN_COM1 or /dev/ttyS0).", "PATH"),
-        QCommandLineOption(
-            "com2", "Device that COM2 stands for (default $TARN_COM2 or /dev/ttyS1).", "PATH"),
-        QCommandLineOption(
-            "com3", "Device that COM3 stands for (default $TARN_COM3 or /dev/ttyS2).", "PATH"),
-        QCommandLineOption(
-            "com4", "Device that COM4 stands for (default $TARN_COM4 or /dev/ttyS3).", "PATH")};
-    for (const auto& option : com) {
-        parser.addOption(option);
+    std::vector<QCommandLineOption> com;
+    for (int i = 0; i < kComPortCount; ++i) {
+        const QString name = QString::fromLatin1(comPortName(i));
+        com.emplace_back(name.toLower(),
+                         QString("Device that %1 stands for (default $TARN_%1 or /dev/ttyS%2).")
+                             .arg(name)
+                             .arg(i),
+                         "PATH");
+        parser.addOption(com.back());
     }
 
     if (!parser.parse(args)) {
@@ -61,10 +60,11 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     return options;
 }
 
-std::array<QString, 4> comDevices(const PortOverrides& comPaths) {
-    std::array<QString, 4> devices;
+std::array<QString, kComPortCount> comDevices(const PortOverrides& comPaths) {
+    const ComPortPaths paths = resolveComPorts(comPaths);
+    std::array<QString, kComPortCount> devices;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        devices[i] = QString::fromStdString(resolveComPort(static_cast<int>(i), comPaths));
+        devices[i] = QString::fromStdString(paths[i]);
     }
     return devices;
 }

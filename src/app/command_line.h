@@ -22,6 +22,6 @@ struct EditorOptions {
 EditorOptions parseEditorCommandLine(const QStringList& args);
 
 // The device each of COM1..COM4 resolves to, for the Port dialog.
-std::array<QString, 4> comDevices(const PortOverrides& comPaths);
+std::array<QString, kComPortCount> comDevices(const PortOverrides& comPaths);
 
 }  // namespace tarn

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "document/ui.h"
 #include "link/working_dialog.h"
+#include "seams/user_seam.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include "app/file_dialogs.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 #include "state/program_state.h"
 
 namespace tarn {

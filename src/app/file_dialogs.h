@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "document/history_record.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 class QFileDialog;
 class QWidget;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "document/ui.h"
+#include "seams/forwarding_ui.h"
 #include "link/connection.h"
 #include "link/link_context.h"
 #include "state/program_state.h"

@@ -121,7 +121,7 @@ void MainWindow::initialise() {
 
     initPaneLists(*form_, state_.docs.working);
     fillStationList(*form_);
-    form_->initCommandEdit->setMaxLength(23);
+    form_->initCommandEdit->setMaxLength(FrameDocument::kInitCommandSize - 1);
     showDocument();
     showTitle();
     form_->stationList->setFocus(Qt::OtherFocusReason);

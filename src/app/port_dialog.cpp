@@ -7,7 +7,7 @@
 namespace tarn {
 
 PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode,
-                       const std::array<QString, 4>& devices)
+                       const std::array<QString, kComPortCount>& devices)
     : QDialog(parent), form_(std::make_unique<::Ui::PORT>()) {
     form_->setupUi(this);
     connect(form_->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -15,27 +15,30 @@ PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode,
     // Enter means OK from the moment the dialog exists, not only once it is shown.
     form_->buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
-    QLabel* deviceLabels[] = {form_->com1Device, form_->com2Device, form_->com3Device,
-                              form_->com4Device};
-    for (int i = 0; i < 4; ++i) {
-        deviceLabels[i]->setText(devices[static_cast<std::size_t>(i)]);
+    const std::array<QLabel*, kComPortCount> deviceLabels = {form_->com1Device, form_->com2Device,
+                                                             form_->com3Device, form_->com4Device};
+    for (std::size_t i = 0; i < deviceLabels.size(); ++i) {
+        deviceLabels[i]->setText(devices[i]);
     }
-
-    QRadioButton* com[] = {form_->com1Radio, form_->com2Radio, form_->com3Radio, form_->com4Radio};
-    com[comPort >= 0 && comPort <= 2 ? comPort : 3]->setChecked(true);
+    comRadios()[static_cast<std::size_t>(comPortChoice(comPort))]->setChecked(true);
     (cpuMode == 0 ? form_->singleRadio : form_->redundancyRadio)->setChecked(true);
 }
 
 PortDialog::~PortDialog() = default;
 
+std::array<QRadioButton*, kComPortCount> PortDialog::comRadios() const {
+    return {form_->com1Radio, form_->com2Radio, form_->com3Radio, form_->com4Radio};
+}
+
 int PortDialog::chosenComPort() const {
-    if (form_->com1Radio->isChecked()) {
-        return 0;
+    // The first checked of COM1..COM3, else COM4.
+    const auto radios = comRadios();
+    for (int i = 0; i + 1 < kComPortCount; ++i) {
+        if (radios[static_cast<std::size_t>(i)]->isChecked()) {
+            return i;
+        }
     }
-    if (form_->com2Radio->isChecked()) {
-        return 1;
-    }
-    return form_->com3Radio->isChecked() ? 2 : 3;
+    return kComPortCount - 1;
 }
 
 int PortDialog::chosenCpuMode() const {
@@ -43,7 +46,7 @@ int PortDialog::chosenCpuMode() const {
 }
 
 int runPortDialog(QWidget* parent, int& comPort, int& cpuMode,
-                  const std::array<QString, 4>& devices) {
+                  const std::array<QString, kComPortCount>& devices) {
     PortDialog dialog(parent, comPort, cpuMode, devices);
     if (dialog.exec() != QDialog::Accepted) {
         return 0;

@@ -7,9 +7,13 @@
 #include <array>
 #include <memory>
 
+#include "serial/com_port.h"
+
 namespace Ui {
 class PORT;
 }
+
+class QRadioButton;
 
 namespace tarn {
 
@@ -18,7 +22,8 @@ class PortDialog : public QDialog {
 
   public:
     // Shows `comPort` and `cpuMode`, and beside each COM choice the device it resolves to.
-    PortDialog(QWidget* parent, int comPort, int cpuMode, const std::array<QString, 4>& devices);
+    PortDialog(QWidget* parent, int comPort, int cpuMode,
+               const std::array<QString, kComPortCount>& devices);
     ~PortDialog() override;
 
     ::Ui::PORT& form() { return *form_; }
@@ -27,11 +32,13 @@ class PortDialog : public QDialog {
     int chosenCpuMode() const;
 
   private:
+    std::array<QRadioButton*, kComPortCount> comRadios() const;
+
     std::unique_ptr<::Ui::PORT> form_;
 };
 
 // Runs the dialog; OK stores the choice and gives 1, Cancel changes nothing and gives 0.
 int runPortDialog(QWidget* parent, int& comPort, int& cpuMode,
-                  const std::array<QString, 4>& devices);
+                  const std::array<QString, kComPortCount>& devices);
 
 }  // namespace tarn

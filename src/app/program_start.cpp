@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

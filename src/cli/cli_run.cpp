@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <ostream>
 
-#include "cli/commands.h"
-
 namespace tarn {
 
 namespace {
@@ -35,13 +33,14 @@ std::string commandWordsError(CLI::App& app, const std::vector<std::string>& arg
 
 }  // namespace
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                CommandSet commands) {
     CliRun run{out, err};
     CLI::App app{"tarn-frame: inspect, check and compile Tarn frame files, and talk to a module",
                  "tarn-frame"};
     app.set_version_flag("--version", std::string("tarn-frame 0.1.0"));
     app.require_subcommand(1);
-    addCommands(app, run);
+    commands(app, run);
 
     if (std::string error = commandWordsError(app, args); !error.empty()) {
         err << error << '\n';

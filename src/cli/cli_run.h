@@ -1,6 +1,7 @@
 #pragma once
 
-// The command-line tool as a function over streams, so that tests run it like main does.
+// Running a set of tarn-frame commands as a function over streams, so that tests run them
+// like main does.
 
 #include <iosfwd>
 #include <string>
@@ -26,7 +27,12 @@ inline constexpr int kExitUsage = 2;
 // A transfer was cancelled with Ctrl-C (as a shell reports an interrupted program).
 inline constexpr int kExitCancelled = 130;
 
-// Runs tarn-frame with `args` (without the program name); gives the exit status.
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Registers a group of commands (addFileCommands and the like) on the tool.
+using CommandSet = void (*)(CLI::App& app, CliRun& run);
+
+// Runs a tarn-frame that knows the commands `commands` registers with `args` (without the
+// program name); gives the exit status.
+int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                CommandSet commands);
 
 }  // namespace tarn

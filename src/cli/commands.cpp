@@ -1,18 +1,18 @@
 #include "cli/commands.h"
 
-#include <CLI/CLI.hpp>
-
 #include "cli/cli_run.h"
-#include "cli/file_commands.h"
+#include "cli/offline_commands.h"
 #include "cli/online_commands.h"
-#include "cli/text_commands.h"
 
 namespace tarn {
 
 void addCommands(CLI::App& app, CliRun& run) {
-    addFileCommands(app, run);
-    addTextCommands(app, run);
+    addOfflineCommands(app, run);
     addOnlineCommands(app, run);
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runCommands(args, out, err, addCommands);
 }
 
 }  // namespace tarn

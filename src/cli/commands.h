@@ -1,6 +1,10 @@
 #pragma once
 
-// Each group of tarn-frame commands registers its subcommands here.
+// The whole tarn-frame: every group of commands registered on one tool.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -11,5 +15,8 @@ namespace tarn {
 struct CliRun;
 
 void addCommands(CLI::App& app, CliRun& run);
+
+// Runs tarn-frame with `args` (without the program name); gives the exit status.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tarn

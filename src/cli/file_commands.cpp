@@ -12,11 +12,12 @@
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
+#include "document/download_image_file.h"
 #include "document/frame_file.h"
 #include "document/parameter_words.h"
 #include "editing/control_names.h"
 #include "editing/frame_summary.h"
-#include "link/download_image.h"
+#include "serial/com_port.h"
 
 namespace tarn {
 
@@ -139,7 +140,8 @@ bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comP
 
 void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {
     ParameterWords w = describeParameters(doc);
-    out << "COM port: " << comPortName(comPort) << '\n'
+    const std::string_view com = comPortName(comPort);
+    out << "COM port: " << (com.empty() ? std::string_view("none") : com) << '\n'
         << "Channel: " << w.channel << '\n'
         << "Station: " << w.station << '\n'
         << "Type: " << w.type << '\n'
@@ -178,7 +180,7 @@ void addFileCommands(CLI::App& app, CliRun& run) {
 
     CLI::App* create = fileCommand(app, "new", "Create a frame file holding a new document", o);
     create->add_option("--com", o->com, "COM port the file records (1-4)")
-        ->check(CLI::Range(1, 4))
+        ->check(CLI::Range(1, kComPortCount))
         ->capture_default_str();
     create->add_flag("--sample", o->sample, "fill in a few example frames");
     create->add_flag("--force", o->force, "replace FILE if it exists");

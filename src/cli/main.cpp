@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <iostream>
 
-#include "cli/cli_run.h"
+#include "cli/commands.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -61,16 +61,14 @@ ModeDialogState modeState(const MaintenanceOptions& o) {
     return s;
 }
 
-// A reply read with the maintenance receive loop. The loop gives 0, and says nothing, also
-// when the module's reply holds no data bytes; the editor then just shows nothing, but a
-// command that fails must say why.
-bool readReply(CliRun& run, OnlineUi& ui, const std::function<bool()>& read) {
-    const int before = ui.messageCount();
-    const bool ok = read();
-    if (!ok && ui.messageCount() == before && !ui.cancelled()) {
+// A reply read with the maintenance receive loop. A reply that holds no data bytes ends the
+// read without a message; the editor then just shows nothing, but a command that fails must
+// say why.
+bool replyRead(CliRun& run, ReplyOutcome outcome) {
+    if (outcome == ReplyOutcome::Empty) {
         run.err << "tarn-frame: the module's reply held no data\n";
     }
-    return ok;
+    return outcome == ReplyOutcome::Received;
 }
 
 void runModeRead(const MaintenanceOptions& o, CliRun& run) {
@@ -78,9 +76,8 @@ void runModeRead(const MaintenanceOptions& o, CliRun& run) {
     ProgramState state;
     ModeDialogState mode = modeState(o);
     run.exitCode =
-        runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
-            return readReply(run, ui, [&] { return readOperationMode(ctx, mode); });
-        });
+        runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
+                  [&](LinkContext& ctx) { return replyRead(run, readOperationMode(ctx, mode)); });
     if (run.exitCode == kExitOk) {
         printModeState(run.out, mode);
     }
@@ -91,7 +88,7 @@ void runModeWrite(const MaintenanceOptions& o, CliRun& run) {
     ProgramState state;
     ModeDialogState mode = modeState(o);
     auto exchange = [&](LinkContext& ctx) { return writeOperationMode(ctx, mode); };
-    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+    if (!confirmedUpFront(run, ui, o.link, modeWriteQuestion())) {
         return;
     }
     run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
@@ -103,10 +100,9 @@ void runInfo(const MaintenanceOptions& o, CliRun& run) {
     std::string description;
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
-            return readReply(run, ui, [&] {
-                return readSystemInformation(ctx, o.slot, static_cast<SystemInfoKind>(o.what),
-                                             description);
-            });
+            return replyRead(run,
+                             readSystemInformation(ctx, o.slot, static_cast<SystemInfoKind>(o.what),
+                                                   description));
         });
     if (run.exitCode == kExitOk) {
         run.out << "Description: " << printable(description) << '\n';

@@ -9,20 +9,27 @@
 #include "cli/cli_run.h"
 #include "cli/online_ui.h"
 #include "link/connection.h"
+#include "link/exchange_question.h"
 #include "link/link_context.h"
 #include "serial/clock.h"
+#include "serial/com_port.h"
 #include "serial/qserial_link_port.h"
 #include "state/program_state.h"
 
 namespace tarn {
 
 void addLinkOptions(CLI::App& sub, LinkOptions& o) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kComPortCount; ++i) {
+        names.emplace_back(comPortName(i));
+    }
     sub.add_option("--port", o.port, "COM1, COM2, COM3 or COM4")
-        ->check(CLI::IsMember({"COM1", "COM2", "COM3", "COM4"}, CLI::ignore_case));
+        ->transform(CLI::IsMember(names, CLI::ignore_case));
     sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)");
-    for (int i = 0; i < 4; ++i) {
-        sub.add_option("--com" + std::to_string(i + 1), o.com[static_cast<std::size_t>(i)],
-                       "device of COM" + std::to_string(i + 1));
+    for (int i = 0; i < kComPortCount; ++i) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        sub.add_option("--" + CLI::detail::to_lower(name), o.com[static_cast<std::size_t>(i)],
+                       "device of " + name);
     }
     sub.add_option("--cpu", o.cpu, "single, A or B (CPU of a redundant controller)")
         ->check(CLI::IsMember({"single", "A", "B"}, CLI::ignore_case))
@@ -31,25 +38,23 @@ void addLinkOptions(CLI::App& sub, LinkOptions& o) {
 }
 
 int commandComPort(const LinkOptions& o, int fallback) {
-    if (o.port.size() == 4) {
-        return o.port[3] - '1';
-    }
-    return fallback;
+    // --port is taken in any case and stored as the name it matched.
+    const int index = comPortIndex(o.port);
+    return index < 0 ? fallback : index;
 }
 
 bool errIsTerminal(const CliRun& run) {
     return &run.err == &std::cerr && isatty(STDERR_FILENO);
 }
 
-bool confirmedUpFront(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o,
-                      const std::function<bool(LinkContext&)>& exchange) {
+bool confirmedUpFront(CliRun& run, Ui& ui, const LinkOptions& o, const Question& question) {
     if (o.yes) {
         return true;
     }
-    QSerialLinkPort closed;
-    SteadyClock clock;
-    LinkContext ctx(closed, clock, ui, state.linkBusy);
-    exchange(ctx);
+    // The terminal answers a question as --yes says: here it is refused.
+    if (ask(ui, question)) {
+        return true;
+    }
     run.err << "tarn-frame: not confirmed, nothing sent (give --yes to answer yes)\n";
     run.exitCode = kExitFailed;
     return false;

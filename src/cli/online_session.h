@@ -3,9 +3,10 @@
 // One online command from start to end: connect (with the CPU selection), run the exchange,
 // disconnect. The options every online command shares live here.
 
-#include <array>
 #include <functional>
 #include <string>
+
+#include "serial/port_resolver.h"
 
 namespace CLI {
 class App;
@@ -15,15 +16,17 @@ namespace tarn {
 
 class LinkContext;
 class OnlineUi;
+class Ui;
 struct CliRun;
 struct ProgramState;
+struct Question;
 
 struct LinkOptions {
-    std::string port;                // "COM1".."COM4"; empty: the command's default
-    std::string device;              // a device path used in place of the port's own
-    std::array<std::string, 4> com;  // --com1..--com4
-    std::string cpu = "single";      // single, A, B
-    bool yes = false;                // answer the questions yes
+    std::string port;            // "COM1".."COM4"; empty: the command's default
+    std::string device;          // a device path used in place of the port's own
+    PortOverrides com;           // --com1..--com4
+    std::string cpu = "single";  // single, A, B
+    bool yes = false;            // answer the questions yes
 };
 
 // Adds --port, --device, --com1..--com4, --cpu and --yes to `sub`.
@@ -32,11 +35,10 @@ void addLinkOptions(CLI::App& sub, LinkOptions& options);
 // The COM port the command talks through: --port, else `fallback` (0..3).
 int commandComPort(const LinkOptions& options, int fallback);
 
-// Without --yes the exchange runs once over a port that was never opened: it asks its
-// question, the refusal ends it before it sends anything, and the command fails without
-// having connected. With --yes it gives true at once.
-bool confirmedUpFront(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& options,
-                      const std::function<bool(LinkContext&)>& exchange);
+// The step before connecting for an exchange that asks `question` first. With --yes it gives
+// true at once: the exchange asks and the answer is yes. Without it the question is shown
+// here, before anything is opened, and refused: the command fails without having connected.
+bool confirmedUpFront(CliRun& run, Ui& ui, const LinkOptions& options, const Question& question);
 
 // Connects through `comPort`, runs `exchange` and disconnects; gives the exit status:
 // ok, failed, or cancelled when a transfer was cancelled with Ctrl-C.

@@ -30,7 +30,6 @@ Answer OnlineUi::showMessage(std::string_view text, std::string_view caption, Ic
                              Buttons buttons) {
     // A message in the middle of a progress bar starts on a line of its own.
     endBar();
-    lastMessage_ = std::string(caption) + ": " + std::string(text);
     return TerminalUi::showMessage(text, caption, icon, buttons);
 }
 

@@ -23,10 +23,6 @@ class OnlineUi : public TerminalUi {
     void closeWorking() override;
     void serveMessages() override;
 
-    // The last message shown, "Caption: text"; an exchange that gives nothing tells its
-    // outcome by it.
-    const std::string& lastMessage() const { return lastMessage_; }
-
     // True once a transfer was cancelled.
     bool cancelled() const { return cancelled_; }
 
@@ -41,7 +37,6 @@ class OnlineUi : public TerminalUi {
     bool barShown_ = false;
     bool cancelled_ = false;
     std::string text_;
-    std::string lastMessage_;
     struct sigaction previous_ {};
 };
 

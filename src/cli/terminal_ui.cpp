@@ -8,7 +8,6 @@ TerminalUi::TerminalUi(std::ostream& err, bool answerYes) : err_(err), answerYes
 
 Answer TerminalUi::showMessage(std::string_view text, std::string_view caption, Icon,
                                Buttons buttons) {
-    ++messageCount_;
     err_ << caption << ": " << text << '\n';
     err_.flush();
     switch (buttons) {

@@ -5,7 +5,7 @@
 
 #include <iosfwd>
 
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
@@ -23,14 +23,10 @@ class TerminalUi : public Ui {
     void keepPainted() override;
     bool chooseCpu(int& cpuMode) override;
 
-    // How many messages were shown; a command that fails has shown at least one.
-    int messageCount() const { return messageCount_; }
-
   protected:
     std::ostream& err_;
     bool answerYes_;
     bool* cancelFlag_ = nullptr;
-    int messageCount_ = 0;
 };
 
 }  // namespace tarn

@@ -42,7 +42,7 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     auto exchange = [&](LinkContext& ctx) {
         return writeToModule(ctx, state.docs.working, state.writeChoice, o.file, qpath(o.imageDir));
     };
-    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+    if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
         return;
     }
     run.exitCode =
@@ -72,7 +72,7 @@ void runRead(const TransferOptions& o, CliRun& run) {
     auto exchange = [&](LinkContext& ctx) {
         return readFromModule(ctx, state.docs.working, state.readChoice, o.file);
     };
-    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+    if (!confirmedUpFront(run, ui, o.link, readQuestion(state.readChoice, o.file))) {
         return;
     }
     const int comPort = commandComPort(o.link, state.comPort);
@@ -94,14 +94,10 @@ void runRunOrStop(const TransferOptions& o, CliRun& run, bool start) {
     state.runStopChoice.slot = o.slot;
     state.runStopChoice.channel = o.side;
     auto exchange = [&](LinkContext& ctx) {
-        if (start) {
-            // The run exchange gives nothing; its closing message tells the outcome.
-            runChannel(ctx, o.slot, o.side);
-            return ui.lastMessage() == "Start: OK !!";
-        }
-        return stopChannel(ctx, o.slot, o.side, true);
+        return start ? runChannel(ctx, o.slot, o.side) : stopChannel(ctx, o.slot, o.side, true);
     };
-    if (!confirmedUpFront(run, ui, state, o.link, exchange)) {
+    const Question question = start ? runQuestion(o.slot, o.side) : stopQuestion(o.slot, o.side);
+    if (!confirmedUpFront(run, ui, o.link, question)) {
         return;
     }
     run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);

@@ -47,7 +47,8 @@ inline void writeText(std::span<std::uint8_t> field, std::string_view text) {
 inline bool textEquals(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     std::size_t na = textLength(a);
     std::size_t nb = textLength(b);
-    return na == nb && std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(na), b.begin());
+    return na == nb &&
+           std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(na), b.begin());
 }
 
 }  // namespace tarn

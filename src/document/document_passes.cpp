@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
+#include "document/download_image.h"
+
 namespace tarn {
 
 namespace {
-
-constexpr std::uint16_t kFirstEntryOffset = 4;
-constexpr std::uint16_t kEntryHeadSize = 32;
-constexpr std::uint16_t kEntryTailSize = 40;
 
 bool hasArrayNone(ConstRecordView r) {
     for (int j = 0; j < kSlotCount; ++j) {
@@ -54,7 +52,8 @@ bool checkResponseFrames(const FrameDocument& doc, Ui& ui) {
 }
 
 void layoutDocument(FrameDocument& doc) {
-    std::uint16_t offset = kFirstEntryOffset;
+    // The running offset into the download image: where the next entry begins.
+    std::uint16_t offset = kImageHeadSize;
     std::uint16_t count = 0;
     int last = 0;
     for (int i = 0; i < kRecordCount; ++i) {
@@ -64,7 +63,6 @@ void layoutDocument(FrameDocument& doc) {
         }
         last = i;
         ++count;
-        offset = static_cast<std::uint16_t>(offset + kEntryHeadSize);
         std::uint16_t segments = 0;
         std::uint16_t arrays = 0;
         for (int j = 0; j < kSlotCount; ++j) {
@@ -77,26 +75,15 @@ void layoutDocument(FrameDocument& doc) {
                 ++arrays;
             }
             s.setIndex(static_cast<std::uint16_t>(j));
-            offset = static_cast<std::uint16_t>(offset + kSlotSize);
         }
         r.setSegmentCount(segments);
         r.setArrayCount(arrays);
-        offset = static_cast<std::uint16_t>(offset + kEntryTailSize);
+        offset = static_cast<std::uint16_t>(offset + entrySize(segments));
         r.setNextOffset(offset);
     }
     doc.record(last).setNextOffset(0);
     doc.setImageLength(static_cast<std::uint16_t>(offset - 2));
     doc.setFrameCount(count);
-}
-
-std::size_t frameEntrySize(ConstRecordView record) {
-    std::size_t size = kEntryHeadSize + kEntryTailSize;
-    for (int j = 0; j < kSlotCount; ++j) {
-        if (!record.slot(j).isNull()) {
-            size += kSlotSize;
-        }
-    }
-    return size;
 }
 
 }  // namespace tarn

@@ -4,7 +4,7 @@
 // file or compiled into the download image): the check first, the layout only when it passes.
 
 #include "document/frame_document.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
@@ -15,8 +15,5 @@ bool checkResponseFrames(const FrameDocument& doc, Ui& ui);
 // Fills the computed fields: slot indexes, per-frame counts, the chain of offsets into the
 // download image, the image length and the frame count.
 void layoutDocument(FrameDocument& doc);
-
-// Bytes a defined frame takes in the download image: 72 plus 38 per non-null slot.
-std::size_t frameEntrySize(ConstRecordView record);
 
 }  // namespace tarn

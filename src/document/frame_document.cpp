@@ -7,7 +7,8 @@ namespace tarn {
 namespace {
 
 // The default check range "H[1]~T[0]" in its written form.
-constexpr std::array<std::uint8_t, 9> kDefaultRange = {'H', '[', 1, ']', '~', 'T', '[', 0, ']'};
+constexpr std::array<std::uint8_t, BccView::kRangeSize> kDefaultRange = {'H', '[', 1, ']', '~',
+                                                                         'T', '[', 0, ']'};
 
 void resetRecord(RecordView r) {
     r.setTxRx(1);
@@ -73,9 +74,13 @@ void resetDocument(Documents& docs) {
     }
 }
 
-void copySavedToWorking(Documents& docs) { docs.working = docs.saved; }
+void copySavedToWorking(Documents& docs) {
+    docs.working = docs.saved;
+}
 
-void copyWorkingToSaved(Documents& docs) { docs.saved = docs.working; }
+void copyWorkingToSaved(Documents& docs) {
+    docs.saved = docs.working;
+}
 
 bool isUnchanged(const Documents& docs) {
     const FrameDocument& s = docs.saved;
@@ -114,6 +119,8 @@ void clearRecord(RecordView r, std::uint16_t txRx) {
     r.responseNameBytes()[0] = 0;
 }
 
-void clearFrame(Documents& docs, int index) { clearRecord(docs.working.record(index), 1); }
+void clearFrame(Documents& docs, int index) {
+    clearRecord(docs.working.record(index), 1);
+}
 
 }  // namespace tarn

@@ -50,17 +50,15 @@ namespace detail {
 // std::uint8_t for a writable view, const std::uint8_t for a read-only one.
 template <typename Byte>
 class ViewBase {
-public:
+  public:
     static constexpr bool kWritable = !std::is_const_v<Byte>;
 
     explicit ViewBase(Byte* p) : p_(p) {}
     Byte* data() const { return p_; }
 
-protected:
+  protected:
     std::uint16_t u16(std::size_t off) const { return readU16le(p_ + off); }
-    void setU16(std::size_t off, std::uint16_t v) const
-        requires kWritable
-    {
+    void setU16(std::size_t off, std::uint16_t v) const requires kWritable {
         writeU16le(p_ + off, v);
     }
     template <std::size_t N>
@@ -78,12 +76,13 @@ template <typename Byte>
 class BasicBccView : public detail::ViewBase<Byte> {
     using Base = detail::ViewBase<Byte>;
 
-public:
+  public:
     using Base::Base;
     // A writable view reads as a read-only one.
     template <typename Other>
-        requires(std::is_const_v<Byte> && std::is_same_v<Other, std::remove_const_t<Byte>>)
-    BasicBccView(const BasicBccView<Other>& other) : Base(other.data()) {}
+    requires(std::is_const_v<Byte>&& std::is_same_v<Other, std::remove_const_t<Byte>>)
+        BasicBccView(const BasicBccView<Other>& other)
+        : Base(other.data()) {}
     static constexpr std::size_t kRangeSize = 9;
 
     std::span<Byte, kBccSize> bytes() const { return this->template field<kBccSize>(0); }
@@ -109,12 +108,13 @@ template <typename Byte>
 class BasicSlotView : public detail::ViewBase<Byte> {
     using Base = detail::ViewBase<Byte>;
 
-public:
+  public:
     using Base::Base;
     // A writable view reads as a read-only one.
     template <typename Other>
-        requires(std::is_const_v<Byte> && std::is_same_v<Other, std::remove_const_t<Byte>>)
-    BasicSlotView(const BasicSlotView<Other>& other) : Base(other.data()) {}
+    requires(std::is_const_v<Byte>&& std::is_same_v<Other, std::remove_const_t<Byte>>)
+        BasicSlotView(const BasicSlotView<Other>& other)
+        : Base(other.data()) {}
     static constexpr std::size_t kTextSize = 32;
 
     std::span<Byte, kSlotSize> bytes() const { return this->template field<kSlotSize>(0); }
@@ -152,12 +152,13 @@ template <typename Byte>
 class BasicRecordView : public detail::ViewBase<Byte> {
     using Base = detail::ViewBase<Byte>;
 
-public:
+  public:
     using Base::Base;
     // A writable view reads as a read-only one.
     template <typename Other>
-        requires(std::is_const_v<Byte> && std::is_same_v<Other, std::remove_const_t<Byte>>)
-    BasicRecordView(const BasicRecordView<Other>& other) : Base(other.data()) {}
+    requires(std::is_const_v<Byte>&& std::is_same_v<Other, std::remove_const_t<Byte>>)
+        BasicRecordView(const BasicRecordView<Other>& other)
+        : Base(other.data()) {}
     static constexpr std::size_t kNameSize = 16;
     static constexpr std::size_t kListSize = 8;
     static constexpr std::size_t kSlotsOffset = 32;
@@ -174,7 +175,8 @@ public:
     std::uint16_t segmentCount() const { return this->u16(28); }
     std::uint16_t arrayCount() const { return this->u16(30); }
     BasicSlotView<Byte> slot(int j) const {
-        return BasicSlotView<Byte>(this->p_ + kSlotsOffset + kSlotSize * static_cast<std::size_t>(j));
+        return BasicSlotView<Byte>(this->p_ + kSlotsOffset +
+                                   kSlotSize * static_cast<std::size_t>(j));
     }
     std::span<Byte, kListSize> tail() const { return this->template field<kListSize>(kTailOffset); }
     BasicBccView<Byte> bcc() const { return BasicBccView<Byte>(this->p_ + kBccOffset); }
@@ -204,7 +206,7 @@ using RecordView = BasicRecordView<std::uint8_t>;
 using ConstRecordView = BasicRecordView<const std::uint8_t>;
 
 class FrameDocument {
-public:
+  public:
     static constexpr std::size_t kInitCommandSize = 24;
     using Image = std::array<std::uint8_t, kDocumentSize>;
 
@@ -241,7 +243,8 @@ public:
 
     // Bytes 2..31: station up to the end of initCommand, exchanged with the module as is.
     std::span<std::uint8_t, kBasicBlockSize> basicBlock() {
-        return std::span<std::uint8_t, kBasicBlockSize>(data() + kBasicBlockOffset, kBasicBlockSize);
+        return std::span<std::uint8_t, kBasicBlockSize>(data() + kBasicBlockOffset,
+                                                        kBasicBlockSize);
     }
     std::span<const std::uint8_t, kBasicBlockSize> basicBlock() const {
         return std::span<const std::uint8_t, kBasicBlockSize>(data() + kBasicBlockOffset,
@@ -257,7 +260,7 @@ public:
 
     friend bool operator==(const FrameDocument&, const FrameDocument&) = default;
 
-private:
+  private:
     Image image_;
 };
 

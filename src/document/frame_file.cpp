@@ -4,12 +4,13 @@
 
 #include "document/document_passes.h"
 #include "document/whole_file.h"
+#include "serial/com_port.h"
 
 namespace tarn {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 4> kComPortFactors = {1, 10, 20, 30};
+constexpr std::array<std::uint16_t, kComPortCount> kComPortFactors = {1, 10, 20, 30};
 
 void reportOpenFailure(Ui& ui) {
     ui.showMessage("Can't open the frame file.", "File Open Error", Icon::Warning, Buttons::Ok);
@@ -22,30 +23,25 @@ void reportSaveFailure(Ui& ui) {
 }  // namespace
 
 std::uint16_t comPortFactor(int comPort) {
-    if (comPort < 0 || comPort >= static_cast<int>(kComPortFactors.size())) {
+    if (comPort < 0 || comPort >= kComPortCount) {
         return 1;
     }
     return kComPortFactors[static_cast<std::size_t>(comPort)];
 }
 
 int decodeChannelWord(std::uint16_t stored, std::uint16_t& channel) {
-    switch (stored) {
-        case 232:
-        case 422:
-            channel = stored;
-            return 0;
-        case 2320:
-        case 4220:
-            channel = stored / 10;
-            return 1;
-        case 4640:
-        case 8440:
-            channel = stored / 20;
-            return 2;
-        default:
-            channel = stored / 30;
-            return 3;
+    // COM1..COM3 are known by the words their two channels give; any other word is COM4's.
+    constexpr int kLast = kComPortCount - 1;
+    for (int comPort = 0; comPort < kLast; ++comPort) {
+        for (std::uint16_t side : {kChannel232, kChannel422}) {
+            if (stored == encodeChannelWord(side, comPort)) {
+                channel = side;
+                return comPort;
+            }
+        }
     }
+    channel = static_cast<std::uint16_t>(stored / comPortFactor(kLast));
+    return kLast;
 }
 
 std::uint16_t encodeChannelWord(std::uint16_t channel, int comPort) {

@@ -9,7 +9,7 @@
 
 #include "document/frame_document.h"
 #include "document/history_record.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

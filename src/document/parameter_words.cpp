@@ -1,6 +1,9 @@
 #include "document/parameter_words.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "document/serial_settings.h"
 
 namespace tarn {
 
@@ -9,13 +12,14 @@ namespace {
 constexpr std::string_view kNone = "none";
 
 constexpr std::string_view kRs232Types[] = {"Null Modem", "Dial-Up Modem", "Dedicated Modem"};
+constexpr std::string_view kRs232TypesSwitched[] = {"Null Modem", "Dial-up Modem",
+                                                    "Dedicated Modem"};
 constexpr std::string_view kRs422Types[] = {"RS 422", "RS 485"};
 constexpr std::string_view kBauds[] = {"300",  "600",   "1200",  "2400", "4800",
                                        "9600", "19200", "38400", "76800"};
 
-template <typename List>
-std::string item(const List& list, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= std::size(list)) {
+std::string item(std::span<const std::string_view> list, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
         return std::string(kNone);
     }
     return std::string(list[static_cast<std::size_t>(index)]);
@@ -23,39 +27,35 @@ std::string item(const List& list, int index) {
 
 }  // namespace
 
-std::vector<std::string_view> lineTypeItems(std::uint16_t channel) {
+std::span<const std::string_view> lineTypeItems(std::uint16_t channel) {
     if (channel == kChannel232) {
-        return {std::begin(kRs232Types), std::end(kRs232Types)};
+        return kRs232Types;
     }
-    return {std::begin(kRs422Types), std::end(kRs422Types)};
+    return kRs422Types;
 }
 
-std::vector<std::string_view> baudItems(std::uint16_t channel) {
-    std::size_t n = channel == kChannel232 ? 8 : 9;
-    return {kBauds, kBauds + n};
+std::span<const std::string_view> switchedLineTypeItems(std::uint16_t channel) {
+    if (channel == kChannel232) {
+        return kRs232TypesSwitched;
+    }
+    return kRs422Types;
 }
 
-std::optional<SerialChoice> decodeSerialSettings(std::uint16_t s) {
-    if (s == kSerialNotSet) {
-        return std::nullopt;
-    }
-    int parity = 0;
-    if (s & 0x20) {
-        parity = (s & 0x40) ? 2 : 1;
-    }
-    return SerialChoice{s & 0x0F, (s & 0x10) ? 1 : 0, parity, (s & 0x80) ? 1 : 0};
+std::span<const std::string_view> baudItems(std::uint16_t channel) {
+    return std::span<const std::string_view>(kBauds).first(
+        channel == kChannel232 ? kHighBaudItem : kHighBaudItem + 1);
+}
+
+std::string stationItem(int station) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", station);
+    return buf;
 }
 
 ParameterWords describeParameters(const FrameDocument& doc) {
     ParameterWords w;
     w.channel = std::string(channelName(doc.channel()));
-    if (doc.station() <= 31) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%02d", doc.station());
-        w.station = buf;
-    } else {
-        w.station = std::string(kNone);
-    }
+    w.station = doc.station() < kStationCount ? stationItem(doc.station()) : std::string(kNone);
     w.type = item(lineTypeItems(doc.channel()), doc.lineType() - 1);
     if (std::optional<SerialChoice> c = decodeSerialSettings(doc.serialSettings())) {
         w.baud = item(baudItems(doc.channel()), c->baud);
@@ -70,14 +70,6 @@ ParameterWords describeParameters(const FrameDocument& doc) {
     return w;
 }
 
-std::string_view comPortName(int comPort) {
-    constexpr std::string_view kPorts[] = {"COM1", "COM2", "COM3", "COM4"};
-    if (comPort < 0 || comPort > 3) {
-        return kNone;
-    }
-    return kPorts[comPort];
-}
-
 std::string_view channelName(std::uint16_t channel) {
     switch (channel) {
         case kChannel232:
@@ -90,7 +82,7 @@ std::string_view channelName(std::uint16_t channel) {
 }
 
 std::string_view monitorEntryName(std::uint8_t monitorEntry) {
-    return monitorEntry == 0 ? "4x32" : "16x20";
+    return kMonitorEntryItems[monitorEntry == 0 ? 0 : 1];
 }
 
 std::string_view directionName(std::uint16_t txRx) {

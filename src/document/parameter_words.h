@@ -1,35 +1,37 @@
 #pragma once
 
-// The words the basic parameters and frame records are shown with: the lists of the
-// editor's pane and the lines of `tarn-frame show` come from the same tables.
+// The words the basic parameters and frame records are shown with. The editor's pane fills
+// its lists from these tables, `tarn-frame show` prints them and the JSON text form writes
+// and reads them; no other copy exists.
 
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document/frame_document.h"
 
 namespace tarn {
 
-// Type list items as the document shows them: the RS-232C list for channel 232, the
-// RS-422 list for any other channel.
-std::vector<std::string_view> lineTypeItems(std::uint16_t channel);
-// Baud list items: "76800" only on a channel other than 232.
-std::vector<std::string_view> baudItems(std::uint16_t channel);
+// Type list items as showDocument fills them: the RS-232C list for channel 232, the RS-422
+// list for any other channel.
+std::span<const std::string_view> lineTypeItems(std::uint16_t channel);
+// The same lists as a click on a channel radio fills them: the second RS-232C item reads
+// "Dial-up Modem" there.
+std::span<const std::string_view> switchedLineTypeItems(std::uint16_t channel);
+
+// Baud list items: "76800" (item kHighBaudItem) only on a channel other than 232.
+std::span<const std::string_view> baudItems(std::uint16_t channel);
+inline constexpr int kHighBaudItem = 8;
 inline constexpr std::string_view kDataBitItems[] = {"7", "8"};
 inline constexpr std::string_view kParityItems[] = {"None", "Odd", "Even"};
 inline constexpr std::string_view kStopBitItems[] = {"1", "2"};
+// `monitorEntry` 0 and 1 (any other value shows as the second).
+inline constexpr std::string_view kMonitorEntryItems[] = {"4x32", "16x20"};
 
-// List positions that `serialSettings` selects; nothing when it is 0xFFFF.
-struct SerialChoice {
-    int baud;
-    int dataBits;
-    int parity;
-    int stopBits;
-};
-std::optional<SerialChoice> decodeSerialSettings(std::uint16_t serialSettings);
+// Station list items "00" to "31".
+inline constexpr int kStationCount = 32;
+std::string stationItem(int station);
 
 // The basic parameters in words; a value no list offers reads "none".
 struct ParameterWords {
@@ -45,7 +47,6 @@ struct ParameterWords {
 };
 ParameterWords describeParameters(const FrameDocument& doc);
 
-std::string_view comPortName(int comPort);            // "COM1".."COM4"
 std::string_view channelName(std::uint16_t channel);  // "RS232 side", "RS422 side", "none"
 std::string_view monitorEntryName(std::uint8_t monitorEntry);
 std::string_view directionName(std::uint16_t txRx);  // "none", "Send", "Receive"

@@ -21,24 +21,10 @@ std::optional<std::string_view> nameOf(const std::array<std::string_view, N>& na
     return names[code - 1];
 }
 
-template <std::size_t N>
-std::optional<std::uint8_t> codeOf(const std::array<std::string_view, N>& names,
-                                   std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (names[i] == name) {
-            return static_cast<std::uint8_t>(i + 1);
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string_view> bccRuleName(std::uint8_t rule) {
     return nameOf(kRuleNames, rule);
-}
-std::optional<std::uint8_t> bccRuleCode(std::string_view name) {
-    return codeOf(kRuleNames, name);
 }
 std::span<const std::string_view> bccRuleNames() {
     return kRuleNames;
@@ -49,9 +35,6 @@ std::span<const std::string_view> bccDataTypeNames() {
 
 std::optional<std::string_view> bccDataTypeName(std::uint8_t dataType) {
     return nameOf(kDataTypeNames, dataType);
-}
-std::optional<std::uint8_t> bccDataTypeCode(std::string_view name) {
-    return codeOf(kDataTypeNames, name);
 }
 
 }  // namespace tarn

@@ -44,7 +44,7 @@ std::optional<std::uint8_t> readIndex(std::string_view text) {
 
 }  // namespace
 
-std::string formatRange(const std::array<std::uint8_t, 9>& range) {
+std::string formatRange(const std::array<std::uint8_t, BccView::kRangeSize>& range) {
     // "%c[%d]~%c[%d]", built by hand so that a NUL area letter does not end the text.
     std::string out;
     out += static_cast<char>(range[0]);
@@ -54,8 +54,8 @@ std::string formatRange(const std::array<std::uint8_t, 9>& range) {
     return out;
 }
 
-std::optional<std::array<std::uint8_t, 9>> parseRange(std::string_view text) {
-    std::array<std::uint8_t, 9> range{};
+std::optional<std::array<std::uint8_t, BccView::kRangeSize>> parseRange(std::string_view text) {
+    std::array<std::uint8_t, BccView::kRangeSize> range{};
     if (text.size() < 2) {
         return std::nullopt;
     }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/ui.h"
 #include "editing/segment_editor_state.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
@@ -42,10 +42,10 @@ void clickBccRule(BccDialogState& dialog, int rule);
 bool readBccDialog(const BccDialogState& dialog, WorkingBcc& bcc, Ui& ui);
 
 // The nine range bytes written as text ("%c[%d]~%c[%d]"), as the dialog shows them.
-std::string formatRange(const std::array<std::uint8_t, 9>& range);
+std::string formatRange(const std::array<std::uint8_t, BccView::kRangeSize>& range);
 // The range bytes of a range text, or nothing when the text does not follow the range
 // syntax or an index lies outside 0..255.
-std::optional<std::array<std::uint8_t, 9>> parseRange(std::string_view text);
+std::optional<std::array<std::uint8_t, BccView::kRangeSize>> parseRange(std::string_view text);
 
 // "&ff", "|5", "^0" for the mask operations 1..3; nothing for another operation.
 std::optional<std::string> formatMask(std::uint8_t maskOp, std::uint8_t maskValue);

@@ -23,12 +23,12 @@ constexpr std::array<NameRow, 33> kControlNames = {{
 }};
 
 // The tail's extra row: the place of the block check character.
-constexpr NameRow kBccRow = {254, "BCC"};
+constexpr NameRow kBccRow = {kBccMarker, "BCC"};
 
-std::string formatList(std::span<const std::uint8_t, 8> bytes, bool tail) {
+std::string formatList(std::span<const std::uint8_t, RecordView::kListSize> bytes, bool tail) {
     std::string text;
     for (std::uint8_t b : bytes) {
-        if (b == 253) {
+        if (b == kListEnd) {
             break;
         }
         text += '[';
@@ -44,7 +44,7 @@ std::string formatList(std::span<const std::uint8_t, 8> bytes, bool tail) {
 
 ParsedList parseList(std::string_view text, bool tail) {
     ParsedList out;
-    out.bytes.fill(253);
+    out.bytes.fill(kListEnd);
     std::string token;
     for (char c : text) {
         if (c == '[') {
@@ -113,11 +113,11 @@ std::optional<std::uint8_t> controlCode(std::string_view name, bool tail) {
     return std::nullopt;
 }
 
-std::string formatHeader(std::span<const std::uint8_t, 8> header) {
+std::string formatHeader(std::span<const std::uint8_t, RecordView::kListSize> header) {
     return formatList(header, false);
 }
 
-std::string formatTail(std::span<const std::uint8_t, 8> tail) {
+std::string formatTail(std::span<const std::uint8_t, RecordView::kListSize> tail) {
     return formatList(tail, true);
 }
 
@@ -156,12 +156,12 @@ std::string bytesToHex(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-bool tailHasBcc(std::span<const std::uint8_t, 8> tail) {
+bool tailHasBcc(std::span<const std::uint8_t, RecordView::kListSize> tail) {
     for (std::uint8_t b : tail) {
-        if (b == 253) {
+        if (b == kListEnd) {
             return false;
         }
-        if (b == 254) {
+        if (b == kBccMarker) {
             return true;
         }
     }

@@ -12,20 +12,22 @@
 #include <string_view>
 #include <vector>
 
+#include "document/frame_document.h"
+
 namespace tarn {
 
-using ByteList = std::array<std::uint8_t, 8>;
+using ByteList = std::array<std::uint8_t, RecordView::kListSize>;
 
 // The name of `code` in the header table (codes 0..31 and 127), or in the tail table (which
-// adds 254 "BCC"); nothing when the code has no name there.
+// adds kBccMarker "BCC"); nothing when the code has no name there.
 std::optional<std::string_view> controlName(std::uint8_t code, bool tail);
 // The code named `name` (already upper case) in the header or tail table.
 std::optional<std::uint8_t> controlCode(std::string_view name, bool tail);
 
-std::string formatHeader(std::span<const std::uint8_t, 8> header);
-std::string formatTail(std::span<const std::uint8_t, 8> tail);
+std::string formatHeader(std::span<const std::uint8_t, RecordView::kListSize> header);
+std::string formatTail(std::span<const std::uint8_t, RecordView::kListSize> tail);
 
-// What a bracket text yields: the eight list bytes (253 after the last one given) and how
+// What a bracket text yields: the eight list bytes (kListEnd after the last one given) and how
 // many bytes the text gave in all, which may exceed eight; bytes past the eighth are dropped.
 struct ParsedList {
     ByteList bytes;
@@ -42,7 +44,7 @@ ParsedList parseTail(std::string_view text);
 std::vector<std::uint8_t> hexToBytes(std::string_view text);
 std::string bytesToHex(std::span<const std::uint8_t> bytes);
 
-bool tailHasBcc(std::span<const std::uint8_t, 8> tail);
+bool tailHasBcc(std::span<const std::uint8_t, RecordView::kListSize> tail);
 bool hasBccToken(std::string_view text);
 
 }  // namespace tarn

@@ -13,6 +13,8 @@
 #include "editing/frame_json_parameters.h"
 #include "editing/json_fields.h"
 #include "editing/segment_editor_state.h"
+#include "seams/forwarding_ui.h"
+#include "seams/silent_ui.h"
 
 namespace tarn {
 
@@ -20,7 +22,7 @@ namespace {
 
 // The nine range bytes written out in full: the letters, opening characters and separator as
 // they are, the indexes in decimal.
-std::string fullRangeText(const std::array<std::uint8_t, 9>& r) {
+std::string fullRangeText(const std::array<std::uint8_t, BccView::kRangeSize>& r) {
     std::string t;
     t += static_cast<char>(r[0]);
     t += static_cast<char>(r[1]);
@@ -40,15 +42,13 @@ class RecordMessagesUi : public ForwardingUi {
     RecordMessagesUi(Ui& inner, int record) : ForwardingUi(inner), record_(record) {}
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
                        Buttons buttons) override {
-        return inner().showMessage(
-            std::string(text) + " (record " + std::to_string(record_) + ")", caption, icon,
-            buttons);
+        return inner().showMessage(std::string(text) + " (record " + std::to_string(record_) + ")",
+                                   caption, icon, buttons);
     }
 
   private:
     int record_;
 };
-
 
 FrameDocument newDocument() {
     Documents docs;
@@ -89,7 +89,7 @@ Json exportBcc(ConstBccView b) {
     j["rule"] = rule ? Json(std::string(*rule)) : Json(b.rule());
     auto type = bccDataTypeName(b.dataType());
     j["dataType"] = type ? Json(std::string(*type)) : Json(b.dataType());
-    std::array<std::uint8_t, 9> range;
+    std::array<std::uint8_t, BccView::kRangeSize> range;
     std::ranges::copy(b.range(), range.begin());
     std::string text = fullRangeText(range);
     j["range"] = latin1ToUtf8(text);
@@ -191,7 +191,7 @@ bool readSegment(const Json& seg, const std::string& path, SegmentEditorState& e
     }
     c.type = kTypeArray;
     // The store stops silently on a longer name; here it is an error naming the key.
-    if (!rd.text(seg, "array", path, 31, c.text)) {
+    if (!rd.text(seg, "array", path, SlotView::kTextSize - 1, c.text)) {
         return false;
     }
     const Json& type = seg.at("dataType");
@@ -236,7 +236,7 @@ bool readBcc(const Json& bcc, const std::string& path, WorkingBcc& out, long& co
             return rd.fail(JsonReader::join(path, "range"), "must be a string");
         }
         std::vector<std::uint8_t> bytes;
-        if (!rd.hex(bcc, "rangeHex", path, 9, bytes)) {
+        if (!rd.hex(bcc, "rangeHex", path, BccView::kRangeSize, bytes)) {
             return false;
         }
         std::ranges::copy(bytes, out.range.begin());
@@ -341,10 +341,12 @@ int importFrame(const Json& frame, const std::string& path, FrameDocument& doc,
         return -1;
     }
     std::vector<std::uint8_t> headerHex, tailHex;
-    if (frame.contains("headerHex") && !rd.hex(frame, "headerHex", path, 8, headerHex)) {
+    if (frame.contains("headerHex") &&
+        !rd.hex(frame, "headerHex", path, RecordView::kListSize, headerHex)) {
         return -1;
     }
-    if (frame.contains("tailHex") && !rd.hex(frame, "tailHex", path, 8, tailHex)) {
+    if (frame.contains("tailHex") &&
+        !rd.hex(frame, "tailHex", path, RecordView::kListSize, tailHex)) {
         return -1;
     }
     const Json& segments = frame.at("segments");

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "document/frame_document.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

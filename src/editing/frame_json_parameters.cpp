@@ -1,11 +1,12 @@
 #include "editing/frame_json_parameters.h"
 
-#include <algorithm>
-#include <array>
+#include <charconv>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "document/parameter_words.h"
+#include "document/serial_settings.h"
+#include "serial/com_port.h"
 
 namespace tarn {
 
@@ -14,61 +15,41 @@ namespace {
 constexpr std::string_view kNotSet = "not set";
 constexpr std::string_view kNoLineType = "none";
 
-constexpr std::array<int, 9> kBaudRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 76800};
-constexpr std::array<int, 2> kDataBits = {7, 8};
-constexpr std::array<int, 2> kStopBits = {1, 2};
-constexpr std::array<std::string_view, 2> kMonitorEntries = {"4x32", "16x20"};
-constexpr std::array<std::string_view, 4> kComPorts = {"COM1", "COM2", "COM3", "COM4"};
-
-// List positions of the four serial lists; -1 "not set".
-struct SerialKeys {
-    int baud = -1;
-    int dataBits = -1;
-    int parity = -1;
-    int stopBits = -1;
-};
-
-// The word the pane's lists give for these positions: a missing baud rate makes the whole
-// word "not set", a missing data bits or stop bits list counts as 8 or 2, a missing parity
-// as none.
-std::uint16_t encodeSerial(const SerialKeys& k) {
-    if (k.baud < 0) {
-        return kSerialNotSet;
-    }
-    int word = k.baud;
-    if (k.dataBits != 0) {
-        word |= 0x10;
-    }
-    if (k.parity == 1) {
-        word |= 0x20;
-    } else if (k.parity == 2) {
-        word |= 0x60;
-    }
-    if (k.stopBits != 0) {
-        word |= 0x80;
-    }
-    return static_cast<std::uint16_t>(word);
+// The text form offers every baud rate of the lists, 76800 included, whatever the channel.
+std::span<const std::string_view> allBaudItems() {
+    return baudItems(kChannel422);
 }
 
-SerialKeys decodeSerial(std::uint16_t word) {
-    SerialKeys k;
-    if (word == kSerialNotSet) {
-        return k;
+// The list positions of the word; a baud item no list offers reads as none ("not set"),
+// and the raw word is then written beside the keys.
+SerialChoice serialKeys(std::uint16_t word) {
+    SerialChoice c = decodeSerialSettings(word).value_or(SerialChoice{});
+    if (c.baud >= static_cast<int>(allBaudItems().size())) {
+        c.baud = -1;
     }
-    int baud = word & 0x0F;
-    k.baud = baud < static_cast<int>(kBaudRates.size()) ? baud : -1;
-    k.dataBits = (word & 0x10) ? 1 : 0;
-    k.parity = (word & 0x60) == 0x20 ? 1 : (word & 0x60) == 0x60 ? 2 : 0;
-    k.stopBits = (word & 0x80) ? 1 : 0;
-    return k;
+    return c;
 }
 
 // Line types have names on the two sides only; elsewhere the number stands.
-std::optional<std::vector<std::string_view>> lineTypeNames(std::uint16_t channel) {
+std::optional<std::span<const std::string_view>> lineTypeNames(std::uint16_t channel) {
     if (channel == kChannel232 || channel == kChannel422) {
         return lineTypeItems(channel);
     }
     return std::nullopt;
+}
+
+// The number a list item of digits stands for ("9600", "8").
+int numberOf(std::string_view item) {
+    int n = 0;
+    std::from_chars(item.data(), item.data() + item.size(), n);
+    return n;
+}
+
+// Lists of numbers are written as numbers, the parity list by its names.
+enum class ListForm { Numbers, Names };
+
+Json itemJson(std::string_view item, ListForm form) {
+    return form == ListForm::Numbers ? Json(numberOf(item)) : Json(std::string(item));
 }
 
 Json lineTypeJson(const FrameDocument& doc) {
@@ -82,22 +63,20 @@ Json lineTypeJson(const FrameDocument& doc) {
     return doc.lineType();
 }
 
-template <typename T>
-Json listValue(int position, std::span<const T> values) {
-    return position < 0 ? Json(kNotSet) : Json(values[static_cast<std::size_t>(position)]);
+Json listValue(int position, std::span<const std::string_view> items, ListForm form) {
+    return position < 0 ? Json(kNotSet) : itemJson(items[static_cast<std::size_t>(position)], form);
 }
 
 // One of the four serial keys: "not set" or a value the list offers.
-template <typename T>
 bool readSerialKey(JsonReader& rd, const Json& root, std::string_view key,
-                   std::span<const T> values, int& position) {
+                   std::span<const std::string_view> items, ListForm form, int& position) {
     const Json& v = root.at(key);
     if (v.is_string() && v.get_ref<const std::string&>() == kNotSet) {
         position = -1;
         return true;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (v == Json(values[i])) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (v == itemJson(items[i], form)) {
             position = static_cast<int>(i);
             return true;
         }
@@ -111,20 +90,20 @@ Json exportParameters(const FrameDocument& doc, int comPort) {
     Json j;
     j["version"] = kTextFormVersion;
     j["channel"] = doc.channel();
-    j["comPort"] = "COM" + std::to_string(comPort + 1);
+    j["comPort"] = std::string(comPortName(comPort));
     j["station"] = doc.station();
     j["lineType"] = lineTypeJson(doc);
-    SerialKeys k = decodeSerial(doc.serialSettings());
-    j["baud"] = listValue<int>(k.baud, kBaudRates);
-    j["dataBits"] = listValue<int>(k.dataBits, kDataBits);
-    j["parity"] = listValue<std::string_view>(k.parity, kParityItems);
-    j["stopBits"] = listValue<int>(k.stopBits, kStopBits);
-    if (encodeSerial(k) != doc.serialSettings()) {
+    const SerialChoice k = serialKeys(doc.serialSettings());
+    j["baud"] = listValue(k.baud, allBaudItems(), ListForm::Numbers);
+    j["dataBits"] = listValue(k.dataBits, kDataBitItems, ListForm::Numbers);
+    j["parity"] = listValue(k.parity, kParityItems, ListForm::Names);
+    j["stopBits"] = listValue(k.stopBits, kStopBitItems, ListForm::Numbers);
+    if (encodeSerialSettings(k) != doc.serialSettings()) {
         j["serialSettings"] = doc.serialSettings();  // a word the four lists cannot give
     }
     j["initCommand"] = latin1ToUtf8(doc.initCommand());
-    if (doc.monitorEntry() < kMonitorEntries.size()) {
-        j["monitorEntry"] = kMonitorEntries[doc.monitorEntry()];
+    if (doc.monitorEntry() < std::size(kMonitorEntryItems)) {
+        j["monitorEntry"] = kMonitorEntryItems[doc.monitorEntry()];
     } else {
         j["monitorEntry"] = doc.monitorEntry();
     }
@@ -146,13 +125,10 @@ bool importParameters(const Json& root, FrameDocument& doc, int& comPort, JsonRe
     doc.setChannel(static_cast<std::uint16_t>(channel));
 
     const Json& port = root.at("comPort");
-    auto found = port.is_string() ? std::find(kComPorts.begin(), kComPorts.end(),
-                                              port.get_ref<const std::string&>())
-                                  : kComPorts.end();
-    if (found == kComPorts.end()) {
+    const int newComPort = port.is_string() ? comPortIndex(port.get_ref<const std::string&>()) : -1;
+    if (newComPort < 0) {
         return rd.fail("comPort", "must be \"COM1\" to \"COM4\"");
     }
-    int newComPort = static_cast<int>(found - kComPorts.begin());
 
     long station = 0;
     if (!rd.integer(root, "station", "", 0, 255, station)) {
@@ -171,14 +147,14 @@ bool importParameters(const Json& root, FrameDocument& doc, int& comPort, JsonRe
     }
     doc.setLineType(static_cast<std::uint16_t>(lineType));
 
-    SerialKeys k;
-    if (!readSerialKey<int>(rd, root, "baud", kBaudRates, k.baud) ||
-        !readSerialKey<int>(rd, root, "dataBits", kDataBits, k.dataBits) ||
-        !readSerialKey<std::string_view>(rd, root, "parity", kParityItems, k.parity) ||
-        !readSerialKey<int>(rd, root, "stopBits", kStopBits, k.stopBits)) {
+    SerialChoice k;
+    if (!readSerialKey(rd, root, "baud", allBaudItems(), ListForm::Numbers, k.baud) ||
+        !readSerialKey(rd, root, "dataBits", kDataBitItems, ListForm::Numbers, k.dataBits) ||
+        !readSerialKey(rd, root, "parity", kParityItems, ListForm::Names, k.parity) ||
+        !readSerialKey(rd, root, "stopBits", kStopBitItems, ListForm::Numbers, k.stopBits)) {
         return false;
     }
-    std::uint16_t serial = encodeSerial(k);
+    std::uint16_t serial = encodeSerialSettings(k);
     if (root.contains("serialSettings")) {
         long word = 0;
         if (!rd.integer(root, "serialSettings", "", 0, 0xFFFF, word)) {
@@ -195,7 +171,7 @@ bool importParameters(const Json& root, FrameDocument& doc, int& comPort, JsonRe
     doc.setInitCommand(init);
 
     long monitor = 0;
-    if (!rd.named(root, "monitorEntry", "", kMonitorEntries, 255, monitor)) {
+    if (!rd.named(root, "monitorEntry", "", kMonitorEntryItems, 255, monitor)) {
         return false;
     }
     // A name gives its position; an integer is the byte itself.

@@ -70,8 +70,6 @@ std::optional<std::vector<std::uint8_t>> bytesOfHex(std::string_view text) {
     return out;
 }
 
-// The nine range bytes written out in full: the letters, opening characters and separator as
-
 Json keepOf(std::span<const std::uint8_t> rebuilt, std::span<const std::uint8_t> original) {
     Json keep = Json::object();
     std::size_t i = 0;

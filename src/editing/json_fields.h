@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

@@ -10,8 +10,8 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kFrameCaption = "Input Error";
-constexpr std::size_t kConstTextLimit = 31;
-constexpr std::size_t kArrayNameLimit = 31;
+constexpr std::size_t kConstTextLimit = SlotView::kTextSize - 1;
+constexpr std::size_t kArrayNameLimit = SlotView::kTextSize - 1;
 constexpr int kMaxArrays = 4;
 constexpr int kMaxSegmentTotal = 256;
 constexpr std::uint16_t kMaxArraySize = 255;
@@ -123,8 +123,8 @@ bool gatherSegment(const SegmentControls& c, int n, SlotView s, Ui& ui) {
     return true;
 }
 
-bool storeList(std::span<std::uint8_t, 8> field, const ParsedList& parsed, std::string_view what,
-               Ui& ui) {
+bool storeList(std::span<std::uint8_t, RecordView::kListSize> field, const ParsedList& parsed,
+               std::string_view what, Ui& ui) {
     if (!parsed.fits()) {
         return refuse(ui, std::string(what) + "'s Max input number is 8.", kFrameCaption);
     }

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "document/frame_document.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
 // Text limits of the editor's boxes.
-inline constexpr std::size_t kNameBoxLimit = 15;
+inline constexpr std::size_t kNameBoxLimit = RecordView::kNameSize - 1;
 inline constexpr std::size_t kListBoxLimit = 40;
-inline constexpr std::size_t kResponseBoxLimit = 15;
+inline constexpr std::size_t kResponseBoxLimit = RecordView::kNameSize - 1;
 inline constexpr std::size_t kSegmentBoxLimit = 62;
 inline constexpr std::size_t kSizeBoxLimit = 3;
 
@@ -35,7 +35,7 @@ struct WorkingBcc {
     std::uint8_t maskOp = 1;
     std::uint8_t maskValue = 0xFF;
     std::uint8_t dataType = 1;
-    std::array<std::uint8_t, 9> range = {'H', '[', 1, ']', '~', 'T', '[', 0, ']'};
+    std::array<std::uint8_t, BccView::kRangeSize> range = {'H', '[', 1, ']', '~', 'T', '[', 0, ']'};
 
     friend bool operator==(const WorkingBcc&, const WorkingBcc&) = default;
 };

@@ -7,18 +7,13 @@
 #include <span>
 #include <string_view>
 
+#include "link/area_codes.h"
+#include "link/working_dialog_guard.h"
+
 namespace tarn {
 
 class FrameDocument;
 class LinkContext;
-
-inline constexpr int kBasicParameterTotal = 30;
-
-// True for the basic-parameter areas "11" and "33".
-bool isBasicArea(std::string_view area);
-
-// The rate shown in the working dialog: sent × 100 ÷ expected, 100 when nothing is expected.
-int transferRate(std::uint32_t done, std::uint32_t expected);
 
 // The expected total of a send: 30 for "11"/"33", the document's imageLength otherwise.
 std::uint32_t expectedSendTotal(std::string_view area, const FrameDocument& working);

@@ -5,6 +5,7 @@
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
+#include "serial/com_port.h"
 #include "serial/line_settings.h"
 
 namespace tarn {
@@ -22,8 +23,7 @@ bool closeAndFail(LinkContext& ctx) {
 }
 
 bool openAndConfigure(LinkContext& ctx, int comPort) {
-    const std::string name = "COM" + std::to_string(comPort + 1);
-    if (!ctx.port.open(name, kLinkReceiveQueue, kLinkTransmitQueue)) {
+    if (!ctx.port.open(comPortName(comPort), kLinkReceiveQueue, kLinkTransmitQueue)) {
         // The second line tells the user which device was tried and why it failed.
         std::string text = "Can't open port";
         std::string why = ctx.port.openFailure();

@@ -1,5 +1,6 @@
 #include "link/link_codec.h"
 
+#include "link/area_codes.h"
 #include "serial/link_port.h"
 
 namespace tarn {
@@ -23,6 +24,10 @@ std::uint8_t lenientDigit(std::uint8_t c) {
     }
     return static_cast<std::uint8_t>(c - 0x30);
 }
+
+// Continuation flag of a block write frame: more than one frame's data remained before it.
+constexpr std::string_view kMoreFollows = "11";
+constexpr std::string_view kLastBlock = "00";
 
 void appendPair(std::string& out, std::uint8_t value) {
     auto pair = encodeHexPair(value);
@@ -86,7 +91,7 @@ void sendRequestFrame(LinkPort& port, std::string_view body) {
 }
 
 char transferCancelCode(std::string_view area) {
-    return area == "11" || area == "33" ? ')' : '*';
+    return isBasicArea(area) ? ')' : '*';
 }
 
 std::string blockWriteBody(char requestCode, int slot, std::string_view area, bool more,
@@ -94,7 +99,7 @@ std::string blockWriteBody(char requestCode, int slot, std::string_view area, bo
     std::string body{'z', requestCode};
     appendPair(body, static_cast<std::uint8_t>(slot));
     body += area;
-    body += more ? "11" : "00";
+    body += more ? kMoreFollows : kLastBlock;
     appendPair(body, static_cast<std::uint8_t>(sequence));
     appendPair(body, static_cast<std::uint8_t>(data.size()));
     for (std::uint8_t b : data) {

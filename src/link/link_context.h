@@ -5,7 +5,7 @@
 // exchange started from the window while one is running (through serveMessages) is refused
 // before it touches the port.
 
-#include "document/ui.h"
+#include "seams/user_seam.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
 
@@ -35,8 +35,6 @@ class LinkContext {
         ui.keepPainted();
         serving_ = was;
     }
-
-    bool busy() const { return busy_; }
 
   private:
     friend class ExchangeGuard;

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "document/download_image_file.h"
 #include "document/frame_document.h"
 #include "link/block_transfer.h"
-#include "link/download_image.h"
 #include "link/link_context.h"
 #include "link/run_stop.h"
-#include "state/transfer_choice.h"
+#include "link/transfer_choice.h"
 
 namespace tarn {
 
@@ -15,10 +15,6 @@ namespace {
 
 void completed(Ui& ui, std::string_view caption) {
     ui.showMessage("Completed.", caption, Icon::Information, Buttons::Ok);
-}
-
-bool confirmed(Ui& ui, const std::string& question, std::string_view caption) {
-    return ui.showMessage(question, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
 }
 
 bool wantsBasic(int option) {
@@ -41,12 +37,16 @@ const char* readSubject(int option) {
 
 }  // namespace
 
-std::string_view basicArea(int channel) {
-    return channel == kChannel422 ? "33" : "11";
+Question readQuestion(const TransferChoice& choice, std::string_view path) {
+    return {std::string("Read ") + readSubject(choice.option) + " in link" +
+                std::to_string(choice.slot) + " into file[" + std::string(path) + "]?",
+            "Read"};
 }
 
-std::string_view frameArea(int channel) {
-    return channel == kChannel422 ? "44" : "22";
+Question writeQuestion(const TransferChoice& choice, std::string_view path) {
+    return {std::string("Write ") + readSubject(choice.option) + " in file[" + std::string(path) +
+                "] into link" + std::to_string(choice.slot) + " ?",
+            "Write"};
 }
 
 bool transferBasicParameters(LinkContext& ctx, FrameDocument& working, int slot, int channel) {
@@ -98,10 +98,7 @@ bool readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoi
     if (!guard) {
         return false;
     }
-    const std::string question = std::string("Read ") + readSubject(choice.option) + " in link" +
-                                 std::to_string(choice.slot) + " into file[" + std::string(path) +
-                                 "]?";
-    if (!confirmed(ctx.ui, question, "Read")) {
+    if (!ask(ctx.ui, readQuestion(choice, path))) {
         return false;
     }
     if (wantsBasic(choice.option) &&
@@ -123,10 +120,7 @@ bool writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& cho
         return false;
     }
     choice.channel = working.channel();
-    const std::string question = std::string("Write ") + readSubject(choice.option) + " in file[" +
-                                 std::string(path) + "] into link" + std::to_string(choice.slot) +
-                                 " ?";
-    if (!confirmed(ctx.ui, question, "Write")) {
+    if (!ask(ctx.ui, writeQuestion(choice, path))) {
         return false;
     }
     if (!stopChannel(ctx, choice.slot, choice.channel, false)) {

@@ -7,15 +7,14 @@
 #include <QString>
 #include <string_view>
 
+#include "link/area_codes.h"
+#include "link/exchange_question.h"
+
 namespace tarn {
 
 class FrameDocument;
 class LinkContext;
 struct TransferChoice;
-
-// Area codes of the two sides: basic parameters "11"/"33", frame data "22"/"44".
-std::string_view basicArea(int channel);
-std::string_view frameArea(int channel);
 
 // Each shows "Completed." with its own caption on success. `directory` is where
 // "frame.dwn" is written and read back (the current directory when empty).
@@ -25,15 +24,21 @@ bool transferFrameData(LinkContext& ctx, FrameDocument& working, int slot, int c
 bool receiveBasicParameters(LinkContext& ctx, FrameDocument& working, int slot, int channel);
 bool receiveFrameData(LinkContext& ctx, FrameDocument& working, int slot, int channel);
 
-// "Read": asks, then reads what `choice` names into `working`. True when everything was
-// read; `working`'s channel is then the chosen one and the caller refreshes its windows.
-// `path` is the current frame file's path, shown in the question.
+// "Read basic parameters in link%d into file[%s]?" and its two sibling questions / "Read",
+// by the option, slot and `path` (the current frame file's path).
+Question readQuestion(const TransferChoice& choice, std::string_view path);
+// "Write basic parameters in file[%s] into link%d ?" and its two siblings / "Write".
+Question writeQuestion(const TransferChoice& choice, std::string_view path);
+
+// "Read": asks readQuestion, then reads what `choice` names into `working`. True when everything
+// was read; `working`'s channel is then the chosen one and the caller refreshes its windows. `path`
+// is the current frame file's path, shown in the question.
 bool readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoice& choice,
                     std::string_view path);
 
 // "Write": the data always goes to the side the document describes, so `choice.channel` is
-// set to it. Asks, stops that side, then writes what `choice` names. True when all of it
-// was written.
+// set to it. Asks writeQuestion, stops that side, then writes what `choice` names. True when
+// all of it was written.
 bool writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& choice,
                    std::string_view path, const QString& directory = QString());
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "document/ui.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
@@ -37,10 +37,11 @@ std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limit
         } else if (options.clearErrorWhenIdle) {
             ctx.port.takeError();
         }
-        std::uint32_t elapsed = elapsedSince(start, ctx.clock.now());
-        if (elapsed > limitMs || got < 0) {
+        const std::uint32_t now = ctx.clock.now();
+        if (hasRunOut(start, now, limitMs) || got < 0) {
             return std::nullopt;
         }
+        const std::uint32_t elapsed = elapsedSince(start, now);
         if (got != 1) {
             // Wait for the next character, at most until just past the limit.
             std::uint32_t slice = std::min(kWaitSlice, limitMs - elapsed + 1);
@@ -115,10 +116,6 @@ bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter) {
         return reportNegative(ui, response);
     }
     return checkShortAck(ui, response, letter);
-}
-
-void reportTimeOut(Ui& ui) {
-    info(ui, "Time Out Error.", "No Response");
 }
 
 void reportTimeOut(LinkContext& ctx, std::string_view text) {

@@ -51,10 +51,8 @@ bool reportNegative(Ui& ui, const ResponseBuffer& response);
 // ACK: checkShortAck decides, otherwise reportNegative. The common tail of the short exchanges.
 bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter);
 
-// "Time Out Error." / "No Response".
-void reportTimeOut(Ui& ui);
-// The same, with the reason on a second line when the device has gone; the stop exchange
-// passes its own text ("Time Out Error", no full stop).
+// "Time Out Error." / "No Response", with the reason on a second line when the device has
+// gone; the stop exchange passes its own text ("Time Out Error", no full stop).
 void reportTimeOut(LinkContext& ctx, std::string_view text = "Time Out Error.");
 
 }  // namespace tarn

@@ -15,26 +15,32 @@ std::string sideQuestion(const char* verb, int slot, int channel) {
            " port in link " + std::to_string(slot) + "?";
 }
 
-bool confirmed(Ui& ui, const std::string& question, std::string_view caption) {
-    return ui.showMessage(question, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
-}
-
 }  // namespace
 
-void runChannel(LinkContext& ctx, int slot, int channel) {
+Question runQuestion(int slot, int channel) {
+    return {sideQuestion("start", slot, channel), "Start"};
+}
+
+Question stopQuestion(int slot, int channel) {
+    return {sideQuestion("stop", slot, channel), "Stop"};
+}
+
+bool runChannel(LinkContext& ctx, int slot, int channel) {
     ExchangeGuard guard(ctx);
-    if (!guard || !confirmed(ctx.ui, sideQuestion("start", slot, channel), "Start")) {
-        return;
+    if (!guard || !ask(ctx.ui, runQuestion(slot, channel))) {
+        return false;
     }
     sendRequestFrame(ctx.port, runBody(slot, channel));
     auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
     if (!r) {
         reportTimeOut(ctx);
-        return;
+        return false;
     }
-    if (judgeShortResponse(ctx.ui, *r, 'z')) {
-        ctx.ui.showMessage("OK !!", "Start", Icon::Information, Buttons::Ok);
+    if (!judgeShortResponse(ctx.ui, *r, 'z')) {
+        return false;
     }
+    ctx.ui.showMessage("OK !!", "Start", Icon::Information, Buttons::Ok);
+    return true;
 }
 
 bool stopChannel(LinkContext& ctx, int slot, int channel, bool ask) {
@@ -42,7 +48,7 @@ bool stopChannel(LinkContext& ctx, int slot, int channel, bool ask) {
     if (!guard) {
         return false;
     }
-    if (ask && !confirmed(ctx.ui, sideQuestion("stop", slot, channel), "Stop")) {
+    if (ask && !tarn::ask(ctx.ui, stopQuestion(slot, channel))) {
         return false;
     }
     sendRequestFrame(ctx.port, stopBody(slot, channel));

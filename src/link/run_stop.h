@@ -2,15 +2,23 @@
 
 // Starting and stopping the communication of one side (channel 232 or 422) of a slot.
 
+#include "link/exchange_question.h"
+
 namespace tarn {
 
 class LinkContext;
 
-// Asks, sends the run frame and reports the outcome; nothing is sent when the user cancels.
-void runChannel(LinkContext& ctx, int slot, int channel);
+// "Do you start the communication with rs%d port in link %d?" / "Start".
+Question runQuestion(int slot, int channel);
+// "Do you stop the communication with rs%d port in link %d?" / "Stop".
+Question stopQuestion(int slot, int channel);
 
-// Sends the stop frame; with `ask` it asks first and reports "OK !!" afterwards. True when
-// the module acknowledged the stop.
+// Asks runQuestion, sends the run frame and reports the outcome; nothing is sent when the
+// user cancels. True when the module acknowledged the run frame ("OK !!" was shown).
+bool runChannel(LinkContext& ctx, int slot, int channel);
+
+// Sends the stop frame; with `ask` it asks stopQuestion first and reports "OK !!" afterwards.
+// True when the module acknowledged the stop.
 bool stopChannel(LinkContext& ctx, int slot, int channel, bool ask);
 
 }  // namespace tarn

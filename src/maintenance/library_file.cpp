@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "document/byte_image.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 

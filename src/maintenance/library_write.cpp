@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "document/ui.h"
 #include "link/link_context.h"
 #include "maintenance/library_state.h"
 #include "maintenance/maintenance_exchange.h"
 #include "maintenance/maintenance_request.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
@@ -15,12 +15,12 @@ bool writeLibrary(LinkContext& ctx, int slot, const LibraryState& library) {
         return false;
     }
     if (!sendMaintenanceRequest(ctx, slot, libraryHeaderRequest(library.type, library.length),
-                                WorkingDialog::Hidden)) {
+                                WorkingDisplay::Hidden)) {
         return false;
     }
     const std::span<const std::uint8_t> image(
         library.image.data(), std::min<std::size_t>(library.length, library.image.size()));
-    if (!sendMaintenanceBlocks(ctx, slot, kMaintenanceDataArea, image, WorkingDialog::Shown)) {
+    if (!sendMaintenanceBlocks(ctx, slot, kMaintenanceDataArea, image, WorkingDisplay::Shown)) {
         return false;
     }
     ctx.ui.showMessage("Lib file transmission is completed.", "Write", Icon::Information);

@@ -10,33 +10,49 @@
 #include <span>
 #include <string_view>
 
+#include "link/area_codes.h"
+
 namespace tarn {
 
 class LinkContext;
 class MaintenanceRequest;
 
-inline constexpr std::string_view kMaintenanceRequestArea = "11";
-inline constexpr std::string_view kMaintenanceDataArea = "22";
 inline constexpr std::uint32_t kMaintenanceSendLimit = 15000;
 inline constexpr std::size_t kMaintenanceReplyKeep = 256;
 inline constexpr std::size_t kMaintenanceMaxSend = 32767;
 
-enum class WorkingDialog { Hidden, Shown };
+// Whether a loop shows the working dialog (and so whether it can be cancelled).
+enum class WorkingDisplay { Hidden, Shown };
 
 // Sends 1..32767 bytes to `area` of `slot`. True when every frame was acknowledged; false
 // after a failure (shown) or a Cancel (nothing shown). Only a shown working dialog can be
 // cancelled.
 bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
-                           std::span<const std::uint8_t> bytes, WorkingDialog working);
+                           std::span<const std::uint8_t> bytes, WorkingDisplay working);
+
+// How a maintenance read ended.
+enum class ReplyOutcome {
+    Received,   // the reply came, with data
+    Empty,      // the reply came, but its first data response carried no bytes; nothing shown
+    Failed,     // no reply: a failure whose message was shown, or nothing to do
+    Cancelled,  // Cancel in the working dialog; nothing shown
+};
+
+struct MaintenanceReply {
+    ReplyOutcome outcome = ReplyOutcome::Failed;
+    // The expected total: the block length of the first data response (30 for "11" and
+    // "33"); 0 unless Received.
+    std::size_t expected = 0;
+
+    friend bool operator==(const MaintenanceReply&, const MaintenanceReply&) = default;
+};
 
 // Reads a reply from `area` of `slot` into `reply` (bytes beyond its size are dropped).
-// Gives the expected total, the block length of the first data response; 0 after a failure
-// (shown) or a Cancel (nothing shown).
-std::size_t receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view area,
-                                    std::span<std::uint8_t> reply);
+MaintenanceReply receiveMaintenanceReply(LinkContext& ctx, int slot, std::string_view area,
+                                         std::span<std::uint8_t> reply);
 
 // Writes a maintenance request under area "11".
 bool sendMaintenanceRequest(LinkContext& ctx, int slot, const MaintenanceRequest& request,
-                            WorkingDialog working);
+                            WorkingDisplay working);
 
 }  // namespace tarn

@@ -7,7 +7,7 @@ MaintenanceRequest::MaintenanceRequest(MaintenanceCode code, std::size_t count) 
 }
 
 MaintenanceRequest writeModeRequest(const OperationModeRecord& record) {
-    MaintenanceRequest request(MaintenanceCode::WriteMode, 38);
+    MaintenanceRequest request(MaintenanceCode::WriteMode, kMaintenanceRequestSize);
     auto bytes = record.bytes();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         request.setParameter(33 + i, bytes[i]);

@@ -2,40 +2,45 @@
 
 #include <array>
 
-#include "document/ui.h"
 #include "link/link_context.h"
 #include "maintenance/maintenance_exchange.h"
 #include "maintenance/maintenance_request.h"
 #include "maintenance/mode_dialog_state.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
+Question modeWriteQuestion() {
+    return {"Change Operation Mode?", "Write Operation Mode"};
+}
+
 bool writeOperationMode(LinkContext& ctx, ModeDialogState& state) {
-    if (ctx.ui.showMessage("Change Operation Mode?", "Write Operation Mode", Icon::Question,
-                           Buttons::OkCancel) != Answer::Ok) {
+    if (!ask(ctx.ui, modeWriteQuestion())) {
         return false;
     }
     state.status.clear();
     const OperationModeRecord record = readModeRecord(state);
-    if (!sendMaintenanceRequest(ctx, state.slot, writeModeRequest(record), WorkingDialog::Shown)) {
+    if (!sendMaintenanceRequest(ctx, state.slot, writeModeRequest(record), WorkingDisplay::Shown)) {
         return false;
     }
     ctx.ui.showMessage("Operation Mode Transmission is completed.", "Write", Icon::Information);
     return true;
 }
 
-bool readOperationMode(LinkContext& ctx, ModeDialogState& state,
-                       const std::function<void()>& shown) {
+ReplyOutcome readOperationMode(LinkContext& ctx, ModeDialogState& state,
+                               const std::function<void()>& shown) {
     state.status.clear();
     // The location as the controls give it, 0 "Local" or 1 "Remote".
     const std::uint8_t location = readModeRecord(state).location;
     if (!sendMaintenanceRequest(ctx, state.slot, readModeRequest(location),
-                                WorkingDialog::Hidden)) {
-        return false;
+                                WorkingDisplay::Hidden)) {
+        return ReplyOutcome::Failed;
     }
     std::array<std::uint8_t, kModeReplySize> reply{};
-    if (receiveMaintenanceReply(ctx, state.slot, kMaintenanceDataArea, reply) == 0) {
-        return false;
+    const MaintenanceReply got =
+        receiveMaintenanceReply(ctx, state.slot, kMaintenanceDataArea, reply);
+    if (got.outcome != ReplyOutcome::Received) {
+        return got.outcome;
     }
     state.status = modeSwitchStatus(reply[3]);
     showModeRecord(state, recordFromModeReply(location, reply));
@@ -43,7 +48,7 @@ bool readOperationMode(LinkContext& ctx, ModeDialogState& state,
         shown();
     }
     ctx.ui.showMessage("Operation mode is received.", "Read", Icon::Information);
-    return true;
+    return ReplyOutcome::Received;
 }
 
 }  // namespace tarn

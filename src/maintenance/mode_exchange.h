@@ -5,20 +5,26 @@
 
 #include <functional>
 
+#include "link/exchange_question.h"
+#include "maintenance/maintenance_exchange.h"
+
 namespace tarn {
 
 class LinkContext;
 struct ModeDialogState;
 
-// Asks "Change Operation Mode?"; on OK clears the status line and sends the record read from
-// the controls, with the working dialog. True after "Operation Mode Transmission is completed.".
+// "Change Operation Mode?" / "Write Operation Mode".
+Question modeWriteQuestion();
+
+// Asks modeWriteQuestion; on OK clears the status line and sends the record read from the
+// controls, with the working dialog. True after "Operation Mode Transmission is completed.".
 bool writeOperationMode(LinkContext& ctx, ModeDialogState& state);
 
 // Clears the status line, requests the mode for the chosen location and reads the reply. On
-// success sets the status line, shows the record, calls `shown` (so a window can repaint its
-// controls) and then says "Operation mode is received.". After a failure the controls keep
-// their state.
-bool readOperationMode(LinkContext& ctx, ModeDialogState& state,
-                       const std::function<void()>& shown = {});
+// success (Received) sets the status line, shows the record, calls `shown` (so a window can
+// repaint its controls) and then says "Operation mode is received.". Otherwise the controls
+// keep their state.
+ReplyOutcome readOperationMode(LinkContext& ctx, ModeDialogState& state,
+                               const std::function<void()>& shown = {});
 
 }  // namespace tarn

@@ -1,31 +1,31 @@
 #include "maintenance/system_info_exchange.h"
 
-#include "document/ui.h"
 #include "link/link_context.h"
 #include "maintenance/maintenance_exchange.h"
 #include "maintenance/system_info.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
-bool readSystemInformation(LinkContext& ctx, int slot, SystemInfoKind kind,
-                           std::string& description, const std::function<void()>& shown) {
+ReplyOutcome readSystemInformation(LinkContext& ctx, int slot, SystemInfoKind kind,
+                                   std::string& description, const std::function<void()>& shown) {
     if (slot < 0) {
-        return false;
+        return ReplyOutcome::Failed;
     }
-    if (!sendMaintenanceRequest(ctx, slot, systemInfoRequest(kind), WorkingDialog::Hidden)) {
-        return false;
+    if (!sendMaintenanceRequest(ctx, slot, systemInfoRequest(kind), WorkingDisplay::Hidden)) {
+        return ReplyOutcome::Failed;
     }
     SystemInfoReply reply{};
-    const std::size_t length = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, reply);
-    if (length == 0) {
-        return false;
+    const MaintenanceReply got = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, reply);
+    if (got.outcome != ReplyOutcome::Received) {
+        return got.outcome;
     }
-    description = systemDescription(reply, length);
+    description = systemDescription(reply, got.expected);
     if (shown) {
         shown();
     }
     ctx.ui.showMessage("Lib information is received", "Read", Icon::Information);
-    return true;
+    return ReplyOutcome::Received;
 }
 
 }  // namespace tarn

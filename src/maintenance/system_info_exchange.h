@@ -5,16 +5,18 @@
 #include <functional>
 #include <string>
 
+#include "maintenance/maintenance_exchange.h"
 #include "maintenance/maintenance_request.h"
 
 namespace tarn {
 
 class LinkContext;
 
-// `slot` -1 (none selected) does nothing. On success `description` takes the text read,
-// `shown` is called and "Lib information is received" follows; after a failure the
-// description stays as it was.
-bool readSystemInformation(LinkContext& ctx, int slot, SystemInfoKind kind,
-                           std::string& description, const std::function<void()>& shown = {});
+// `slot` -1 (none selected) does nothing and gives Failed. On success (Received)
+// `description` takes the text read, `shown` is called and "Lib information is received"
+// follows; otherwise the description stays as it was.
+ReplyOutcome readSystemInformation(LinkContext& ctx, int slot, SystemInfoKind kind,
+                                   std::string& description,
+                                   const std::function<void()>& shown = {});
 
 }  // namespace tarn

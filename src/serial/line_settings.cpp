@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "serial/com_port.h"
+
 namespace tarn {
 
 namespace {
@@ -80,7 +82,7 @@ std::optional<LineSettings> buildLineSettings(std::string_view text) {
 }
 
 std::string linkSettingsText(int comPort) {
-    return "COM" + std::to_string(comPort + 1) + ":19200,n,8,1";
+    return std::string(comPortName(comPort)) + ":19200,n,8,1";
 }
 
 }  // namespace tarn

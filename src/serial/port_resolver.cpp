@@ -4,23 +4,16 @@
 
 namespace tarn {
 
-int comPortIndex(std::string_view portName) {
-    if (portName.size() == 4 && portName.substr(0, 3) == "COM" && portName[3] >= '1' &&
-        portName[3] <= '4') {
-        return portName[3] - '1';
-    }
-    return -1;
-}
-
 std::string resolveComPort(int comPort, const PortOverrides& overrides) {
-    if (comPort < 0 || comPort > 3) {
+    const std::string_view name = comPortName(comPort);
+    if (name.empty()) {
         return {};
     }
     const auto index = static_cast<std::size_t>(comPort);
     if (!overrides[index].empty()) {
         return overrides[index];
     }
-    const std::string variable = "TARN_COM" + std::to_string(comPort + 1);
+    const std::string variable = "TARN_" + std::string(name);
     if (const char* fromEnv = std::getenv(variable.c_str()); fromEnv != nullptr && *fromEnv) {
         return fromEnv;
     }
@@ -29,7 +22,7 @@ std::string resolveComPort(int comPort, const PortOverrides& overrides) {
 
 ComPortPaths resolveComPorts(const PortOverrides& overrides) {
     ComPortPaths paths;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         paths[static_cast<std::size_t>(i)] = resolveComPort(i, overrides);
     }
     return paths;

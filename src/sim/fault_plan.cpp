@@ -27,7 +27,7 @@ struct ActionInfo {
     bool hexValue;
 };
 
-constexpr std::array<ActionInfo, 11> kActions{{
+constexpr std::array<ActionInfo, 12> kActions{{
     {"silent", FaultAction::Silent, false, 0, false},
     {"delay", FaultAction::Delay, true, 0, false},
     {"nak", FaultAction::Nak, true, 0, true},
@@ -37,6 +37,7 @@ constexpr std::array<ActionInfo, 11> kActions{{
     {"dropeot", FaultAction::DropEot, false, 0, false},
     {"truncate", FaultAction::Truncate, false, 0, false},
     {"inflate", FaultAction::Inflate, false, 0xFF, true},
+    {"empty", FaultAction::Empty, false, 0, false},
     {"garbage", FaultAction::Garbage, false, 8, false},
     {"close", FaultAction::Close, false, 0, false},
 }};

@@ -23,6 +23,7 @@ enum class FaultAction {
     DropEot,   // the answer without its EOT
     Truncate,  // data response cut in the middle of its data, then EOT
     Inflate,   // data response whose block length says `value` bytes
+    Empty,     // data response that carries no data bytes and says it is the last
     Garbage,   // `value` junk characters and an EOT instead of the answer
     Close,     // the line goes away instead of the answer
 };

@@ -604,12 +604,15 @@ std::string ProtocolEngine::serialize(const Reply& r, const Fault* f) const {
             break;
         }
         case ReplyType::Data: {
+            const bool empty = is(FaultAction::Empty);
+            const std::vector<std::uint8_t> none;
+            const std::vector<std::uint8_t>& data = empty ? none : r.data;
             std::string body(1, is(FaultAction::Echo) ? wrongEcho(r.letter) : r.letter);
-            appendHex(body, r.cont);
+            appendHex(body, empty ? std::uint8_t{0} : r.cont);
             appendHex(body, r.seq);
             appendHex(body, is(FaultAction::Inflate) ? static_cast<std::uint8_t>(f->value)
-                                                     : static_cast<std::uint8_t>(r.data.size()));
-            for (auto b : r.data) {
+                                                     : static_cast<std::uint8_t>(data.size()));
+            for (auto b : data) {
                 appendHex(body, b);
             }
             out += kAck;

@@ -50,7 +50,7 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
                    "Misbehave: KIND[.AREA][#N]:ACTION[=VALUE], repeatable. KIND connect, "
                    "disconnect, cpu, run, stop, write, read, any; N the frame of a transfer (or "
                    "the Nth request); ACTION silent, delay=MS, nak=HH, echo, bcc, noeot, dropeot, "
-                   "truncate, inflate[=HH], garbage[=N], close")
+                   "truncate, inflate[=HH], empty, garbage[=N], close")
         ->type_name("FAULT");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -7,10 +7,10 @@
 
 #include "document/frame_document.h"
 #include "document/history_record.h"
+#include "link/transfer_choice.h"
 #include "maintenance/library_state.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
-#include "state/transfer_choice.h"
 
 namespace tarn {
 

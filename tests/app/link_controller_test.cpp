@@ -141,8 +141,8 @@ TEST_F(LinkControllerTest, NoSecondExchangeWhileOneRuns) {
             return true;
         });
     };
-    EXPECT_TRUE(link.run([](LinkContext& ctx) {
-        EXPECT_TRUE(ctx.busy());
+    EXPECT_TRUE(link.run([&](LinkContext& ctx) {
+        EXPECT_TRUE(state.linkBusy);
         ctx.serveMessages();
         return true;
     }));

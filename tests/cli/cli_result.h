@@ -1,12 +1,14 @@
 #pragma once
 
-// tarn-frame run in this process, with what it printed.
+// The file and text commands of tarn-frame run in this process, with what they printed. The
+// tool knows only its offline commands here, so these tests link no link or serial code.
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "cli/offline_commands.h"
 
 namespace tarn::test {
 
@@ -18,7 +20,7 @@ struct CliResult {
 
 inline CliResult runTool(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    int code = runCli(args, out, err);
+    int code = runCommands(args, out, err, addOfflineCommands);
     return {code, out.str(), err.str()};
 }
 

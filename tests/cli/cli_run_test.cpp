@@ -1,4 +1,5 @@
 #include "cli/cli_run.h"
+#include "cli/commands.h"
 
 #include <gtest/gtest.h>
 

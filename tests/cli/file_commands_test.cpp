@@ -2,14 +2,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/cli_result.h"
 #include "cli/cli_run.h"
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
+#include "document/download_image.h"
 #include "document/frame_file.h"
-#include "link/download_image.h"
 #include "support/file_faults.h"
 #include "support/recording_ui.h"
 
@@ -287,7 +288,8 @@ TEST(TerminalUi, MessagesAreCaptionColonTextLinesAndQuestionsTakeTheFlag) {
               Answer::No);
     EXPECT_EQ(no.showMessage("Go?", "Q", Icon::Question, Buttons::OkCancel), Answer::Cancel);
     EXPECT_EQ(err.str(), "Transfer Frame Data: Completed.\nComputer Link: Save?\nQ: Go?\n");
-    EXPECT_EQ(no.messageCount(), 3);
+    const std::string shown = err.str();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 3);
 
     TerminalUi yes(err, true);
     EXPECT_EQ(yes.showMessage("Go?", "Q", Icon::Question, Buttons::OkCancel), Answer::Ok);

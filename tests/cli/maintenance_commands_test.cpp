@@ -31,13 +31,17 @@ void writeFile(const std::string& path, const ByteVector& bytes) {
 std::string requestHex(ByteVector tail) {
     ByteVector block(32 + tail.size(), 0);
     std::copy(tail.begin(), tail.end(), block.begin() + 32);
-    return PtyModule::hex(block);
+    return hexOf(block);
 }
 
 TEST_F(OnlineCommand, ModeReadShowsTheSwitchRow) {
-    ModuleModel m;
-    m.modeReply = {2, 2, 0, 6};
-    peer.setModel(m);
+    // The module answers a mode read with its two side modes, the channel operation and the
+    // switch position: 2, 2, 0, 6.
+    sim::OperationMode& mode = peer.state().slot[2].mode;
+    mode.mode232 = 2;
+    mode.mode422 = 2;
+    mode.channelOperation = 0;
+    peer.state().modeSwitch = 6;
     ASSERT_EQ(cli({"mode", "read", "--slot", "2", "--location", "remote"}), kExitOk) << err;
     EXPECT_TRUE(outHas("RS-232C: Tolvan Mode"));
     EXPECT_TRUE(outHas("RS-422: User Defined Mode"));
@@ -67,8 +71,13 @@ TEST_F(OnlineCommand, ModeWriteInInterlockSendsTheRs422Mode) {
                    "--operation", "interlock", "--location", "remote", "--yes"}),
               kExitOk)
         << err;
-    EXPECT_EQ(peer.model().lastRequest, PtyModule::unhex(requestHex({0xF1, 1, 3, 2, 0, 0})));
+    EXPECT_EQ(peer.lastMaintenanceRequest(), bytesOfHex(requestHex({0xF1, 1, 3, 2, 0, 0})));
     EXPECT_TRUE(errHas("Write: Operation Mode Transmission is completed."));
+    const sim::OperationMode& mode = peer.state().slot[4].mode;
+    EXPECT_EQ(mode.location, 1);
+    EXPECT_EQ(mode.mode232, 3);
+    EXPECT_EQ(mode.mode422, 2);
+    EXPECT_EQ(mode.channelOperation, 0);
 }
 
 // The words of the options are taken in any case and stand for the record's values.
@@ -77,19 +86,15 @@ TEST_F(OnlineCommand, ModeWriteWordsInAnyCase) {
                    "--operation", "StandAlone", "--location", "Local", "--yes"}),
               kExitOk)
         << err;
-    EXPECT_EQ(peer.model().lastRequest, PtyModule::unhex(requestHex({0xF1, 0, 1, 0, 1, 0})));
+    EXPECT_EQ(peer.lastMaintenanceRequest(), bytesOfHex(requestHex({0xF1, 0, 1, 0, 1, 0})));
 }
 
 TEST_F(OnlineCommand, InfoPrintsTheDescription) {
-    ModuleModel m;
-    m.systemInfo = ByteVector(60, '-');
-    std::memcpy(m.systemInfo.data() + 22, "TARN OS 2.1\x1b", 12);
-    m.systemInfo[34] = 0;
-    peer.setModel(m);
+    peer.state().osDescription = "TARN OS 2.1\x1b";
     ASSERT_EQ(cli({"info", "--slot", "9", "--what", "os"}), kExitOk) << err;
     EXPECT_TRUE(outHas("Description: TARN OS 2.1\\x1B"));
     EXPECT_TRUE(errHas("Read: Lib information is received"));
-    EXPECT_EQ(peer.model().lastRequest, PtyModule::unhex(requestHex({0xF4, 2})));
+    EXPECT_EQ(peer.lastMaintenanceRequest(), bytesOfHex(requestHex({0xF4, 2})));
 }
 
 TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
@@ -99,9 +104,11 @@ TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
     ByteVector expected = lib;
     expected[18] = 0xE8;
     expected[19] = 0x03;
-    ModuleModel m = peer.model();
-    EXPECT_EQ(m.library, expected);
-    EXPECT_EQ(m.lastRequest, PtyModule::unhex(requestHex({0xF3, 0x42, 0xE8, 0x03})));
+    const sim::FlashLibrary& flashed = peer.state().slot[3].library;
+    EXPECT_TRUE(flashed.written);
+    EXPECT_EQ(flashed.image, expected);
+    EXPECT_EQ(flashed.type, 0x42);
+    EXPECT_EQ(peer.lastMaintenanceRequest(), bytesOfHex(requestHex({0xF3, 0x42, 0xE8, 0x03})));
     EXPECT_EQ(peer.bodies().front(), "v1");
     EXPECT_TRUE(outHas("Description: Modbus"));
     EXPECT_TRUE(errHas("Write: Lib file transmission is completed."));
@@ -134,24 +141,23 @@ TEST_F(OnlineCommand, CtrlCDuringFlashSendsTheCancelFrame) {
         }
     };
     EXPECT_EQ(cli({"flash", path("big.lib"), "--slot", "3"}), kExitCancelled);
-    ModuleModel m = peer.model();
-    ASSERT_EQ(m.cancels.size(), 1u);
-    EXPECT_EQ(m.cancels[0].substr(0, 12),
+    const std::vector<std::string> cancels = peer.cancels();
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].substr(0, 12),
               "z*0322"
               "11"
               "03"
               "3C");
-    EXPECT_TRUE(m.library.empty());
+    EXPECT_TRUE(peer.state().slot[3].library.image.empty());
+    EXPECT_FALSE(peer.state().slot[3].library.written);
     EXPECT_TRUE(errHas("tarn-frame: cancelled"));
     EXPECT_EQ(err.find("transmission is completed"), std::string::npos);
     EXPECT_EQ(peer.bodies().back(), "yDFF");
 }
 
-// The receive loop gives 0 for a reply of no data bytes and shows nothing; the command says so.
+// A reply of no data bytes ends the receive loop without a message; the command says so.
 TEST_F(OnlineCommand, ReplyWithoutDataFailsWithAReason) {
-    ModuleModel m;
-    m.modeReply.clear();
-    peer.setModel(m);  // the system information reply is empty as well
+    peer.fault("read.22:empty");  // the mode and the system information replies alike
     for (std::vector<std::string> args :
          {std::vector<std::string>{"info", "--slot", "0", "--what", "os"},
           std::vector<std::string>{"mode", "read", "--slot", "0"}}) {
@@ -163,9 +169,7 @@ TEST_F(OnlineCommand, ReplyWithoutDataFailsWithAReason) {
 }
 
 TEST_F(OnlineCommand, NegativeAnswerFailsTheCommand) {
-    ModuleModel m;
-    m.nakCode = 0x4B;
-    peer.setModel(m);
+    peer.fault("write.11:nak=4B");  // the request itself is refused
     EXPECT_EQ(cli({"info", "--slot", "0", "--what", "library"}), kExitFailed);
     EXPECT_TRUE(errHas("Response NAK: Tarn is not in online mode!"));
     EXPECT_EQ(peer.bodies().back(), "yDFF");

@@ -1,6 +1,6 @@
 #pragma once
 
-// Runs tarn-frame in this process against the pseudo-terminal peer.
+// Runs tarn-frame in this process against the simulator's engine on a pseudo-terminal.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "cli/cli_run.h"
-#include "pty_module.h"
+#include "cli/commands.h"
+#include "support/engine_peer.h"
 
 namespace tarn::test {
 
@@ -43,7 +44,7 @@ class OnlineCommand : public ::testing::Test {
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 
-    PtyModule peer;
+    EnginePeer peer;
     QTemporaryDir dir;
     std::string out;
     std::string err;

@@ -4,12 +4,18 @@
 #include <QFile>
 #include <csignal>
 
+#include "cli/commands.h"
 #include "document/frame_file.h"
 #include "online_fixture.h"
 #include "support/recording_ui.h"
 
 namespace tarn::test {
 namespace {
+
+template <typename Bytes>
+ByteVector bytesOf(const Bytes& bytes) {
+    return ByteVector(bytes.begin(), bytes.end());
+}
 
 class TransferCommand : public OnlineCommand {
   protected:
@@ -54,12 +60,11 @@ TEST_F(TransferCommand, WriteAllStopsTheSideThenSendsBothParts) {
     EXPECT_TRUE(errHas("Transfer Frame Data: Completed."));
 
     Documents docs = open(path("sample.frm"));
-    const auto block = docs.saved.basicBlock();
-    ModuleModel m = peer.model();
-    EXPECT_EQ(m.areas["05/11"], ByteVector(block.begin(), block.end()));
+    const sim::SideState& side = peer.state().slot[5].sides[0];
+    EXPECT_EQ(bytesOf(side.basic), bytesOf(docs.saved.basicBlock()));
     ByteVector image = fileBytes(path("frame.dwn"));
     ASSERT_GT(image.size(), 4u);
-    EXPECT_EQ(m.areas["05/22"], image);
+    EXPECT_EQ(side.image, image);
 }
 
 TEST_F(TransferCommand, WriteWithoutYesSendsNothing) {
@@ -74,10 +79,8 @@ TEST_F(TransferCommand, ReadFromTheRs422SideSavesTheDocumentWithItsChannel) {
                    "--image-dir", dir.path().toStdString()}),
               kExitOk)
         << err;
-    ModuleModel m = peer.model();
-    m.areas["07/33"] = m.areas["05/11"];
-    m.areas["07/44"] = m.areas["05/22"];
-    peer.setModel(m);
+    // What slot 5's RS-232C side holds now, slot 7 holds on its RS-422 side.
+    peer.state().slot[7].sides[1] = peer.state().slot[5].sides[0];
 
     ASSERT_EQ(
         cli({"read", path("copy.frm"), "--slot", "7", "--side", "422", "--what", "all", "--yes"}),
@@ -104,9 +107,7 @@ TEST_F(TransferCommand, ReadFromTheRs422SideSavesTheDocumentWithItsChannel) {
 
 TEST_F(TransferCommand, FailedReadLeavesTheFileAsItWas) {
     ByteVector before = fileBytes(path("sample.frm"));
-    ModuleModel m;
-    m.nakCode = 0xDC;
-    peer.setModel(m);
+    peer.state().slot[2].present = false;  // every request to slot 2: NAK DC
     EXPECT_EQ(cli({"read", path("sample.frm"), "--slot", "2", "--side", "232", "--what", "basic",
                    "--yes"}),
               kExitFailed);
@@ -129,12 +130,10 @@ TEST_F(TransferCommand, ReadIntoAMissingFolderTalksToNoModule) {
 }
 
 TEST_F(TransferCommand, CtrlCDuringAReadSendsTheCancelFrameAndSavesNothing) {
-    ModuleModel m;
     ByteVector image(300, 0);
     image[0] = 298 & 0xFF;
     image[1] = 298 >> 8;
-    m.areas["04/22"] = image;
-    peer.setModel(m);
+    peer.state().slot[4].sides[0].image = image;
     int requests = 0;
     peer.onFrame = [&](const std::string& body) {
         if (body.rfind("z404", 0) == 0 && ++requests == 2) {
@@ -144,8 +143,8 @@ TEST_F(TransferCommand, CtrlCDuringAReadSendsTheCancelFrameAndSavesNothing) {
     EXPECT_EQ(
         cli({"read", path("cut.frm"), "--slot", "4", "--side", "232", "--what", "frames", "--yes"}),
         kExitCancelled);
-    ASSERT_EQ(peer.model().cancels.size(), 1u);
-    EXPECT_EQ(peer.model().cancels[0], "z*0422023C");
+    ASSERT_EQ(peer.cancels().size(), 1u);
+    EXPECT_EQ(peer.cancels()[0], "z*0422023C");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("cut.frm"))));
     EXPECT_TRUE(errHas("tarn-frame: cancelled"));
 }
@@ -168,6 +167,12 @@ TEST_F(OnlineCommand, PortResolvesThroughItsComOption) {
         << err;
     EXPECT_EQ(peer.bodies(), (std::vector<std::string>{"yCFF", "z10100", "yDFF"}));
     EXPECT_TRUE(errHas("Stop: OK !!"));
+    // The port's name is taken in any case.
+    ASSERT_EQ(cliAsGiven({"run", "--slot", "1", "--side", "232", "--yes", "--port", "com3",
+                          "--com3", peer.devicePath()}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.bodies().size(), 6u);
 }
 
 TEST_F(OnlineCommand, RunAsksThenStartsTheSide) {
@@ -185,9 +190,8 @@ TEST_F(OnlineCommand, RunOrStopWithoutYesSendsNothing) {
 }
 
 TEST_F(OnlineCommand, StopRefusedByTheModuleFails) {
-    ModuleModel m;
-    m.nakCode = 0x4B;
-    peer.setModel(m);
+    peer.fault("stop:nak=4B");
+    peer.fault("run:nak=4B");
     EXPECT_EQ(cli({"stop", "--slot", "0", "--side", "232", "--yes", "--cpu", "A"}), kExitFailed);
     EXPECT_EQ(peer.bodies(), (std::vector<std::string>{"v0", "yCFF", "z10000", "yDFF"}));
     EXPECT_TRUE(errHas("Response NAK: Tarn is not in online mode!"));

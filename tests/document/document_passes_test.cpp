@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/download_image.h"
 #include "support/recording_ui.h"
 
 namespace tarn {
@@ -86,7 +87,7 @@ TEST(LayoutDocument, CountsArraysOfBothKindsAndOffsetsGrowPerFrame) {
     EXPECT_EQ(d.record(63).nextOffset(), 0);
     EXPECT_EQ(d.imageLength(), 4 + 72 * 3 + 38 * 4 - 2);
     EXPECT_EQ(d.frameCount(), 3);
-    EXPECT_EQ(frameEntrySize(d.record(3)), 72u + 3 * 38);
+    EXPECT_EQ(entrySize(d.record(3).segmentCount()), 72u + 3 * 38);
 }
 
 TEST(LayoutDocument, FullDocumentIsTheLargestImage) {

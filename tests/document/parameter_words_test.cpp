@@ -78,14 +78,17 @@ TEST(ParameterWords, StationMonitorEntryAndNames) {
     d.setStation(5);
     EXPECT_EQ(describeParameters(d).station, "05");
 
-    EXPECT_EQ(comPortName(0), "COM1");
-    EXPECT_EQ(comPortName(3), "COM4");
     EXPECT_EQ(directionName(2), "Receive");
     EXPECT_EQ(segmentKindName(5), "constant (hex)");
     EXPECT_EQ(segmentKindName(4), "unknown");
     EXPECT_EQ(baudItems(232).size(), 8u);
     EXPECT_EQ(baudItems(422).back(), "76800");
     EXPECT_EQ(lineTypeItems(232)[1], "Dial-Up Modem");
+    // A click on the RS232 side radio fills the list with its own spelling.
+    EXPECT_EQ(switchedLineTypeItems(232)[1], "Dial-up Modem");
+    EXPECT_EQ(switchedLineTypeItems(422).size(), 2u);
+    EXPECT_EQ(stationItem(0), "00");
+    EXPECT_EQ(stationItem(kStationCount - 1), "31");
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include <functional>
 
 #include "document/document_passes.h"
+#include "document/download_image.h"
+#include "document/download_image_file.h"
 #include "e2e/document_maker.h"
 #include "e2e/link_fixture.h"
 #include "link/connection.h"
-#include "link/download_image.h"
 #include "link/read_write.h"
 #include "link/run_stop.h"
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "document/document_passes.h"
+#include "document/download_image.h"
 #include "editing/control_names.h"
 #include "editing/segment_editor_state.h"
-#include "link/download_image.h"
 #include "support/recording_ui.h"
 
 namespace tarn {

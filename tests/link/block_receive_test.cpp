@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "link/block_transfer.h"
-#include "link/frame_fixtures.h"
 #include "link/link_codec.h"
 #include "link/link_fixture.h"
+#include "support/frame_fixtures.h"
 
 namespace tarn {
 namespace {

@@ -1,64 +1,25 @@
-// The exchanges over a real QSerialLinkPort on a pseudo-terminal, against a small module
-// played by a thread on the master side.
+// The exchanges over a real QSerialLinkPort on a pseudo-terminal, against the simulator's
+// protocol engine played by a thread on the master side.
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <chrono>
-#include <mutex>
+#include <thread>
 
 #include "link/block_transfer.h"
 #include "link/connection.h"
-#include "link/frame_fixtures.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "serial/qserial_link_port.h"
-#include "support/pty_peer.h"
+#include "support/engine_peer.h"
+#include "support/frame_fixtures.h"
 #include "support/recording_ui.h"
-#include "support/scripted_port.h"
 
 namespace tarn {
 namespace {
 
-// Acknowledges greetings and block writes, collects written data and serves `image` to
-// block reads.
-struct PtyModule {
-    std::mutex mutex;
-    std::vector<std::uint8_t> written;
-    std::vector<std::uint8_t> image;
-    std::size_t served = 0;
-    bool silent = false;
-
-    std::string answer(const std::string& frame) {
-        std::lock_guard lock(mutex);
-        if (silent || frame.size() < 4) {
-            return {};
-        }
-        const std::string body = frame.substr(1, frame.size() - 4);
-        if (body[0] == 'y') {
-            return test::ack("y79");
-        }
-        if (body.rfind("z2", 0) == 0) {
-            for (std::size_t i = 12; i + 1 < body.size(); i += 2) {
-                written.push_back(decodeHexPair(body[i], body[i + 1]));
-            }
-            return test::ack("z7A");
-        }
-        if (body.rfind("z4", 0) == 0) {
-            const std::size_t n = std::min<std::size_t>(60, image.size() - served);
-            std::span<const std::uint8_t> data(image.data() + served, n);
-            served += n;
-            const int seq = decodeHexPair(body[6], body[7]);
-            return test::dataResponseText(served < image.size(), seq, data);
-        }
-        return test::nak("10xx");
-    }
-};
-
 struct PtyLinkTest : ::testing::Test {
-    test::PtyPeer peer;
-    PtyModule module;
+    test::EnginePeer peer;
     SteadyClock clock;
     test::RecordingUi ui;
     bool busy = false;
@@ -67,28 +28,23 @@ struct PtyLinkTest : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(peer.ok()) << "no pseudo-terminal available";
-        port = std::make_unique<QSerialLinkPort>(PortOverrides{peer.slavePath(), "", "", ""});
+        port = std::make_unique<QSerialLinkPort>(PortOverrides{peer.devicePath(), "", "", ""});
         ctx = std::make_unique<LinkContext>(*port, clock, ui, busy);
-        peer.start([this](const std::string& f) { return module.answer(f); });
     }
     void TearDown() override { peer.stop(); }
 };
 
 TEST_F(PtyLinkTest, ConnectSendReceiveDisconnect) {
+    peer.start();
     int cpuMode = 0;
     ASSERT_TRUE(connectLink(*ctx, 0, cpuMode));
-    EXPECT_EQ(port->devicePath(), peer.slavePath());
+    EXPECT_EQ(port->devicePath(), peer.devicePath());
     EXPECT_NE(port->handle(), -1);
 
     FrameDocument source;
     const auto image = test::largestImage(&source);
     ASSERT_EQ(image.size(), 24068u);
     ASSERT_TRUE(sendBlocks(*ctx, 3, "22", image, source.imageLength()));
-    {
-        std::lock_guard lock(module.mutex);
-        EXPECT_EQ(module.written, image);
-        module.image = image;
-    }
     FrameDocument doc = test::filledDocument();
     ASSERT_TRUE(receiveBlocks(*ctx, doc, 3, "22"));
     for (int i = 0; i < kRecordCount; ++i) {
@@ -101,16 +57,16 @@ TEST_F(PtyLinkTest, ConnectSendReceiveDisconnect) {
     EXPECT_EQ(ui.messages.back().text, "Disconnection is completed.");
     EXPECT_EQ(ui.messages.size(), 2u);  // "Connection is completed." and this
     // 1 connect + 402 writes + 402 reads + 1 disconnect.
-    EXPECT_EQ(peer.frames().size(), 806u);
+    EXPECT_EQ(peer.bodies().size(), 806u);
+    peer.stop();
+    EXPECT_EQ(peer.state().slot[3].sides[0].image, image);
 }
 
 TEST_F(PtyLinkTest, HangUpEndsTheWaitWithTheReason) {
+    peer.fault("connect#2:silent");  // the second greeting gets no answer
+    peer.start();
     int cpuMode = 0;
     ASSERT_TRUE(connectLink(*ctx, 0, cpuMode));
-    {
-        std::lock_guard lock(module.mutex);
-        module.silent = true;
-    }
     std::thread hangUp([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         peer.hangUp();
@@ -123,7 +79,7 @@ TEST_F(PtyLinkTest, HangUpEndsTheWaitWithTheReason) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].caption, "No Response");
     EXPECT_EQ(ui.messages[1].text,
-              "Time Out Error.\n" + peer.slavePath() + ": the device is gone (the line hung up)");
+              "Time Out Error.\n" + peer.devicePath() + ": the device is gone (the line hung up)");
     // Disconnect still closes the port.
     disconnectLink(*ctx);
     EXPECT_EQ(port->handle(), -1);
@@ -131,13 +87,10 @@ TEST_F(PtyLinkTest, HangUpEndsTheWaitWithTheReason) {
 }
 
 TEST_F(PtyLinkTest, StaleBytesBeforeOpeningAreDropped) {
-    // Keep the slave open so bytes can wait in its input queue before the port opens.
-    int holder = ::open(peer.slavePath().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(holder, 0);
+    // The peer holds the slave open, so bytes wait in its input queue before the port opens.
     peer.send("\x06z7A\x04");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(port->open("COM1", kLinkReceiveQueue, kLinkTransmitQueue));
-    ::close(holder);
     std::uint8_t c = 0;
     EXPECT_FALSE(port->waitReadable(50));
     EXPECT_EQ(port->readChar(c), 0);

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "link/frame_fixtures.h"
 #include "link/link_codec.h"
 #include "link/link_fixture.h"
-#include "state/transfer_choice.h"
+#include "link/transfer_choice.h"
+#include "support/frame_fixtures.h"
 
 namespace tarn {
 namespace {
@@ -75,6 +75,9 @@ TEST_P(Questions, TextsForEachOption) {
     EXPECT_EQ(ui.messages[0], question(GetParam().read, "Read"));
     EXPECT_EQ(ui.messages[1], question(GetParam().write, "Write"));
     EXPECT_TRUE(port.written.empty());
+    // The questions as values, for a front end that asks before it connects.
+    EXPECT_EQ(readQuestion(choice, kPath), (Question{GetParam().read, "Read"}));
+    EXPECT_EQ(writeQuestion(choice, kPath), (Question{GetParam().write, "Write"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

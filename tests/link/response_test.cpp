@@ -23,7 +23,7 @@ struct ResponseTest : test::LinkFixture {
         sendRequestFrame(port, letter == 'y' ? connectionBody('C') : stopBody(0, 232));
         auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
         if (!r) {
-            reportTimeOut(ui);
+            reportTimeOut(ctx);
             return false;
         }
         return judgeShortResponse(ui, *r, letter);

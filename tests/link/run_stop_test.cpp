@@ -18,7 +18,7 @@ struct RunStopTest : test::LinkFixture {
 
 TEST_F(RunStopTest, RunAsksSendsAndConfirms) {
     port.answer(ack("z7A"), 15);
-    runChannel(ctx, 3, 422);
+    EXPECT_TRUE(runChannel(ctx, 3, 422));
     EXPECT_EQ(port.writtenText(), "\x02z3030171\x03");
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0],
@@ -29,17 +29,20 @@ TEST_F(RunStopTest, RunAsksSendsAndConfirms) {
 
 TEST_F(RunStopTest, RunFailuresShowOneMessage) {
     port.answerNothing();
-    runChannel(ctx, 0, 232);
+    EXPECT_FALSE(runChannel(ctx, 0, 232));
     port.answer(ack("Z5B"));
-    runChannel(ctx, 0, 232);
-    ASSERT_EQ(ui.messages.size(), 4u);
+    EXPECT_FALSE(runChannel(ctx, 0, 232));
+    port.answer(nak("DCxx"));
+    EXPECT_FALSE(runChannel(ctx, 0, 232));
+    ASSERT_EQ(ui.messages.size(), 6u);
     EXPECT_EQ(ui.messages[1], infoBox("Time Out Error.", "No Response"));
     EXPECT_EQ(ui.messages[3], infoBox("BCC isn't coincident!!", "Response ACK"));
+    EXPECT_EQ(ui.messages[5], infoBox("Invalid Slot Number!", "Response NAK"));
 }
 
 TEST_F(RunStopTest, CancelInEitherQuestionSendsNothing) {
     ui.answers = {Answer::Cancel, Answer::Cancel};
-    runChannel(ctx, 1, 232);
+    EXPECT_FALSE(runChannel(ctx, 1, 232));
     EXPECT_FALSE(stopChannel(ctx, 1, 232, true));
     EXPECT_TRUE(port.written.empty());
     ASSERT_EQ(ui.messages.size(), 2u);
@@ -79,10 +82,22 @@ TEST_F(RunStopTest, StopFailures) {
 TEST_F(RunStopTest, RefusedWhileAnotherExchangeRuns) {
     LinkContext running(port, clock, ui, busy);
     ExchangeGuard holding(running);
-    runChannel(ctx, 0, 232);
+    EXPECT_FALSE(runChannel(ctx, 0, 232));
     EXPECT_FALSE(stopChannel(ctx, 0, 232, true));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(port.written.empty());
+}
+
+// The questions are values of the exchange's inputs, the same the exchange asks.
+TEST_F(RunStopTest, QuestionsAreTheOnesAsked) {
+    EXPECT_EQ(runQuestion(3, 422),
+              (Question{"Do you start the communication with rs422 port in link 3?", "Start"}));
+    EXPECT_EQ(stopQuestion(55, 232),
+              (Question{"Do you stop the communication with rs232 port in link 55?", "Stop"}));
+    ui.answers = {Answer::Cancel};
+    EXPECT_FALSE(stopChannel(ctx, 55, 232, true));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], question(stopQuestion(55, 232).text, "Stop"));
 }
 
 }  // namespace

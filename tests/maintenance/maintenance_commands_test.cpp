@@ -66,10 +66,10 @@ TEST_F(MaintenanceLink, ModeReadShowsTheSwitchRowAndStatus) {
     state.slot = 2;
     state.location = kLocationRemote;
     int shownCalls = 0;
-    ASSERT_TRUE(readOperationMode(ctx, state, [&] {
-        ++shownCalls;
-        EXPECT_TRUE(ui.messages.empty());  // the controls are shown before the message
-    }));
+    ASSERT_EQ(ReplyOutcome::Received, readOperationMode(ctx, state, [&] {
+                  ++shownCalls;
+                  EXPECT_TRUE(ui.messages.empty());  // the controls are shown before the message
+              }));
     EXPECT_EQ(shownCalls, 1);
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 2u);
@@ -89,7 +89,7 @@ TEST_F(MaintenanceLink, ModeReadAtOnlineSwitchShowsTheReply) {
     port.answer(kAckZ);
     port.answer(dataResponse(false, 0, {1, 2, 1, 9}));
     ModeDialogState state;
-    ASSERT_TRUE(readOperationMode(ctx, state));
+    ASSERT_EQ(ReplyOutcome::Received, readOperationMode(ctx, state));
     EXPECT_EQ(state.status, "Mode switch number : 9 [Online Mode]");
     EXPECT_EQ(readModeRecord(state), (OperationModeRecord{0, 1, 2, 1}));
 }
@@ -101,10 +101,30 @@ TEST_F(MaintenanceLink, FailedModeRequestReadsNoReplyAndKeepsTheControls) {
     state.status = "Mode switch number : 9 [Online Mode]";
     ModeDialogState before = state;
     before.status.clear();
-    EXPECT_FALSE(readOperationMode(ctx, state));
+    EXPECT_EQ(ReplyOutcome::Failed, readOperationMode(ctx, state));
     EXPECT_EQ(port.frames().size(), 1u);
     EXPECT_EQ(state, before);
     EXPECT_EQ(ui.messages, std::vector<Msg>{info("Tarn is not in online mode!", "Response NAK")});
+}
+
+// A reply without data bytes: nothing is shown and the controls keep their state, and the
+// outcome tells it from a failure.
+TEST_F(MaintenanceLink, EmptyReplyIsToldFromAFailure) {
+    port.answer(kAckZ);
+    port.answer(dataResponse(false, 0, {}));
+    ModeDialogState state;
+    state.rs232Choice = kModeLibrary;
+    ModeDialogState before = state;
+    EXPECT_EQ(ReplyOutcome::Empty, readOperationMode(ctx, state));
+    EXPECT_EQ(state, before);
+    EXPECT_TRUE(ui.messages.empty());
+
+    port.answer(kAckZ);
+    port.answer(dataResponse(false, 0, {}));
+    std::string description = "before";
+    EXPECT_EQ(ReplyOutcome::Empty, readSystemInformation(ctx, 0, SystemInfoKind::Os, description));
+    EXPECT_EQ(description, "before");
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(MaintenanceLink, SystemInformationShowsTheDescription) {
@@ -114,7 +134,8 @@ TEST_F(MaintenanceLink, SystemInformationShowsTheDescription) {
     port.answer(kAckZ);
     port.answer(dataResponse(false, 0, data));
     std::string description = "before";
-    ASSERT_TRUE(readSystemInformation(ctx, 9, SystemInfoKind::Os, description));
+    ASSERT_EQ(ReplyOutcome::Received,
+              readSystemInformation(ctx, 9, SystemInfoKind::Os, description));
     EXPECT_EQ(description, "TARN OS V1.2");
     EXPECT_EQ(port.bodies()[0], requestBody(9, {0xF4, 2}));
     EXPECT_EQ(ui.messages, std::vector<Msg>{info("Lib information is received", "Read")});
@@ -124,7 +145,8 @@ TEST_F(MaintenanceLink, SystemInformationFailureKeepsTheDescription) {
     port.answer(kAckZ);
     port.answerNothing();
     std::string description = "before";
-    EXPECT_FALSE(readSystemInformation(ctx, 0, SystemInfoKind::Library, description));
+    EXPECT_EQ(ReplyOutcome::Failed,
+              readSystemInformation(ctx, 0, SystemInfoKind::Library, description));
     EXPECT_EQ(description, "before");
     EXPECT_EQ(port.bodies()[0], requestBody(0, {0xF4, 1}));
 }
@@ -135,7 +157,8 @@ TEST_F(MaintenanceLink, NoSlotSelectedSendsNothing) {
     library.loaded = true;
     library.image.assign(100, 1);
     library.length = 100;
-    EXPECT_FALSE(readSystemInformation(ctx, -1, SystemInfoKind::Library, description));
+    EXPECT_EQ(ReplyOutcome::Failed,
+              readSystemInformation(ctx, -1, SystemInfoKind::Library, description));
     EXPECT_FALSE(writeLibrary(ctx, -1, library));
     EXPECT_FALSE(writeLibrary(ctx, 0, LibraryState{}));
     EXPECT_TRUE(port.written.empty());

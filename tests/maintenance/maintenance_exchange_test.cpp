@@ -5,6 +5,14 @@
 #include "maintenance/maintenance_request.h"
 #include "maintenance_fixture.h"
 
+namespace tarn {
+
+void PrintTo(const MaintenanceReply& r, std::ostream* os) {
+    *os << "{outcome " << static_cast<int>(r.outcome) << ", expected " << r.expected << "}";
+}
+
+}  // namespace tarn
+
 namespace tarn::test {
 namespace {
 
@@ -30,7 +38,7 @@ class MaintenanceSendSplit : public MaintenanceLink,
 TEST_P(MaintenanceSendSplit, FramesOfAtMostSixty) {
     ackEverything();
     auto bytes = counting(GetParam().count);
-    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 2, "22", bytes, WorkingDialog::Hidden));
+    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 2, "22", bytes, WorkingDisplay::Hidden));
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), GetParam().heads.size());
     std::string data;
@@ -56,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MaintenanceSendSplit,
 TEST_F(MaintenanceLink, SendOfMoreThan6000BytesWrapsTheSequence) {
     ackEverything();
     auto bytes = counting(6001);
-    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", bytes, WorkingDialog::Hidden));
+    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", bytes, WorkingDisplay::Hidden));
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 101u);
     EXPECT_EQ(bodies[0].substr(8, 2), "00");
@@ -67,19 +75,20 @@ TEST_F(MaintenanceLink, SendOfMoreThan6000BytesWrapsTheSequence) {
 TEST_F(MaintenanceLink, SendLoopWaitsFifteenSeconds) {
     port.answer(kAckZ, 14000);
     EXPECT_TRUE(sendMaintenanceRequest(ctx, 1, systemInfoRequest(SystemInfoKind::Os),
-                                       WorkingDialog::Hidden));
+                                       WorkingDisplay::Hidden));
     EXPECT_TRUE(ui.messages.empty());
 
     port.answer(kAckZ, 15001);
     EXPECT_FALSE(sendMaintenanceRequest(ctx, 1, systemInfoRequest(SystemInfoKind::Os),
-                                        WorkingDialog::Hidden));
+                                        WorkingDisplay::Hidden));
     EXPECT_EQ(ui.messages, std::vector<Msg>{kTimeOut});
 }
 
 TEST_F(MaintenanceLink, ReceiveLoopTimesOutAfterTenSeconds) {
     port.answer(dataResponse(false, 0, {1, 2, 3, 4}), 14000);
     std::array<std::uint8_t, 4> reply{};
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 1, "22", reply), 0u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 1, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Failed, 0u}));
     EXPECT_EQ(ui.messages, std::vector<Msg>{kTimeOut});
     EXPECT_EQ(ui.workingClosed, 1);
 }
@@ -87,7 +96,7 @@ TEST_F(MaintenanceLink, ReceiveLoopTimesOutAfterTenSeconds) {
 TEST_F(MaintenanceLink, SendLoopAcknowledgementFailuresStopIt) {
     ackEverything();
     port.answer(nak("DC00"));
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Shown));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDisplay::Shown));
     EXPECT_EQ(port.frames().size(), 1u);
     EXPECT_EQ(ui.messages, std::vector<Msg>{info("Invalid Slot Number!", "Response NAK")});
     EXPECT_EQ(ui.workingClosed, 1);
@@ -95,13 +104,13 @@ TEST_F(MaintenanceLink, SendLoopAcknowledgementFailuresStopIt) {
     ui.messages.clear();
     port.answer(kAckZ);
     port.answer(ack("z7B"));
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Hidden));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDisplay::Hidden));
     EXPECT_EQ(ui.messages, std::vector<Msg>{info("BCC isn't coincident!!", "Response ACK")});
 }
 
 TEST_F(MaintenanceLink, WorkingDialogShowsTheRateOfTheCallersCount) {
     ackEverything();
-    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDialog::Shown));
+    ASSERT_TRUE(sendMaintenanceBlocks(ctx, 0, "22", counting(130), WorkingDisplay::Shown));
     EXPECT_EQ(ui.workingOpened, std::vector<std::string>{"Sending|Sending Data......"});
     EXPECT_EQ(ui.rates, (std::vector<int>{46, 92, 100}));
     EXPECT_EQ(ui.workingClosed, 1);
@@ -113,7 +122,8 @@ TEST_F(MaintenanceLink, ReplyInTwoResponsesGivesTheFirstLength) {
     port.answer(dataResponse(true, 0, {all.begin(), all.begin() + 60}));
     port.answer(dataResponse(false, 1, {all.begin() + 60, all.end()}));
     std::array<std::uint8_t, 100> reply{};
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 3, "22", reply), 60u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 3, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Received, 60u}));
     EXPECT_TRUE(std::equal(reply.begin(), reply.end(), all.begin()));
     EXPECT_EQ(ui.rates, (std::vector<int>{100, 166}));
     EXPECT_EQ(port.bodies(), (std::vector<std::string>{"z40322003C", "z40322013C"}));
@@ -122,10 +132,30 @@ TEST_F(MaintenanceLink, ReplyInTwoResponsesGivesTheFirstLength) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A reply whose first data response carries no bytes ends the loop as a success would, with
+// nothing expected and nothing shown; the outcome says it was empty.
+TEST_F(MaintenanceLink, ReplyWithoutDataIsEmptyNotFailed) {
+    port.answer(dataResponse(false, 0, {}));
+    std::array<std::uint8_t, 4> reply{};
+    reply.fill(0xEE);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Empty, 0u}));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(reply, (std::array<std::uint8_t, 4>{0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(port.frames().size(), 1u);
+    EXPECT_EQ(ui.workingClosed, 1);
+
+    // The basic-parameter areas expect their 30 bytes whatever comes: never empty.
+    port.answer(dataResponse(false, 0, {}));
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "11", reply),
+              (MaintenanceReply{ReplyOutcome::Received, 30u}));
+}
+
 TEST_F(MaintenanceLink, SingleResponseOfFourBytes) {
     port.answer(dataResponse(false, 0, {9, 8, 7, 6}));
     std::array<std::uint8_t, 4> reply{};
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 4u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Received, 4u}));
     EXPECT_EQ(reply, (std::array<std::uint8_t, 4>{9, 8, 7, 6}));
 }
 
@@ -134,11 +164,13 @@ TEST_F(MaintenanceLink, LongResponseIsJudgedWithinTheKeptCharacters) {
     std::vector<std::uint8_t> data = counting(122);
     port.answer(dataResponse(false, 0, data));
     std::array<std::uint8_t, 122> reply{};
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 122u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Received, 122u}));
     EXPECT_TRUE(std::equal(reply.begin(), reply.end(), data.begin()));
 
     port.answer(dataResponse(false, 0, counting(124)));
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 0u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Failed, 0u}));
     EXPECT_EQ(ui.messages, std::vector<Msg>{info("BCC is incorrect. ", "Response Error")});
 }
 
@@ -148,7 +180,8 @@ TEST_F(MaintenanceLink, ReplyBeyondTheBufferIsDropped) {
     std::array<std::uint8_t, 6> guarded{};
     guarded.fill(0xEE);
     std::span<std::uint8_t> reply(guarded.data() + 1, 4);
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 60u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Received, 60u}));
     EXPECT_EQ(guarded, (std::array<std::uint8_t, 6>{0xEE, 0, 1, 2, 3, 0xEE}));
 }
 
@@ -168,7 +201,8 @@ class MaintenanceReceiveFailure : public MaintenanceLink,
 TEST_P(MaintenanceReceiveFailure, ShowsItsMessageAndGivesZero) {
     port.answer(GetParam().response);
     std::array<std::uint8_t, 100> reply{};
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 0u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Failed, 0u}));
     EXPECT_EQ(ui.messages, std::vector<Msg>{GetParam().message});
     EXPECT_EQ(port.frames().size(), 1u);
     EXPECT_EQ(ui.workingClosed, 1);
@@ -210,7 +244,8 @@ TEST_F(MaintenanceLink, CancelDuringReceiveSendsTheCancelFrame) {
         }
     };
     std::array<std::uint8_t, 100> reply{};
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 4, "22", reply), 0u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 4, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Cancelled, 0u}));
     EXPECT_EQ(port.bodies(), (std::vector<std::string>{"z40422003C", "z*0422013C"}));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(port.unread(), 0u);
@@ -223,7 +258,7 @@ TEST_F(MaintenanceLink, RequestAreaCancelUsesParenthesis) {
             ui.pressCancel();
         }
     };
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 5, "11", counting(100), WorkingDialog::Shown));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 5, "11", counting(100), WorkingDisplay::Shown));
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0].substr(0, 12), "z2051111003C");
@@ -233,9 +268,10 @@ TEST_F(MaintenanceLink, RequestAreaCancelUsesParenthesis) {
 
 TEST_F(MaintenanceLink, BusyLinkRefusesBeforeSending) {
     busy = true;
-    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "11", counting(10), WorkingDialog::Hidden));
+    EXPECT_FALSE(sendMaintenanceBlocks(ctx, 0, "11", counting(10), WorkingDisplay::Hidden));
     std::array<std::uint8_t, 4> reply{};
-    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply), 0u);
+    EXPECT_EQ(receiveMaintenanceReply(ctx, 0, "22", reply),
+              (MaintenanceReply{ReplyOutcome::Failed, 0u}));
     EXPECT_TRUE(port.written.empty());
 }
 

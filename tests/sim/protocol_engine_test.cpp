@@ -365,6 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\x06z0000040200000021\x04"},
                       FaultCase{"inflate", "read:inflate=C8", "\x02z40022003C48\x03",
                                 "\x06z0000C80200000037\x04"},
+                      FaultCase{"empty", "read:empty", "\x02z40022003C48\x03", "\x06z0000009A\x04"},
                       FaultCase{"truncate", "read:truncate", "\x02z40022003C48\x03",
                                 "\x06z000004"
                                 "0200\x04"},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn::test {
 
@@ -21,7 +21,7 @@ struct RecordedMessage {
 };
 
 class RecordingUi : public Ui {
-public:
+  public:
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
                        Buttons buttons) override;
     void openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) override;
@@ -51,7 +51,7 @@ public:
     // Presses the working dialog's Cancel button: sets the flag and closes the dialog.
     void pressCancel();
 
-private:
+  private:
     bool* cancelFlag_ = nullptr;
 };
 

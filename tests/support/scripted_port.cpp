@@ -102,6 +102,7 @@ bool ScriptedPort::open(std::string_view portName, int receiveQueue, int transmi
         return false;
     }
     portOpen = true;
+    wasOpened_ = true;
     return true;
 }
 
@@ -161,7 +162,7 @@ void ScriptedPort::noteIdleRead() {
 }
 
 int ScriptedPort::readChar(std::uint8_t& c) {
-    if (gone) {
+    if (gone || closedAgain()) {
         return -1;
     }
     if (!readyNow()) {
@@ -174,7 +175,7 @@ int ScriptedPort::readChar(std::uint8_t& c) {
 }
 
 int ScriptedPort::read(std::uint8_t* buffer, int count) {
-    if (gone) {
+    if (gone || closedAgain()) {
         return -1;
     }
     int n = 0;
@@ -225,7 +226,7 @@ bool ScriptedPort::waitReadable(int ms) {
     if (onWait) {
         onWait();
     }
-    if (gone) {
+    if (gone || closedAgain()) {
         return false;
     }
     if (readyNow()) {

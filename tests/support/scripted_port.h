@@ -104,12 +104,16 @@ class ScriptedPort : public LinkPort {
     void schedule(const Reply& reply);
     bool readyNow() const;
     void noteIdleRead();
+    // A port that was opened and closed again reads nothing and waits for nothing, as a real
+    // one; one never opened plays its script (most exchange tests never open it).
+    bool closedAgain() const { return wasOpened_ && !portOpen; }
 
     VirtualClock& clock_;
     std::deque<std::optional<Reply>> script_;
     std::deque<Arrival> incoming_;
     std::vector<std::uint8_t> current_;  // the frame being written
     int idleReads_ = 0;
+    bool wasOpened_ = false;
 };
 
 }  // namespace tarn::test

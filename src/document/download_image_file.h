@@ -1,8 +1,6 @@
 #pragma once
 
-// The download image: the defined frames of the working copy, each with only its non-null
-// slots, chained by offsets so the module can walk from frame to frame. It is written to
-// "frame.dwn", read back and sent to the module.
+// The file "frame.dwn" that holds the download image between its compilation and the send.
 
 #include <QString>
 #include <cstdint>
@@ -10,14 +8,11 @@
 #include <vector>
 
 #include "document/frame_document.h"
-#include "document/ui.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
 inline constexpr const char* kDownloadImageName = "frame.dwn";
-
-// The image bytes of `doc` as its computed fields stand; run the layout pass first.
-std::vector<std::uint8_t> buildDownloadImage(const FrameDocument& doc);
 
 // Where "frame.dwn" lives: in `directory`, or the current directory when it is empty.
 QString downloadImagePath(const QString& directory = QString());

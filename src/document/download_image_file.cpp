@@ -1,52 +1,20 @@
-#include "link/download_image.h"
+#include "document/download_image_file.h"
 
 #include <QDir>
 
 #include "document/document_passes.h"
+#include "document/download_image.h"
 #include "document/whole_file.h"
 
 namespace tarn {
 
 namespace {
 
-template <typename Span>
-void append(std::vector<std::uint8_t>& out, const Span& bytes) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-void appendEntry(std::vector<std::uint8_t>& out, ConstRecordView r) {
-    const std::uint8_t* p = r.data();
-    // txRx, nextOffset, name, header, segmentCount, arrayCount: the record's first 32 bytes.
-    out.insert(out.end(), p, p + RecordView::kSlotsOffset);
-    for (int j = 0; j < kSlotCount; ++j) {
-        ConstSlotView s = r.slot(j);
-        if (!s.isNull()) {
-            append(out, s.bytes());
-        }
-    }
-    // tail, bcc, responseName: the record's last 40 bytes.
-    out.insert(out.end(), p + RecordView::kTailOffset, p + kRecordSize);
-}
-
 void reportWriteFailure(Ui& ui) {
     ui.showMessage("Insufficient Hard Disk.", "System Error", Icon::Warning, Buttons::Ok);
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> buildDownloadImage(const FrameDocument& doc) {
-    std::vector<std::uint8_t> out;
-    out.reserve(4 + kRecordCount * kRecordSize);
-    // imageLength and frameCount.
-    out.insert(out.end(), doc.data() + 32, doc.data() + kHeaderSize);
-    for (int i = 0; i < kRecordCount; ++i) {
-        ConstRecordView r = doc.record(i);
-        if (r.isDefined()) {
-            appendEntry(out, r);
-        }
-    }
-    return out;
-}
 
 QString downloadImagePath(const QString& directory) {
     if (directory.isEmpty()) {

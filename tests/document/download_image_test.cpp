@@ -1,4 +1,5 @@
-#include "link/download_image.h"
+#include "document/download_image.h"
+#include "document/download_image_file.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -6,6 +7,7 @@
 
 #include "document/document_passes.h"
 #include "support/file_faults.h"
+#include "support/frame_fixtures.h"
 #include "support/recording_ui.h"
 
 namespace tarn {
@@ -214,6 +216,49 @@ TEST_F(DownloadImageTest, LoadFailures) {
 TEST(DownloadImagePath, DefaultsToCurrentDirectory) {
     EXPECT_EQ(downloadImagePath(), QString("frame.dwn"));
     EXPECT_EQ(downloadImagePath("/some/dir"), QString("/some/dir/frame.dwn"));
+}
+
+// The entry view reads back what the builder wrote: each entry is its record's head, its
+// non-null slots and its trailer, byte for byte, and the next one starts right behind it.
+TEST(ImageEntryView, WalksTheEntriesTheBuilderWrote) {
+    FrameDocument doc;
+    test::defineFrame(doc, 1, {});
+    test::defineFrame(doc, 4, {2, 7});
+    const Bytes image = test::imageOf(doc);
+    ASSERT_EQ(image.size(), kImageHeadSize + entrySize(0) + entrySize(2));
+
+    auto first = ImageEntryView::at(image, kImageHeadSize);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size(), 72u);
+    EXPECT_TRUE(std::ranges::equal(first->head(), entryHead(doc.record(1))));
+    EXPECT_TRUE(std::ranges::equal(first->trailer(), entryTrailer(doc.record(1))));
+
+    auto second = ImageEntryView::at(image, kImageHeadSize + first->size());
+    ASSERT_TRUE(second.has_value());
+    ASSERT_EQ(second->segmentCount(), 2);
+    EXPECT_EQ(second->slotIndex(0), 2);
+    EXPECT_EQ(second->slotIndex(1), 7);
+    EXPECT_TRUE(std::ranges::equal(second->slotBlock(1), doc.record(4).slot(7).bytes()));
+    EXPECT_TRUE(std::ranges::equal(second->trailer(), entryTrailer(doc.record(4))));
+    EXPECT_EQ(kImageHeadSize + first->size() + second->size(), image.size());
+}
+
+// Bytes that cannot hold a whole entry give no view, so no reader runs past the image.
+TEST(ImageEntryView, RefusesWhatIsNotAWholeEntry) {
+    FrameDocument doc;
+    test::defineFrame(doc, 0, {0, 1, 2});
+    const Bytes image = test::imageOf(doc);
+    const std::span<const std::uint8_t> bytes(image);
+    EXPECT_TRUE(ImageEntryView::at(bytes, kImageHeadSize).has_value());
+    EXPECT_FALSE(ImageEntryView::at(bytes.first(image.size() - 1), kImageHeadSize).has_value());
+    EXPECT_FALSE(ImageEntryView::at(bytes.first(kImageHeadSize + 31), kImageHeadSize));
+    EXPECT_FALSE(ImageEntryView::at(bytes, image.size() + 1).has_value());
+    EXPECT_FALSE(ImageEntryView::at(bytes, image.size()).has_value());
+
+    Bytes nine = image;
+    writeU16le(nine.data() + kImageHeadSize + 28, 9);  // segmentCount past eight slots
+    nine.resize(kImageHeadSize + entrySize(9));
+    EXPECT_FALSE(ImageEntryView::at(nine, kImageHeadSize).has_value());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "document/document_passes.h"
+#include "document/download_image.h"
 #include "document/frame_document.h"
-#include "link/download_image.h"
 
 namespace tarn::test {
 

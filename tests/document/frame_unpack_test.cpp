@@ -1,8 +1,8 @@
-#include "link/frame_unpack.h"
+#include "document/frame_unpack.h"
 
 #include <gtest/gtest.h>
 
-#include "link/frame_fixtures.h"
+#include "support/frame_fixtures.h"
 
 namespace tarn {
 namespace {

@@ -1,0 +1,242 @@
+// What every LinkPort must do, written once and run against each implementation: the
+// scripted port every exchange test relies on, and QSerialLinkPort on a pseudo-terminal. An
+// exchange that passes its tests on the scripted port may rely on nothing the real port does
+// differently.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "serial/clock.h"
+#include "serial/link_port.h"
+#include "serial/qserial_link_port.h"
+#include "support/pty_peer.h"
+#include "support/scripted_port.h"
+
+namespace tarn {
+namespace {
+
+constexpr char kFrame[] =
+    "\x02z10000"
+    "6B\x03";
+
+// The scripted port on its virtual clock: waiting moves the clock, nothing else does.
+struct ScriptedLine {
+    static constexpr const char* kName = "ScriptedPort";
+
+    test::VirtualClock clock{5000};
+    test::ScriptedPort port{clock};
+
+    bool setUp() { return true; }
+    // Bytes the far end sends, arriving now.
+    void send(const std::string& bytes) { port.arrive(bytes); }
+    // What the far end has received.
+    std::string received() { return port.writtenText(); }
+    void goAway() { port.gone = true; }
+    // Error bits the line reports once; only the scripted port can be told to.
+    bool injectOverrun() {
+        port.pendingError = kLineErrorOverrun;
+        return true;
+    }
+};
+
+// QSerialLinkPort on a pseudo-terminal whose master side a thread plays; real time.
+struct PseudoTerminalLine {
+    static constexpr const char* kName = "QSerialLinkPort";
+
+    test::PtyPeer peer;
+    SteadyClock clock;
+    std::unique_ptr<QSerialLinkPort> owned;
+
+    bool setUp() {
+        if (!peer.ok()) {
+            return false;
+        }
+        owned = std::make_unique<QSerialLinkPort>(PortOverrides{peer.slavePath(), "", "", ""});
+        peer.start([](const std::string&) { return std::string(); });
+        return true;
+    }
+    void send(const std::string& bytes) { peer.send(bytes); }
+    std::string received() {
+        // The far end collects whole frames; give them a moment to cross.
+        for (int i = 0; i < 200 && peer.frames().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::string all;
+        for (const std::string& frame : peer.frames()) {
+            all += frame;
+        }
+        return all;
+    }
+    void goAway() { peer.hangUp(); }
+    bool injectOverrun() { return false; }
+};
+
+template <typename Line>
+class LinkPortContract : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(line.setUp()) << "no pseudo-terminal available"; }
+
+    LinkPort& port() {
+        if constexpr (std::is_same_v<Line, ScriptedLine>) {
+            return line.port;
+        } else {
+            return *line.owned;
+        }
+    }
+    bool open() { return port().open("COM1", kLinkReceiveQueue, kLinkTransmitQueue); }
+    // Milliseconds `f` took on the line's own clock.
+    template <typename F>
+    std::uint32_t timed(F&& f) {
+        const std::uint32_t start = line.clock.now();
+        f();
+        return elapsedSince(start, line.clock.now());
+    }
+
+    Line line;
+};
+
+struct LineNames {
+    template <typename Line>
+    static std::string GetName(int) {
+        return Line::kName;
+    }
+};
+
+using Lines = ::testing::Types<ScriptedLine, PseudoTerminalLine>;
+TYPED_TEST_SUITE(LinkPortContract, Lines, LineNames);
+
+// The handle is -1 while closed; a port closed again reads nothing and waits for nothing.
+TYPED_TEST(LinkPortContract, ClosedHandle) {
+    LinkPort& port = this->port();
+    EXPECT_EQ(port.handle(), -1);
+    EXPECT_FALSE(port.isOpen());
+    ASSERT_TRUE(this->open());
+    EXPECT_NE(port.handle(), -1);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(port.close());
+    EXPECT_EQ(port.handle(), -1);
+    EXPECT_FALSE(port.isOpen());
+
+    this->line.send("AB");
+    std::uint8_t c = 0;
+    std::uint8_t buffer[4];
+    EXPECT_LT(port.readChar(c), 1);
+    EXPECT_LT(port.read(buffer, 4), 1);
+    EXPECT_LT(this->timed([&] { EXPECT_FALSE(port.waitReadable(3000)); }), 1000u);
+}
+
+// A read takes what has arrived and never waits for more.
+TYPED_TEST(LinkPortContract, ReadsNeverWait) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    std::uint8_t c = 0;
+    std::uint8_t buffer[8];
+    EXPECT_LT(this->timed([&] {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(port.readChar(c), 0);
+            EXPECT_EQ(port.read(buffer, 8), 0);
+        }
+    }),
+              500u);
+
+    this->line.send("AB");
+    ASSERT_TRUE(port.waitReadable(2000));
+    ASSERT_EQ(port.readChar(c), 1);
+    EXPECT_EQ(c, 'A');
+    ASSERT_EQ(port.read(buffer, 8), 1);
+    EXPECT_EQ(buffer[0], 'B');
+    EXPECT_EQ(port.readChar(c), 0);
+}
+
+// A wait ends as soon as a character is readable, else when its time is up.
+TYPED_TEST(LinkPortContract, WaitEndsWithTheFirstCharacterOrItsTime) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    const std::uint32_t waited = this->timed([&] { EXPECT_FALSE(port.waitReadable(100)); });
+    EXPECT_GE(waited, 100u);
+    EXPECT_LT(waited, 2000u);
+
+    this->line.send("x");
+    EXPECT_LT(this->timed([&] { EXPECT_TRUE(port.waitReadable(5000)); }), 2000u);
+    EXPECT_TRUE(port.waitReadable(0));  // still there: a wait reads nothing
+}
+
+// Written characters reach the far end as they were written.
+TYPED_TEST(LinkPortContract, WritesReachTheFarEnd) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    for (const char* p = kFrame; *p != '\0'; ++p) {
+        port.writeChar(static_cast<std::uint8_t>(*p));
+    }
+    EXPECT_EQ(this->line.received(), kFrame);
+}
+
+// Flushing the receive queue drops what arrived and was not read.
+TYPED_TEST(LinkPortContract, FlushDropsWhatArrived) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    this->line.send("stale");
+    ASSERT_TRUE(port.waitReadable(2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // all of it across
+    EXPECT_TRUE(port.flush(Queue::Receive));
+    std::uint8_t c = 0;
+    EXPECT_EQ(port.readChar(c), 0);
+    EXPECT_TRUE(port.flush(Queue::Transmit));
+}
+
+// A device that goes away ends every wait at once, and reads and the error state say so.
+TYPED_TEST(LinkPortContract, WaitReturnsAtOnceWhenTheDeviceIsGone) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    this->line.goAway();
+    EXPECT_LT(this->timed([&] { EXPECT_FALSE(port.waitReadable(5000)); }), 1000u);
+    std::uint8_t c = 0;
+    std::uint8_t buffer[4];
+    EXPECT_LT(port.readChar(c), 0);
+    EXPECT_LT(port.read(buffer, 4), 0);
+    EXPECT_LT(this->timed([&] { EXPECT_FALSE(port.waitReadable(5000)); }), 1000u);
+    // The port still counts as open until it is closed, and closes.
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(port.close());
+    EXPECT_EQ(port.handle(), -1);
+}
+
+// The error state is read and cleared in one call: a healthy line has none, a passing error
+// is given once, a device that is gone says so every time.
+TYPED_TEST(LinkPortContract, ErrorStateIsReadAndCleared) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    EXPECT_EQ(port.takeError(), 0);
+    EXPECT_EQ(port.takeError(), 0);
+    if (this->line.injectOverrun()) {
+        EXPECT_EQ(port.takeError(), kLineErrorOverrun);
+        EXPECT_EQ(port.takeError(), 0);
+    }
+    this->line.goAway();
+    port.waitReadable(100);
+    EXPECT_NE(port.takeError() & kLineErrorGone, 0);
+    EXPECT_NE(port.takeError() & kLineErrorGone, 0);
+}
+
+// DTR on a pseudo-terminal, which has no modem lines, counts as done: Disconnect drops it
+// before closing and would otherwise never close the port. A device that is gone takes it
+// as done as well.
+TYPED_TEST(LinkPortContract, DtrOnAPseudoTerminal) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    EXPECT_TRUE(port.raiseDtr());
+    EXPECT_TRUE(port.dropDtr());
+    EXPECT_TRUE(port.disableNotifications());
+    EXPECT_TRUE(port.isOpen());
+    this->line.goAway();
+    port.waitReadable(100);
+    EXPECT_TRUE(port.dropDtr());
+    EXPECT_TRUE(port.close());
+}
+
+}  // namespace
+}  // namespace tarn
