@@ -20,5 +20,6 @@ shoot main-window.png
 shoot main-window-menu.png --menu
 shoot main-window-filled.png --filled
 shoot port-dialog.png --port
+shoot port-dialog-assigned.png --port-assigned
 shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about

@@ -4,6 +4,18 @@
 
 namespace tarn {
 
+namespace {
+
+QString comHelp(int comPort) {
+    return QString(
+               "Device that COM%1 stands for (else $TARN_COM%1, else the device assigned in "
+               "Option > Port, else /dev/ttyS%2).")
+        .arg(comPort + 1)
+        .arg(comPort);
+}
+
+}  // namespace
+
 EditorOptions parseEditorCommandLine(const QStringList& args) {
     EditorOptions options;
     QCommandLineParser parser;
@@ -14,18 +26,17 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     QCommandLineOption version({"v", "version"}, "Show the version and exit.");
     parser.addOption(help);
     parser.addOption(version);
-    std::array<QCommandLineOption, 4> com = {
-        QCommandLineOption(
-            "com1", "Device that COM1 stands for (default $TARN_COM1 or /dev/ttyS0).", "PATH"),
-        QCommandLineOption(
-            "com2", "Device that COM2 stands for (default $TARN_COM2 or /dev/ttyS1).", "PATH"),
-        QCommandLineOption(
-            "com3", "Device that COM3 stands for (default $TARN_COM3 or /dev/ttyS2).", "PATH"),
-        QCommandLineOption(
-            "com4", "Device that COM4 stands for (default $TARN_COM4 or /dev/ttyS3).", "PATH")};
+    std::array<QCommandLineOption, 4> com = {QCommandLineOption("com1", comHelp(0), "PATH"),
+                                             QCommandLineOption("com2", comHelp(1), "PATH"),
+                                             QCommandLineOption("com3", comHelp(2), "PATH"),
+                                             QCommandLineOption("com4", comHelp(3), "PATH")};
     for (const auto& option : com) {
         parser.addOption(option);
     }
+    parser.addPositionalArgument("FILE",
+                                 "Frame file to open (*.frm) instead of the last one; a name "
+                                 "that does not exist gives a new document of that name.",
+                                 "[FILE]");
 
     if (!parser.parse(args)) {
         options.exitNow = true;
@@ -33,11 +44,11 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
         options.error = "tarn-frame-editor: " + parser.errorText() + "\n";
         return options;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (parser.positionalArguments().size() > 1) {
         options.exitNow = true;
         options.exitCode = 2;
         options.error = "tarn-frame-editor: unexpected argument '" +
-                        parser.positionalArguments().first() + "'\n";
+                        parser.positionalArguments().at(1) + "' (one frame file at most)\n";
         return options;
     }
     if (parser.isSet(help)) {
@@ -45,7 +56,7 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
         // The help is printed before any application object exists to name the program.
         QString text = parser.helpText();
         const qsizetype end = text.indexOf('\n');
-        options.output = "Usage: tarn-frame-editor [options]" + text.mid(end);
+        options.output = "Usage: tarn-frame-editor [options] [FILE]" + text.mid(end);
         return options;
     }
     if (parser.isSet(version)) {
@@ -58,15 +69,10 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
             options.comPaths[i] = parser.value(com[i]).toStdString();
         }
     }
-    return options;
-}
-
-std::array<QString, 4> comDevices(const PortOverrides& comPaths) {
-    std::array<QString, 4> devices;
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        devices[i] = QString::fromStdString(resolveComPort(static_cast<int>(i), comPaths));
+    if (!parser.positionalArguments().isEmpty()) {
+        options.file = parser.positionalArguments().first();
     }
-    return devices;
+    return options;
 }
 
 }  // namespace tarn

@@ -13,7 +13,9 @@
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "serial/clock.h"
+#include "serial/port_settings.h"
 #include "serial/qserial_link_port.h"
+#include "serial/system_serial_devices.h"
 
 int main(int argc, char** argv) {
     // The options first: --help and --version work without a display.
@@ -40,7 +42,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     state->filesDir = tarn::chooseFilesDirectory();
-    tarn::QSerialLinkPort port(options.comPaths);
+    // COM1..COM4 as every program resolves them: options, environment, the user's
+    // assignments, the defaults.
+    tarn::SettingsPortAssignments assignments;
+    tarn::SystemSerialDevices devices;
+    state->ports = {options.comPaths, &assignments, &devices};
+    tarn::QSerialLinkPort port(options.comPaths, &assignments, &devices);
     tarn::SteadyClock clock;
     state->linkPort = &port;
     state->clock = &clock;
@@ -49,11 +56,10 @@ int main(int argc, char** argv) {
     tarn::MainWindow window(*state, ui, files);
     ui.setOwner(&window);
     files.setOwner(&window);
-    window.setComDevices(tarn::comDevices(options.comPaths));
 
     window.show();
     // The initialisation runs once the window is on the screen, so that its messages have
     // an owner to stand in front of.
-    QTimer::singleShot(0, &window, [&window] { window.initialise(); });
+    QTimer::singleShot(0, &window, [&window, &options] { window.initialise(options.file); });
     return QApplication::exec();
 }

@@ -19,6 +19,7 @@
 #include "app/basic_pane.h"
 #include "app/file_dialogs.h"
 #include "app/port_dialog.h"
+#include "app/program_start.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "document/ui.h"
@@ -120,14 +121,12 @@ QAction* MainWindow::commandAction(int id) const {
     return nullptr;
 }
 
-void MainWindow::initialise() {
+void MainWindow::initialise(const QString& startFile) {
     setStatusText(QString());
     // The monitor settings start with their initial values as part of the program state.
 
-    if (!readHistoryFile(state_.history, state_.filesDir)) {
-        state_.history.clear();
-    }
-    if (isUntitled(state_.history) ||
+    if (chooseStartDocument(state_.history, state_.filesDir, startFile, ui_) !=
+            StartDocument::Existing ||
         !openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
         resetDocument(state_.docs);
     }
@@ -432,7 +431,7 @@ void MainWindow::disconnectCommand() {
 }
 
 void MainWindow::portCommand() {
-    runPortDialog(this, state_.comPort, state_.cpuMode, comDevices_);
+    runPortDialog(this, state_.comPort, state_.cpuMode, state_.ports, ui_);
 }
 
 // --- File commands --------------------------------------------------------------------------

@@ -71,9 +71,10 @@ class MainWindow : public QMainWindow {
     MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The one-time initialisation after the window exists: history file, last frame file or
-    // a new document, pane, caption, focus and the not-connected menu.
-    void initialise();
+    // The one-time initialisation after the window exists: history file, last frame file (or
+    // `startFile` when given) or a new document, pane, caption, focus and the not-connected
+    // menu.
+    void initialise(const QString& startFile = {});
 
     // Runs command `id` as the menu, an accelerator or a control would.
     void command(int id);
@@ -96,8 +97,6 @@ class MainWindow : public QMainWindow {
     void setConnectedMenus(bool connected);
     void enableFlashWrite();
     void setStatusText(const QString& text);
-    // The device each of COM1..COM4 resolves to, shown by the Port dialog.
-    void setComDevices(const std::array<QString, 4>& devices) { comDevices_ = devices; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,7 +135,6 @@ class MainWindow : public QMainWindow {
     std::function<void()> beep_;
     QAction* spare112_ = nullptr;
     QAction* spare113_ = nullptr;
-    std::array<QString, 4> comDevices_;
     bool initialised_ = false;
     bool exited_ = false;
 };

@@ -13,6 +13,14 @@ std::string trimmedAssignment(std::string_view text) {
     return std::string(text);
 }
 
+bool PortAssignments::assign(int comPort, const std::string& device) {
+    PortChanges changes;
+    if (comPort >= 0 && comPort < 4) {
+        changes[static_cast<std::size_t>(comPort)] = device;
+    }
+    return assign(changes);
+}
+
 bool isAssignable(std::string_view device) {
     if (device.empty()) {
         return true;

@@ -43,18 +43,33 @@ SavedPorts SettingsPortAssignments::load() const {
     return saved;
 }
 
-bool SettingsPortAssignments::assign(int comPort, const std::string& device) {
+bool SettingsPortAssignments::assign(const PortChanges& changes) {
     failure_.clear();
-    if (comPort < 0 || comPort > 3 || !isAssignable(device)) {
-        failure_ = "'" + device + "' is not a device path";
+    bool any = false;
+    for (const std::optional<std::string>& device : changes) {
+        if (device && !isAssignable(*device)) {
+            failure_ = "'" + *device + "' is not a device path";
+            return false;
+        }
+        any = any || device.has_value();
+    }
+    if (!any) {
+        failure_ = "no COM port to assign";
         return false;
     }
     auto settings = openSettings(file_);
-    if (device.empty()) {
-        settings->remove(key(comPort));
-    } else {
-        settings->setValue(key(comPort), QString::fromStdString(device));
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<std::string>& device = changes[static_cast<std::size_t>(i)];
+        if (!device) {
+            continue;
+        }
+        if (device->empty()) {
+            settings->remove(key(i));
+        } else {
+            settings->setValue(key(i), QString::fromStdString(*device));
+        }
     }
+    // One write of the whole file: all changes land, or none.
     settings->sync();
     if (settings->status() != QSettings::NoError) {
         failure_ = settings->fileName().toStdString() +

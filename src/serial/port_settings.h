@@ -18,7 +18,8 @@ class SettingsPortAssignments : public PortAssignments {
     explicit SettingsPortAssignments(QString file);
 
     SavedPorts load() const override;
-    bool assign(int comPort, const std::string& device) override;
+    bool assign(const PortChanges& changes) override;
+    using PortAssignments::assign;
     std::string failure() const override { return failure_; }
     std::string location() const override;
 

@@ -14,14 +14,19 @@ namespace tarn::test {
 class MemoryPortAssignments : public PortAssignments {
   public:
     SavedPorts load() const override { return saved; }
-    bool assign(int comPort, const std::string& device) override {
+    bool assign(const PortChanges& changes) override {
         ++assignCalls;
         if (!failWith.empty()) {
             return false;
         }
-        saved.at(static_cast<std::size_t>(comPort)) = device;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (changes[i]) {
+                saved[i] = *changes[i];
+            }
+        }
         return true;
     }
+    using PortAssignments::assign;
     std::string failure() const override { return failWith; }
     std::string location() const override { return "/memory/ports.conf"; }
 
