@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "serial/port_settings.h"
+#include "serial/system_serial_devices.h"
 
 namespace tarn {
 
@@ -36,10 +38,17 @@ std::string commandWordsError(CLI::App& app, const std::vector<std::string>& arg
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CliRun run{out, err};
+    SettingsPortAssignments assignments;
+    SystemSerialDevices devices;
+    return runCli(args, out, err, assignments, devices);
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           PortAssignments& assignments, const SerialDeviceLister& devices) {
+    CliRun run{out, err, kExitOk, &assignments, &devices};
     CLI::App app{"tarn-frame: inspect, check and compile Tarn frame files, and talk to a module",
                  "tarn-frame"};
-    app.set_version_flag("--version", std::string("tarn-frame 0.1.0"));
+    app.set_version_flag("--version", std::string("tarn-frame ") + TARN_VERSION);
     app.require_subcommand(1);
     addCommands(app, run);
 

@@ -5,6 +5,7 @@
 #include "cli/cli_run.h"
 #include "cli/file_commands.h"
 #include "cli/online_commands.h"
+#include "cli/ports_command.h"
 #include "cli/text_commands.h"
 
 namespace tarn {
@@ -13,6 +14,7 @@ void addCommands(CLI::App& app, CliRun& run) {
     addFileCommands(app, run);
     addTextCommands(app, run);
     addOnlineCommands(app, run);
+    addPortsCommand(app, run);
 }
 
 }  // namespace tarn

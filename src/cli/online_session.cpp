@@ -21,8 +21,11 @@ void addLinkOptions(CLI::App& sub, LinkOptions& o) {
         ->check(CLI::IsMember({"COM1", "COM2", "COM3", "COM4"}, CLI::ignore_case));
     sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)");
     for (int i = 0; i < 4; ++i) {
-        sub.add_option("--com" + std::to_string(i + 1), o.com[static_cast<std::size_t>(i)],
-                       "device of COM" + std::to_string(i + 1));
+        const std::string n = std::to_string(i + 1);
+        sub.add_option("--com" + n, o.com[static_cast<std::size_t>(i)],
+                       "device COM" + n + " stands for (else $TARN_COM" + n +
+                           ", else the saved assignment, else /dev/ttyS" + std::to_string(i) + ")")
+            ->type_name("PATH");
     }
     sub.add_option("--cpu", o.cpu, "single, A or B (CPU of a redundant controller)")
         ->check(CLI::IsMember({"single", "A", "B"}, CLI::ignore_case))
@@ -75,7 +78,7 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     if (!o.device.empty()) {
         overrides[static_cast<std::size_t>(comPort)] = o.device;
     }
-    QSerialLinkPort port(overrides);
+    QSerialLinkPort port(overrides, run.assignments, run.devices);
     SteadyClock clock;
     // The state outlives this port and clock: it must not point at them on any way out.
     struct Attached {
