@@ -19,7 +19,8 @@ namespace tarn {
 void addLinkOptions(CLI::App& sub, LinkOptions& o) {
     sub.add_option("--port", o.port, "COM1, COM2, COM3 or COM4")
         ->check(CLI::IsMember({"COM1", "COM2", "COM3", "COM4"}, CLI::ignore_case));
-    sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)");
+    sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)")
+        ->type_name("PATH");
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i + 1);
         sub.add_option("--com" + n, o.com[static_cast<std::size_t>(i)],

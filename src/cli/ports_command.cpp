@@ -31,10 +31,6 @@ int comOf(std::string name) {
     return comPortIndex(name);
 }
 
-std::string comName(int comPort) {
-    return "COM" + std::to_string(comPort + 1);
-}
-
 // The changes --set and --unset ask for; false with `error` for a usage error.
 bool changesOf(const PortsOptions& o, PortChanges& changes, std::string& error) {
     auto put = [&](const std::string& name, std::string device) {
@@ -44,7 +40,7 @@ bool changesOf(const PortsOptions& o, PortChanges& changes, std::string& error) 
             return false;
         }
         if (changes[static_cast<std::size_t>(com)]) {
-            error = comName(com) + " is given twice";
+            error = comPortName(com) + " is given twice";
             return false;
         }
         changes[static_cast<std::size_t>(com)] = std::move(device);
@@ -101,9 +97,9 @@ void runPorts(CliRun& run, const PortsOptions& o) {
                 continue;
             }
             if (change->empty()) {
-                run.out << comName(i) << ": assignment removed\n";
+                run.out << comPortName(i) << ": assignment removed\n";
             } else {
-                run.out << comName(i) << ": assigned " << printable(*change) << '\n';
+                run.out << comPortName(i) << ": assigned " << printable(*change) << '\n';
                 if (!QFileInfo::exists(qpath(*change))) {
                     run.out << "  (" << printable(*change) << " is not present now)\n";
                 }
@@ -173,7 +169,7 @@ void printComPorts(std::ostream& out, const PortOverrides& overrides, const Save
     for (int i = 0; i < 4; ++i) {
         const ResolvedPort& r = resolved[static_cast<std::size_t>(i)];
         const std::string device = printable(r.device);
-        out << "  " << comName(i) << "  " << device << std::string(width - device.size() + 2, ' ')
+        out << "  " << comPortName(i) << "  " << device << std::string(width - device.size() + 2, ' ')
             << sourceDetail(i, r);
         // A saved assignment hidden by an option or the environment still shows.
         const std::string& kept = saved[static_cast<std::size_t>(i)];

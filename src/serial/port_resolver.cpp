@@ -26,8 +26,12 @@ int comPortIndex(std::string_view portName) {
     return -1;
 }
 
+std::string comPortName(int comPort) {
+    return "COM" + std::to_string(comPort + 1);
+}
+
 std::string comPortVariable(int comPort) {
-    return "TARN_COM" + std::to_string(comPort + 1);
+    return "TARN_" + comPortName(comPort);
 }
 
 std::string defaultComDevice(int comPort) {

@@ -30,6 +30,8 @@ std::string_view portSourceWord(PortSource source);
 
 // 0..3 for "COM1".."COM4", -1 for any other name.
 int comPortIndex(std::string_view portName);
+// "COM1".."COM4" for comPort 0..3.
+std::string comPortName(int comPort);
 
 // "TARN_COM1".."TARN_COM4" for comPort 0..3.
 std::string comPortVariable(int comPort);

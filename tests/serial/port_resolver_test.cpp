@@ -72,6 +72,8 @@ TEST_F(PortResolverTest, EveryPortHasItsOwnDefaultVariableAndWord) {
     ::setenv("TARN_COM3", "/dev/ttyACM0", 1);
     EXPECT_EQ(resolveComPortSource(2), (ResolvedPort{"/dev/ttyACM0", PortSource::Environment}));
     EXPECT_EQ(comPortVariable(2), "TARN_COM3");
+    EXPECT_EQ(comPortName(0), "COM1");
+    EXPECT_EQ(comPortName(3), "COM4");
     EXPECT_EQ(defaultComDevice(3), "/dev/ttyS3");
     EXPECT_EQ(portSourceWord(PortSource::Option), "option");
     EXPECT_EQ(portSourceWord(PortSource::Environment), "environment");
