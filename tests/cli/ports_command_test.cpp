@@ -69,19 +69,20 @@ TEST_F(PortsCommandTest, NoDevicesAndTextsThatCouldSteerTheTerminal) {
 
 TEST_F(PortsCommandTest, SetAndUnsetChangeTheAssignmentsInOneGo) {
     store.saved = {"/dev/ttyUSB0", "", "", ""};
-    EXPECT_EQ(run({"ports", "--set", "COM2", "/dev/pts/3", "--unset", "com1", "--set", "com4",
-                   "/dev/serial/by-id/usb-x"}),
+    // Paths that no machine has, so that each is reported as not present.
+    EXPECT_EQ(run({"ports", "--set", "COM2", "/dev/tarn-none/3", "--unset", "com1", "--set",
+                   "com4", "/dev/serial/by-id/usb-x"}),
               0)
         << err;
-    EXPECT_EQ(store.saved, (SavedPorts{"", "/dev/pts/3", "", "/dev/serial/by-id/usb-x"}));
+    EXPECT_EQ(store.saved, (SavedPorts{"", "/dev/tarn-none/3", "", "/dev/serial/by-id/usb-x"}));
     EXPECT_EQ(store.assignCalls, 1);
     EXPECT_EQ(out.substr(0, out.find("COM ports:")),
               "COM1: assignment removed\n"
-              "COM2: assigned /dev/pts/3\n"
-              "  (/dev/pts/3 is not present now)\n"
+              "COM2: assigned /dev/tarn-none/3\n"
+              "  (/dev/tarn-none/3 is not present now)\n"
               "COM4: assigned /dev/serial/by-id/usb-x\n"
               "  (/dev/serial/by-id/usb-x is not present now)\n");
-    EXPECT_NE(out.find("  COM2  /dev/pts/3               saved\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  COM2  /dev/tarn-none/3         saved\n"), std::string::npos) << out;
     // Changing lists no devices.
     EXPECT_EQ(devices.listCalls, 0);
 }
