@@ -75,7 +75,7 @@ bool changesOf(const PortsOptions& o, PortChanges& changes, std::string& error) 
 
 void runPorts(CliRun& run, const PortsOptions& o) {
     PortAssignments& store = *run.assignments;
-    PortChanges changes;
+    PortChanges changes{};
     std::string error;
     if (!changesOf(o, changes, error)) {
         run.err << "tarn-frame ports: " << error << '\n';

@@ -14,7 +14,7 @@ std::string trimmedAssignment(std::string_view text) {
 }
 
 bool PortAssignments::assign(int comPort, const std::string& device) {
-    PortChanges changes;
+    PortChanges changes{};
     if (comPort >= 0 && comPort < 4) {
         changes[static_cast<std::size_t>(comPort)] = device;
     }

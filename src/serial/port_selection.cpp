@@ -45,7 +45,7 @@ int PortSelection::firstUnassignable() const {
 }
 
 PortChanges PortSelection::changes() const {
-    PortChanges changes;
+    PortChanges changes{};
     for (std::size_t i = 0; i < held_.size(); ++i) {
         if (held_[i] != saved_[i]) {
             changes[i] = held_[i];
