@@ -14,11 +14,10 @@ std::string trimmedAssignment(std::string_view text) {
 }
 
 bool PortAssignments::assign(int comPort, const std::string& device) {
-    PortChanges changes{};
-    if (comPort >= 0 && comPort < 4) {
-        changes[static_cast<std::size_t>(comPort)] = device;
-    }
-    return assign(changes);
+    const auto at = [&](int i) {
+        return i == comPort ? std::optional<std::string>(device) : std::nullopt;
+    };
+    return assign(PortChanges{at(0), at(1), at(2), at(3)});
 }
 
 bool isAssignable(std::string_view device) {
