@@ -22,5 +22,6 @@ shoot main-window-menu.png --menu
 shoot main-window-missing.png --missing
 shoot main-window-filled.png --filled
 shoot port-dialog.png --port
+shoot port-dialog-assigned.png --port-assigned
 shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about

@@ -5,6 +5,18 @@
 
 namespace tarn {
 
+namespace {
+
+QString comHelp(int comPort) {
+    return QString(
+               "Device that %1 stands for (else $TARN_%1, else the device assigned in "
+               "Option > Port, else /dev/ttyS%2).")
+        .arg(QString::fromLatin1(comPortName(comPort)))
+        .arg(comPort);
+}
+
+}  // namespace
+
 EditorOptions parseEditorCommandLine(const QStringList& args) {
     EditorOptions options;
     QCommandLineParser parser;
@@ -17,14 +29,13 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     parser.addOption(version);
     std::vector<QCommandLineOption> com;
     for (int i = 0; i < kComPortCount; ++i) {
-        const QString name = QString::fromLatin1(comPortName(i));
-        com.emplace_back(name.toLower(),
-                         QString("Device that %1 stands for (default $TARN_%1 or /dev/ttyS%2).")
-                             .arg(name)
-                             .arg(i),
-                         "PATH");
+        com.emplace_back(QString::fromLatin1(comPortName(i)).toLower(), comHelp(i), "PATH");
         parser.addOption(com.back());
     }
+    parser.addPositionalArgument("FILE",
+                                 "Frame file to open (*.frm) instead of the last one; a name "
+                                 "that does not exist gives a new document of that name.",
+                                 "[FILE]");
 
     if (!parser.parse(args)) {
         options.exitNow = true;
@@ -32,11 +43,11 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
         options.error = "tarn-frame-editor: " + parser.errorText() + "\n";
         return options;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (parser.positionalArguments().size() > 1) {
         options.exitNow = true;
         options.exitCode = 2;
         options.error = "tarn-frame-editor: unexpected argument '" +
-                        parser.positionalArguments().first() + "'\n";
+                        parser.positionalArguments().at(1) + "' (one frame file at most)\n";
         return options;
     }
     if (parser.isSet(help)) {
@@ -44,7 +55,7 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
         // The help is printed before any application object exists to name the program.
         QString text = parser.helpText();
         const qsizetype end = text.indexOf('\n');
-        options.output = "Usage: tarn-frame-editor [options]" + text.mid(end);
+        options.output = "Usage: tarn-frame-editor [options] [FILE]" + text.mid(end);
         return options;
     }
     if (parser.isSet(version)) {
@@ -57,16 +68,10 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
             options.comPaths[i] = parser.value(com[i]).toStdString();
         }
     }
-    return options;
-}
-
-std::array<QString, kComPortCount> comDevices(const PortOverrides& comPaths) {
-    const ComPortPaths paths = resolveComPorts(comPaths);
-    std::array<QString, kComPortCount> devices;
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        devices[i] = QString::fromStdString(paths[i]);
+    if (!parser.positionalArguments().isEmpty()) {
+        options.file = parser.positionalArguments().first();
     }
-    return devices;
+    return options;
 }
 
 }  // namespace tarn

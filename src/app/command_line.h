@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's command line: --help, --version and --com1 PATH .. --com4 PATH.
+// The editor's command line: [FILE], --help, --version and --com1 PATH .. --com4 PATH.
 
 #include <QString>
 #include <QStringList>
@@ -16,12 +16,10 @@ struct EditorOptions {
     QString output;          // for standard output
     QString error;           // for standard error
     PortOverrides comPaths;  // from --com1..--com4; empty when not given
+    QString file;            // the frame file to open instead of the history's; empty: none
 };
 
 // `args` as QCoreApplication::arguments() gives them, program name first.
 EditorOptions parseEditorCommandLine(const QStringList& args);
-
-// The device each of COM1..COM4 resolves to, for the Port dialog.
-std::array<QString, kComPortCount> comDevices(const PortOverrides& comPaths);
 
 }  // namespace tarn

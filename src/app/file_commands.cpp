@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/file_dialogs.h"
+#include "app/program_start.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "seams/user_seam.h"
@@ -13,11 +14,9 @@ namespace tarn {
 FileCommands::FileCommands(ProgramState& state, Ui& ui, FileDialogs& files, DocumentPane& pane)
     : state_(state), ui_(ui), files_(files), pane_(pane) {}
 
-void FileCommands::start() {
-    if (!readHistoryFile(state_.history, state_.filesDir)) {
-        state_.history.clear();
-    }
-    if (isUntitled(state_.history) ||
+void FileCommands::start(const QString& startFile) {
+    if (chooseStartDocument(state_.history, state_.filesDir, startFile, ui_) !=
+            StartDocument::Existing ||
         !openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
         resetDocument(state_.docs);
     }

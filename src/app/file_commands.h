@@ -3,6 +3,8 @@
 // New, Open, Save and Save As, the save prompt before a document is dropped, and the closing
 // and exit flows, over the program state. The window takes part through DocumentPane only.
 
+#include <QString>
+
 namespace tarn {
 
 class FileDialogs;
@@ -25,9 +27,9 @@ class FileCommands {
   public:
     FileCommands(ProgramState& state, Ui& ui, FileDialogs& files, DocumentPane& pane);
 
-    // Start-up: the history file, then the last frame file or a new document, in both
-    // copies. The pane is filled by the window afterwards.
-    void start();
+    // Start-up: `startFile` when given, else the file the history file names, else a new
+    // document, in both copies. The pane is filled by the window afterwards.
+    void start(const QString& startFile = {});
 
     void newDocument();
     void open();

@@ -15,6 +15,8 @@ namespace {
 // one would name another file.
 constexpr qsizetype kPathLimit = kHistoryPathSize - 1;
 
+}  // namespace
+
 bool storeChoice(const QString& chosen, Ui& ui, HistoryRecord& history) {
     if (chosen.isEmpty()) {
         return false;
@@ -30,8 +32,6 @@ bool storeChoice(const QString& chosen, Ui& ui, HistoryRecord& history) {
     history.setTitle(QFileInfo(chosen).fileName().toLocal8Bit().toStdString());
     return true;
 }
-
-}  // namespace
 
 void configureFrameFileDialog(QFileDialog& dialog, FrameFileDialog kind, const QString& current) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -42,6 +42,10 @@ class QtFileDialogs : public FileDialogs {
     Ui& ui_;
 };
 
+// Fills `path` and `title` of the history record from a chosen file's path; false when the
+// choice is empty or the path does not fit the record (that case is reported).
+bool storeChoice(const QString& chosen, Ui& ui, HistoryRecord& history);
+
 // Runs a dialog and fills `path` and `title` of the history record from the choice; false
 // when the user cancels or the path does not fit the record (that case is reported).
 bool runOpenDialog(FileDialogs& dialogs, Ui& ui, HistoryRecord& history);

@@ -15,7 +15,9 @@
 #include "app/program_start.h"
 #include "app/qt_editor_dialogs.h"
 #include "serial/clock.h"
+#include "serial/port_settings.h"
 #include "serial/qserial_link_port.h"
+#include "serial/system_serial_devices.h"
 
 int main(int argc, char** argv) {
     // The options first: --help and --version work without a display.
@@ -42,7 +44,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     state->filesDir = tarn::chooseFilesDirectory();
-    tarn::QSerialLinkPort port(options.comPaths);
+    // COM1..COM4 as every program resolves them: options, environment, the user's
+    // assignments, the defaults.
+    tarn::SettingsPortAssignments assignments;
+    tarn::SystemSerialDevices devices;
+    state->ports = {options.comPaths, &assignments, &devices};
+    tarn::QSerialLinkPort port(options.comPaths, &assignments, &devices);
     tarn::SteadyClock clock;
     state->linkPort = &port;
     state->clock = &clock;
@@ -51,7 +58,6 @@ int main(int argc, char** argv) {
     tarn::QtFileDialogs files(nullptr, ui);
     tarn::MainWindow window(*state, ui, files, link);
     tarn::QtEditorDialogs dialogs(*state, ui, link, window);
-    dialogs.setComDevices(tarn::comDevices(options.comPaths));
     window.setDialogs(&dialogs);
     ui.setOwner(&window);
     files.setOwner(&window);
@@ -62,6 +68,6 @@ int main(int argc, char** argv) {
     window.activateWindow();
     // The initialisation runs once the window is on the screen, so that its messages have
     // an owner to stand in front of.
-    QTimer::singleShot(0, &window, [&window] { window.initialise(); });
+    QTimer::singleShot(0, &window, [&window, &options] { window.initialise(options.file); });
     return QApplication::exec();
 }

@@ -115,9 +115,9 @@ QAction* MainWindow::commandAction(int id) const {
     return nullptr;
 }
 
-void MainWindow::initialise() {
+void MainWindow::initialise(const QString& startFile) {
     setStatusText(QString());
-    files_.start();
+    files_.start(startFile);
 
     initPaneLists(*form_, state_.docs.working);
     fillStationList(*form_);

@@ -36,9 +36,10 @@ class MainWindow : public QMainWindow, public DocumentPane {
     // The windows the commands open; until they are installed every such command is greyed.
     void setDialogs(EditorDialogs* dialogs);
 
-    // The one-time initialisation after the window exists: history file, last frame file or
-    // a new document, pane, caption, focus and the not-connected menu.
-    void initialise();
+    // The one-time initialisation after the window exists: history file, last frame file (or
+    // `startFile` when given) or a new document, pane, caption, focus and the not-connected
+    // menu.
+    void initialise(const QString& startFile = {});
 
     // Runs command `id` as the menu, an accelerator or a control would.
     void command(int id);

@@ -1,27 +1,106 @@
 #include "app/port_dialog.h"
 
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
 
+#include "seams/user_seam.h"
+#include "serial/port_assignments.h"
 #include "ui_PORT.h"
 
 namespace tarn {
 
-PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode,
-                       const std::array<QString, kComPortCount>& devices)
-    : QDialog(parent), form_(std::make_unique<::Ui::PORT>()) {
+namespace {
+
+enum Column { kDevice, kDescription, kManufacturer, kSerialNumber, kState };
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The device a path leads to, when it is a link that leads somewhere (a by-id name).
+QString linkTarget(const QString& path) {
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return target == path ? QString() : target;
+}
+
+// Where a port leads, in the room under its choice: a link by the device it leads to, a
+// long path cut in the middle; the whole path as the tip.
+void showDevice(QLabel* label, const QString& path, int width) {
+    const QString target = linkTarget(path);
+    if (!target.isEmpty()) {
+        label->setText(label->fontMetrics().elidedText(target, Qt::ElideMiddle, width));
+        label->setToolTip(path + " \u2192 " + target);
+        return;
+    }
+    const QString shown = label->fontMetrics().elidedText(path, Qt::ElideMiddle, width);
+    label->setText(shown);
+    label->setToolTip(shown == path ? QString() : path);
+}
+
+}  // namespace
+
+PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode, const PortSetup& ports, Ui& ui)
+    : QDialog(parent),
+      form_(std::make_unique<::Ui::PORT>()),
+      ports_(ports),
+      ui_(ui),
+      selection_(comPort, cpuMode, ports.overrides, ports.saved()) {
     form_->setupUi(this);
-    connect(form_->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(form_->buttons, &QDialogButtonBox::accepted, this, &PortDialog::accept);
     connect(form_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter means OK from the moment the dialog exists, not only once it is shown.
     form_->buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
-    const std::array<QLabel*, kComPortCount> deviceLabels = {form_->com1Device, form_->com2Device,
-                                                             form_->com3Device, form_->com4Device};
-    for (std::size_t i = 0; i < deviceLabels.size(); ++i) {
-        deviceLabels[i]->setText(devices[i]);
+    const QFontMetrics fm = fontMetrics();
+    // Room for a device name such as /dev/ttyUSB10 under each choice; longer paths are cut
+    // in the middle there and shown whole below.
+    const int deviceWidth = fm.horizontalAdvance("/dev/serial/by-id/usb-FTDI");
+    for (QLabel* label :
+         {form_->com1Device, form_->com2Device, form_->com3Device, form_->com4Device}) {
+        label->setMinimumWidth(deviceWidth);
     }
-    comRadios()[static_cast<std::size_t>(comPortChoice(comPort))]->setChecked(true);
-    (cpuMode == 0 ? form_->singleRadio : form_->redundancyRadio)->setChecked(true);
+    form_->pathEdit->setMinimumWidth(
+        fm.horizontalAdvance("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    form_->deviceList->setMinimumHeight(fm.lineSpacing() * 6);
+    form_->deviceList->header()->setStretchLastSection(true);
+    form_->deviceList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    const bool canAssign = ports_.assignments != nullptr;
+    form_->pathEdit->setEnabled(canAssign);
+    form_->deviceList->setEnabled(canAssign);
+    form_->refreshButton->setEnabled(canAssign && ports_.devices != nullptr);
+
+    const auto com = comRadios();
+    com[static_cast<std::size_t>(selection_.comPort())]->setChecked(true);
+    (selection_.redundancy() ? form_->redundancyRadio : form_->singleRadio)->setChecked(true);
+    for (int i = 0; i < kComPortCount; ++i) {
+        connect(com[static_cast<std::size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                selection_.choose(i);
+                showChoice();
+            }
+        });
+    }
+    connect(form_->redundancyRadio, &QRadioButton::toggled, this,
+            [this](bool on) { selection_.setRedundancy(on); });
+    connect(form_->pathEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        selection_.assign(selection_.comPort(), text.toStdString());
+        showResolutions();
+        selectListedDevice();
+    });
+    connect(form_->deviceList, &QTreeWidget::itemClicked, this, [this] { deviceChosen(); });
+    connect(form_->deviceList, &QTreeWidget::itemActivated, this, [this] { deviceChosen(); });
+    connect(form_->refreshButton, &QPushButton::clicked, this, [this] { refreshDevices(); });
+
+    refreshDevices();
+    showChoice();
 }
 
 PortDialog::~PortDialog() = default;
@@ -31,23 +110,142 @@ std::array<QRadioButton*, kComPortCount> PortDialog::comRadios() const {
 }
 
 int PortDialog::chosenComPort() const {
-    // The first checked of COM1..COM3, else COM4.
-    const auto radios = comRadios();
-    for (int i = 0; i + 1 < kComPortCount; ++i) {
-        if (radios[static_cast<std::size_t>(i)]->isChecked()) {
-            return i;
-        }
-    }
-    return kComPortCount - 1;
+    return selection_.acceptedComPort();
 }
 
 int PortDialog::chosenCpuMode() const {
-    return form_->singleRadio->isChecked() ? 0 : 1;
+    return selection_.acceptedCpuMode();
 }
 
-int runPortDialog(QWidget* parent, int& comPort, int& cpuMode,
-                  const std::array<QString, kComPortCount>& devices) {
-    PortDialog dialog(parent, comPort, cpuMode, devices);
+void PortDialog::refreshDevices() {
+    devices_ = ports_.devices != nullptr ? ports_.devices->list() : std::vector<SerialDevice>{};
+    showDevices();
+}
+
+void PortDialog::showDevices() {
+    QSignalBlocker quiet(form_->deviceList);
+    form_->deviceList->clear();
+    for (const SerialDevice& d : devices_) {
+        auto* item = new QTreeWidgetItem(form_->deviceList);
+        item->setText(kDevice, qs(d.path));
+        item->setText(kDescription, qs(d.description));
+        item->setText(kManufacturer, qs(d.manufacturer));
+        item->setText(kSerialNumber, qs(d.serialNumber));
+        item->setText(kState, qs(inUseText(d)));
+        if (!d.stableLink.empty()) {
+            item->setToolTip(kDevice, qs(d.stableLink));
+        }
+    }
+    // Every column as wide as its widest text, and the list as wide as its columns, so that
+    // nothing hides behind a scroll bar (up to most of the screen).
+    QTreeWidget* list = form_->deviceList;
+    const int gap = 2 * fontMetrics().averageCharWidth();
+    int total = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        list->resizeColumnToContents(c);
+        list->setColumnWidth(c, list->columnWidth(c) + gap);
+        total += list->columnWidth(c);
+    }
+    int width = total + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    if (const QScreen* screen = this->screen()) {
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    }
+    list->setMinimumWidth(width);
+    selectListedDevice();
+}
+
+void PortDialog::deviceChosen() {
+    const int row = form_->deviceList->indexOfTopLevelItem(form_->deviceList->currentItem());
+    if (row < 0 || row >= static_cast<int>(devices_.size())) {
+        return;
+    }
+    // The by-id name stays the same when the adapter is plugged in elsewhere.
+    form_->pathEdit->setText(qs(assignableName(devices_[static_cast<std::size_t>(row)])));
+}
+
+void PortDialog::selectListedDevice() {
+    const std::string& held = selection_.assignment(selection_.comPort());
+    QSignalBlocker quiet(form_->deviceList);
+    form_->deviceList->clearSelection();
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+        if (!held.empty() && (held == devices_[i].path || held == devices_[i].stableLink)) {
+            QTreeWidgetItem* item = form_->deviceList->topLevelItem(static_cast<int>(i));
+            form_->deviceList->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+}
+
+void PortDialog::showChoice() {
+    const int com = selection_.comPort();
+    form_->deviceGroup->setTitle(QString("Device for COM %1").arg(com + 1));
+    {
+        QSignalBlocker quiet(form_->pathEdit);
+        form_->pathEdit->setText(qs(selection_.assignment(com)));
+    }
+    form_->pathEdit->setPlaceholderText(QString("none: %1 is used").arg(qs(defaultComDevice(com))));
+    showResolutions();
+    selectListedDevice();
+}
+
+void PortDialog::showResolutions() {
+    QLabel* devices[] = {form_->com1Device, form_->com2Device, form_->com3Device,
+                         form_->com4Device};
+    QLabel* sources[] = {form_->com1Source, form_->com2Source, form_->com3Source,
+                         form_->com4Source};
+    for (int i = 0; i < kComPortCount; ++i) {
+        const ResolvedPort r = selection_.resolution(i);
+        showDevice(devices[i], qs(r.device), devices[i]->minimumWidth());
+        sources[i]->setText(qs(std::string(portSourceWord(r.source))));
+    }
+
+    const int com = selection_.comPort();
+    const ResolvedPort r = selection_.resolution(com);
+    QString note;
+    if (ports_.assignments == nullptr) {
+        note = "No device can be assigned here.";
+    } else if (selection_.firstUnassignable() == com) {
+        note = "Give the device by its full path, such as /dev/ttyUSB0.";
+    } else {
+        note = QString("COM %1 uses %2 (%3).")
+                   .arg(com + 1)
+                   .arg(qs(r.device), qs(sourceDetail(com, r)));
+        if (const QString target = linkTarget(qs(r.device)); !target.isEmpty()) {
+            note += "\nThat is " + target + ".";
+        }
+        if (r.source == PortSource::Option || r.source == PortSource::Environment) {
+            note += "\nThe device given here is used without that " +
+                    QString(r.source == PortSource::Option ? "option." : "variable.");
+        } else if (!QFileInfo::exists(qs(r.device))) {
+            note += "\nThat device is not present now.";
+        }
+    }
+    form_->resolutionNote->setText(note);
+}
+
+void PortDialog::accept() {
+    const int bad = selection_.firstUnassignable();
+    if (bad >= 0) {
+        comRadios()[static_cast<std::size_t>(bad)]->setChecked(true);
+        ui_.showMessage("The device of COM " + std::to_string(bad + 1) +
+                            " must be given by its full path, such as /dev/ttyUSB0.",
+                        "COM Port Selection", Icon::Warning);
+        form_->pathEdit->setFocus();
+        return;
+    }
+    const PortChanges changes = selection_.changes();
+    const bool changed =
+        std::any_of(changes.begin(), changes.end(), [](const auto& c) { return c.has_value(); });
+    if (changed && ports_.assignments != nullptr && !ports_.assignments->assign(changes)) {
+        ui_.showMessage("Can't keep the port assignment.\n" + ports_.assignments->failure(),
+                        "COM Port Selection", Icon::Warning);
+        return;
+    }
+    QDialog::accept();
+}
+
+int runPortDialog(QWidget* parent, int& comPort, int& cpuMode, const PortSetup& ports, Ui& ui) {
+    PortDialog dialog(parent, comPort, cpuMode, ports, ui);
     if (dialog.exec() != QDialog::Accepted) {
         return 0;
     }

@@ -1,7 +1,11 @@
 #include "app/program_start.h"
 
+#include <QFileInfo>
 #include <new>
 
+#include "app/file_dialogs.h"
+#include "document/frame_file.h"
+#include "document/history_file.h"
 #include "seams/user_seam.h"
 
 namespace tarn {
@@ -14,6 +18,23 @@ std::unique_ptr<ProgramState> createProgramState(Ui& ui, const StateFactory& mak
                        Icon::Warning);
         return nullptr;
     }
+}
+
+StartDocument chooseStartDocument(HistoryRecord& history, const QString& filesDir,
+                                  const QString& commandLineFile, Ui& ui) {
+    if (commandLineFile.isEmpty()) {
+        if (!readHistoryFile(history, filesDir)) {
+            history.clear();
+        }
+        return isUntitled(history) ? StartDocument::Untitled : StartDocument::Existing;
+    }
+    history.clear();
+    const QFileInfo file(commandLineFile);
+    if (!storeChoice(file.absoluteFilePath(), ui, history)) {
+        history.clear();
+        return StartDocument::Untitled;
+    }
+    return file.exists() ? StartDocument::Existing : StartDocument::New;
 }
 
 }  // namespace tarn

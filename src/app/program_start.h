@@ -2,6 +2,7 @@
 
 // Obtaining the program state (the two documents among it) at start-up.
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,20 @@
 namespace tarn {
 
 class Ui;
+
+// What the editor opens at start-up.
+enum class StartDocument {
+    Untitled,  // a new, untitled document
+    Existing,  // the file the history record now names
+    New,       // a new document that already carries the history record's name
+};
+
+// FILE from the command line when one is given, else the file the history file (in
+// `filesDir`) names; fills the history record accordingly. A FILE that does not exist gives a
+// new document with that name, written at the first Save; a FILE whose path the record
+// cannot hold is reported and gives an untitled document.
+StartDocument chooseStartDocument(HistoryRecord& history, const QString& filesDir,
+                                  const QString& commandLineFile, Ui& ui);
 
 using StateFactory = std::function<std::unique_ptr<ProgramState>()>;
 

@@ -67,7 +67,7 @@ void QtEditorDialogs::sendMonitor() {}
 // The windows of this build.
 
 bool QtEditorDialogs::selectPort() {
-    return runPortDialog(owner(), state_.comPort, state_.cpuMode, comDevices_) == 1;
+    return runPortDialog(owner(), state_.comPort, state_.cpuMode, state_.ports, ui_) == 1;
 }
 
 void QtEditorDialogs::about() {

@@ -28,9 +28,6 @@ class QtEditorDialogs : public EditorDialogs {
   public:
     QtEditorDialogs(ProgramState& state, Ui& ui, LinkController& link, MainWindow& owner);
 
-    // The device each of COM1..COM4 resolves to, shown by the Port dialog.
-    void setComDevices(const std::array<QString, 4>& devices) { comDevices_ = devices; }
-
     bool has(EditorWindow window) const override;
 
     bool editFrame(int index) override;
@@ -53,7 +50,6 @@ class QtEditorDialogs : public EditorDialogs {
     Ui& ui_;
     LinkController& link_;
     QPointer<MainWindow> owner_;
-    std::array<QString, 4> comDevices_;
 };
 
 }  // namespace tarn

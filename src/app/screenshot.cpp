@@ -1,7 +1,8 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--missing|--filled|--port|--cpu|--about]. The options add the Online menu, the Monitor
-// menu with the tip of a greyed item, or one of the small dialogs. Run it on a display.
+// [--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]. The options add the Online
+// menu, the Monitor menu with the tip of a greyed item, or one of the small dialogs. Run it on
+// a display.
 
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +25,50 @@
 #include "app/port_dialog.h"
 #include "app/qt_editor_dialogs.h"
 #include "link/select_cpu_dialog.h"
+#include "serial/port_assignments.h"
+#include "serial/serial_devices.h"
+#include "ui_PORT.h"
 #include "ui_RoDodozi.h"
+
+namespace {
+
+// The Port dialog's inputs as on a machine with two USB adapters, one of them in use.
+class PictureDevices : public tarn::SerialDeviceLister {
+  public:
+    std::vector<tarn::SerialDevice> list() const override {
+        tarn::SerialDevice onboard;
+        onboard.path = "/dev/ttyS0";
+        onboard.description = "ttyS0";
+        tarn::SerialDevice ftdi;
+        ftdi.path = "/dev/ttyUSB0";
+        ftdi.description = "FT232R USB UART";
+        ftdi.manufacturer = "FTDI";
+        ftdi.serialNumber = "A50285BI";
+        ftdi.stableLink = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+        tarn::SerialDevice prolific;
+        prolific.path = "/dev/ttyUSB1";
+        prolific.description = "USB-Serial Controller D";
+        prolific.manufacturer = "Prolific Technology Inc.";
+        prolific.stableLink =
+            "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_"
+            "Controller_D-if00-port0";
+        prolific.inUse = true;
+        prolific.holderPid = 2817;
+        prolific.holderName = "minicom";
+        return {onboard, ftdi, prolific};
+    }
+};
+
+class PictureAssignments : public tarn::PortAssignments {
+  public:
+    tarn::SavedPorts load() const override { return saved; }
+    bool assign(const tarn::PortChanges&) override { return false; }
+    std::string failure() const override { return "pictures keep nothing"; }
+    std::string location() const override { return {}; }
+    tarn::SavedPorts saved;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -32,7 +76,7 @@ int main(int argc, char** argv) {
     if (args.size() < 2) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
-            "[--menu|--missing|--filled|--port|--cpu|--about]\n",
+            "[--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]\n",
             stderr);
         return 2;
     }
@@ -47,7 +91,6 @@ int main(int argc, char** argv) {
     tarn::QtFileDialogs files(nullptr, ui);
     tarn::MainWindow window(state, ui, files, link);
     tarn::QtEditorDialogs dialogs(state, ui, link, window);
-    dialogs.setComDevices({"/dev/ttyS0", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS3"});
     window.setDialogs(&dialogs);
     ui.setOwner(&window);
     window.initialise();
@@ -72,10 +115,17 @@ int main(int argc, char** argv) {
     window.show();
 
     std::unique_ptr<QDialog> dialog;
+    PictureDevices devices;
+    PictureAssignments assignments;
+    tarn::PortSetup ports{{"", "/dev/pts/3", "", ""}, &assignments, &devices};
     if (extra == "--port") {
-        dialog = std::make_unique<tarn::PortDialog>(
-            &window, 1, 0,
-            std::array<QString, 4>{"/dev/ttyS0", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS3"});
+        dialog = std::make_unique<tarn::PortDialog>(&window, 1, 0, ports, ui);
+    } else if (extra == "--port-assigned") {
+        // COM1 on the first adapter by its by-id name, as a click in the list makes it.
+        assignments.saved[0] = devices.list()[1].stableLink;
+        assignments.saved[2] = "/dev/ttyUSB1";
+        auto port = std::make_unique<tarn::PortDialog>(&window, 0, 1, ports, ui);
+        dialog = std::move(port);
     } else if (extra == "--cpu") {
         dialog = std::make_unique<tarn::SelectCpuDialog>(&window, 1);
     } else if (extra == "--about") {
@@ -98,7 +148,12 @@ int main(int argc, char** argv) {
                 });
             }
         } else if (dialog) {
-            dialog->move(window.geometry().right() + 20, 40);
+            // Beside the window, or as far right as the screen lets a wide dialog be.
+            dialog->adjustSize();
+            const int right = window.screen()->availableGeometry().right();
+            dialog->move(std::max(0, std::min(window.geometry().right() + 20,
+                                              right - dialog->frameGeometry().width())),
+                         40);
             dialog->show();
         }
         QTimer::singleShot(500, [&] {

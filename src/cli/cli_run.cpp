@@ -34,11 +34,12 @@ std::string commandWordsError(CLI::App& app, const std::vector<std::string>& arg
 }  // namespace
 
 int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                CommandSet commands) {
-    CliRun run{out, err};
+                CommandSet commands, PortAssignments* assignments,
+                const SerialDeviceLister* devices) {
+    CliRun run{out, err, kExitOk, assignments, devices};
     CLI::App app{"tarn-frame: inspect, check and compile Tarn frame files, and talk to a module",
                  "tarn-frame"};
-    app.set_version_flag("--version", std::string("tarn-frame 0.1.0"));
+    app.set_version_flag("--version", std::string("tarn-frame ") + TARN_VERSION);
     app.require_subcommand(1);
     commands(app, run);
 

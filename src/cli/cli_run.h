@@ -13,11 +13,17 @@ class App;
 
 namespace tarn {
 
-// What a command needs to report: its streams and the exit status it sets.
+class PortAssignments;
+class SerialDeviceLister;
+
+// What a command needs to report: its streams and the exit status it sets; and what COM1..COM4
+// stand for beyond the command's options: the user's assignments and the devices present.
 struct CliRun {
     std::ostream& out;
     std::ostream& err;
     int exitCode = 0;
+    PortAssignments* assignments = nullptr;
+    const SerialDeviceLister* devices = nullptr;
 };
 
 // Exit statuses.
@@ -31,8 +37,10 @@ inline constexpr int kExitCancelled = 130;
 using CommandSet = void (*)(CLI::App& app, CliRun& run);
 
 // Runs a tarn-frame that knows the commands `commands` registers with `args` (without the
-// program name); gives the exit status.
+// program name); gives the exit status. `assignments` and `devices` are what the online
+// commands resolve COM1..COM4 with (none for a tool without them).
 int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                CommandSet commands);
+                CommandSet commands, PortAssignments* assignments = nullptr,
+                const SerialDeviceLister* devices = nullptr);
 
 }  // namespace tarn

@@ -13,10 +13,16 @@ class App;
 namespace tarn {
 
 struct CliRun;
+class PortAssignments;
+class SerialDeviceLister;
 
 void addCommands(CLI::App& app, CliRun& run);
 
-// Runs tarn-frame with `args` (without the program name); gives the exit status.
+// Runs tarn-frame with `args` (without the program name); gives the exit status. The COM port
+// assignments are the user's settings, the devices the system's.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same with the assignments and the devices given.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           PortAssignments& assignments, const SerialDeviceLister& devices);
 
 }  // namespace tarn

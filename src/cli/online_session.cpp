@@ -25,11 +25,14 @@ void addLinkOptions(CLI::App& sub, LinkOptions& o) {
     }
     sub.add_option("--port", o.port, "COM1, COM2, COM3 or COM4")
         ->transform(CLI::IsMember(names, CLI::ignore_case));
-    sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)");
+    sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)")
+        ->type_name("PATH");
     for (int i = 0; i < kComPortCount; ++i) {
         const std::string& name = names[static_cast<std::size_t>(i)];
         sub.add_option("--" + CLI::detail::to_lower(name), o.com[static_cast<std::size_t>(i)],
-                       "device of " + name);
+                       "device " + name + " stands for (else $TARN_" + name +
+                           ", else the saved assignment, else /dev/ttyS" + std::to_string(i) + ")")
+            ->type_name("PATH");
     }
     sub.add_option("--cpu", o.cpu, "single, A or B (CPU of a redundant controller)")
         ->check(CLI::IsMember({"single", "A", "B"}, CLI::ignore_case))
@@ -80,7 +83,7 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     if (!o.device.empty()) {
         overrides[static_cast<std::size_t>(comPort)] = o.device;
     }
-    QSerialLinkPort port(overrides);
+    QSerialLinkPort port(overrides, run.assignments, run.devices);
     SteadyClock clock;
     // The state outlives this port and clock: it must not point at them on any way out.
     struct Attached {

@@ -1,12 +1,19 @@
 #include "serial/qserial_link_port.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #include <QSerialPort>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include "serial/device_holders.h"
 #include "serial/line_settings.h"
+#include "serial/port_assignments.h"
+#include "serial/port_lock.h"
+#include "serial/system_serial_devices.h"
 
 namespace tarn {
 
@@ -31,7 +38,14 @@ QSerialPort::Parity toQt(Parity p) {
 }  // namespace
 
 QSerialLinkPort::QSerialLinkPort(PortOverrides overrides)
-    : overrides_(std::move(overrides)), port_(std::make_unique<QSerialPort>()) {}
+    : QSerialLinkPort(std::move(overrides), nullptr, nullptr) {}
+
+QSerialLinkPort::QSerialLinkPort(PortOverrides overrides, const PortAssignments* assignments,
+                                 const SerialDeviceLister* devices)
+    : overrides_(std::move(overrides)),
+      assignments_(assignments),
+      devices_(devices),
+      port_(std::make_unique<QSerialPort>()) {}
 
 QSerialLinkPort::~QSerialLinkPort() {
     close();
@@ -40,14 +54,53 @@ QSerialLinkPort::~QSerialLinkPort() {
 bool QSerialLinkPort::open(std::string_view portName, int /*receiveQueue*/, int /*transmitQueue*/) {
     // The queue sizes are the system driver's business here; its buffers are larger.
     close();
-    path_ = resolvePortDevice(portName, overrides_);
     openFailure_.clear();
     lineFailure_.clear();
-    port_->setPortName(QString::fromStdString(path_));
+    const bool comName = comPortIndex(portName) >= 0;
+    const ResolvedPort resolved =
+        resolvePortName(portName, overrides_,
+                        comName && assignments_ != nullptr ? assignments_->load() : SavedPorts{});
+    OpenFacts facts;
+    facts.path = resolved.device;
+    facts.source = resolved.source;
+    if (comName) {
+        facts.comName = std::string(portName);
+    }
+    int error = 0;
+    facts.device = canonicalDevicePath(resolved.device, error);
+    path_ = facts.device.empty() ? resolved.device : facts.device;
+    if (facts.device.empty()) {
+        facts.problem = OpenProblem::Missing;
+        facts.reason = std::strerror(error);
+        facts.present = presentDevices();
+        return failOpen(std::move(facts));
+    }
+
+    const PortLock lock = inspectPortLock(facts.device);
+    if (lock.state == PortLock::State::Held) {
+        facts.problem = OpenProblem::Busy;
+        facts.holderPid = lock.pid;
+        facts.holderName = lock.host.empty() ? lock.program : lock.program + " on " + lock.host;
+        facts.lockFile = lock.file;
+        return failOpen(std::move(facts));
+    }
+    if (lock.state == PortLock::State::Stale) {
+        std::string why;
+        if (!removeStaleLock(lock, why)) {
+            facts.problem = OpenProblem::LockBlocked;
+            facts.lockFile = lock.file;
+            facts.staleReason = lock.staleReason;
+            facts.removeFailure = why;
+            return failOpen(std::move(facts));
+        }
+    }
+
+    port_->setPortName(QString::fromStdString(facts.device));
     if (!port_->open(QIODevice::ReadWrite)) {
-        openFailure_ = path_ + ": " + port_->errorString().toStdString();
+        const std::string qtReason = port_->errorString().toStdString();
         port_->clearError();
-        return false;
+        diagnoseOpen(facts, qtReason);
+        return failOpen(std::move(facts));
     }
     // Qt 6.4 can hand out bytes of earlier traffic right after opening.
     port_->clear(QSerialPort::AllDirections);
@@ -56,6 +109,69 @@ bool QSerialLinkPort::open(std::string_view portName, int /*receiveQueue*/, int 
     handle_ = static_cast<std::int16_t>(std::clamp<qintptr>(fd, 0, 32767));
     gone_ = false;
     return true;
+}
+
+bool QSerialLinkPort::failOpen(OpenFacts facts) {
+    openFailure_ = describeOpenFailure(facts);
+    handle_ = -1;
+    return false;
+}
+
+void QSerialLinkPort::diagnoseOpen(OpenFacts& facts, const std::string& qtReason) {
+    // Another program may have locked it since the lock was looked at.
+    const PortLock lock = inspectPortLock(facts.device);
+    if (lock.state == PortLock::State::Held) {
+        facts.problem = OpenProblem::Busy;
+        facts.holderPid = lock.pid;
+        facts.holderName = lock.program;
+        facts.lockFile = lock.file;
+        return;
+    }
+    // QSerialPort's error kinds lump several causes together: ask the system directly.
+    const int fd = ::open(facts.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        facts.problem = OpenProblem::Other;
+        facts.reason = qtReason;
+        return;
+    }
+    facts.reason = std::strerror(error);
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            facts.problem = OpenProblem::Permission;
+            facts.permission = permissionFacts(facts.device);
+            break;
+        case EBUSY: {
+            facts.problem = OpenProblem::Busy;
+            SerialDevice seen;
+            findHolder(facts.device, seen);
+            facts.holderPid = seen.holderPid;
+            facts.holderName = seen.holderName;
+            break;
+        }
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            facts.problem = OpenProblem::Missing;
+            facts.present = presentDevices();
+            break;
+        case EIO:
+            facts.problem = OpenProblem::NoHardware;
+            facts.present = presentDevices();
+            break;
+        default:
+            facts.problem = OpenProblem::Other;
+            break;
+    }
+}
+
+std::vector<SerialDevice> QSerialLinkPort::presentDevices() const {
+    if (devices_ != nullptr) {
+        return devices_->list();
+    }
+    return SystemSerialDevices().list();
 }
 
 bool QSerialLinkPort::applySettings(const LineSettings& settings) {

@@ -4,20 +4,32 @@
 // event loop: reads and waits go through waitForReadyRead. A device that disappears (an
 // adapter unplugged, the far end of a pseudo-terminal closed) makes the port "gone": reads
 // report it at once, waits return at once, and the device is released.
+//
+// A device is opened by its canonical path (symbolic links resolved), so two programs that
+// reach it by different names still exclude each other through its one lock file. A stale
+// lock file is taken over; every other failure says what is wrong and what to do.
 
 #include <memory>
 #include <string>
 
 #include "serial/link_port.h"
+#include "serial/open_failure.h"
 #include "serial/port_resolver.h"
 
 class QSerialPort;
 
 namespace tarn {
 
+class PortAssignments;
+
 class QSerialLinkPort : public LinkPort {
   public:
     explicit QSerialLinkPort(PortOverrides overrides = {});
+    // COM1..COM4 resolved through the options, the environment and `assignments` at every
+    // open (the assignments may change meanwhile); `devices` lists the devices present when
+    // one is missing (null: the system's own list).
+    QSerialLinkPort(PortOverrides overrides, const PortAssignments* assignments,
+                    const SerialDeviceLister* devices = nullptr);
     ~QSerialLinkPort() override;
 
     bool open(std::string_view portName, int receiveQueue, int transmitQueue) override;
@@ -36,10 +48,15 @@ class QSerialLinkPort : public LinkPort {
     std::int16_t handle() const override;
     bool waitReadable(int ms) override;
 
-    // The device the last open tried.
+    // The device the last open tried (its canonical path once it was found).
     const std::string& devicePath() const { return path_; }
 
   private:
+    bool failOpen(OpenFacts facts);
+    // Fills in why QSerialPort could not open the device, from the system's own answers.
+    void diagnoseOpen(OpenFacts& facts, const std::string& qtReason);
+    std::vector<SerialDevice> presentDevices() const;
+
     // Lets the port read what the device has, waiting at most `ms`; then judges its error state.
     void pump(int ms);
     void checkError();
@@ -50,6 +67,8 @@ class QSerialLinkPort : public LinkPort {
     bool setDtr(bool on);
 
     PortOverrides overrides_;
+    const PortAssignments* assignments_;
+    const SerialDeviceLister* devices_;
     std::unique_ptr<QSerialPort> port_;
     std::string path_;
     std::string openFailure_;

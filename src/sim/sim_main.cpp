@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "serial/port_resolver.h"
+#include "serial/port_settings.h"
 #include "sim/line_device.h"
 #include "sim/protocol_engine.h"
 #include "sim/sim_options.h"
@@ -67,8 +69,13 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     LineDevice line;
-    bool opened = options.device.empty() ? openPseudoTerminal(line, error)
-                                         : openSerialDevice(options.device, line, error);
+    // COM1..COM4 stand for the devices the tools resolve them to (no --comN options here).
+    const std::string device =
+        options.device.empty()
+            ? std::string()
+            : tarn::resolvePortDevice(options.device, {}, tarn::SettingsPortAssignments().load());
+    bool opened =
+        device.empty() ? openPseudoTerminal(line, error) : openSerialDevice(device, line, error);
     if (!opened) {
         std::cerr << "tarn-sim: " << error << '\n';
         return 1;

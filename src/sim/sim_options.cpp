@@ -13,10 +13,12 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
         "Prints the device path of the far end as its first line, then serves until SIGINT or "
         "SIGTERM.",
         "tarn-sim"};
-    app.set_version_flag("--version", std::string("tarn-sim 0.1.0"));
+    app.set_version_flag("--version", std::string("tarn-sim ") + TARN_VERSION);
     app.add_option("--link", o.link, "Keep a symbolic link at PATH to the pseudo-terminal")
         ->type_name("PATH");
-    app.add_option("--device", o.device, "Serve this serial device instead of a pseudo-terminal")
+    app.add_option("--device", o.device,
+                   "Serve this serial device instead of a pseudo-terminal: a path, or COM1..COM4 "
+                   "as the tools resolve them ($TARN_COMn, the saved assignment, /dev/ttySn)")
         ->type_name("PATH");
     app.add_option("--state", o.stateFile,
                    "Load the module's state from FILE (when it exists) and save it back")

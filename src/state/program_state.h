@@ -11,6 +11,7 @@
 #include "maintenance/library_state.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
+#include "serial/port_setup.h"
 
 namespace tarn {
 
@@ -20,6 +21,10 @@ struct ProgramState {
     int comPort = 0;  // 0..3: COM1..COM4
     int cpuMode = 0;  // 0 single CPU, 1 redundancy CPU A, 2 redundancy CPU B
     LibraryState library;
+
+    // What COM1..COM4 stand for: the front end's options, the user's assignments and the
+    // devices present, set by the front end at start-up.
+    PortSetup ports;
 
     // The link: owned by the front end, which sets both before any exchange runs.
     LinkPort* linkPort = nullptr;

@@ -169,7 +169,7 @@ TEST(EditorUiTest, ChooseCpuOpensOnTheLastChoice) {
     // After "COM Port Selection" with OK and Redundancy, CPU A is shown again.
     int comPort = 0;
     whenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
-    ASSERT_EQ(runPortDialog(nullptr, comPort, cpuMode, {}), 1);
+    ASSERT_EQ(runPortDialog(nullptr, comPort, cpuMode, PortSetup{}, ui), 1);
     bool showedA = false;
     whenModalOpens([&](QWidget* modal) {
         auto* d = qobject_cast<SelectCpuDialog*>(modal);

@@ -16,7 +16,9 @@
 namespace tarn::test {
 namespace {
 
-const std::array<QString, 4> kDevices = {"/dev/ttyS0", "/dev/pts/7", "/dev/ttyUSB0", "/dev/ttyS3"};
+// COM1..COM4 given as options; nothing can be assigned.
+const PortSetup kDevices{{"/dev/ttyS0", "/dev/pts/7", "/dev/ttyUSB0", "/dev/ttyS3"}};
+RecordingUi quietUi;
 
 TEST(PortDialogTest, ShowsTheSettingsAndTheDevices) {
     struct Case {
@@ -28,7 +30,7 @@ TEST(PortDialogTest, ShowsTheSettingsAndTheDevices) {
     const Case cases[] = {
         {0, 0, 0, true}, {1, 1, 1, false}, {2, 2, 2, false}, {3, 0, 3, true}, {9, 0, 3, true}};
     for (const Case& c : cases) {
-        PortDialog d(nullptr, c.comPort, c.cpuMode, kDevices);
+        PortDialog d(nullptr, c.comPort, c.cpuMode, kDevices, quietUi);
         EXPECT_EQ(d.objectName(), "PORT");
         EXPECT_EQ(d.windowTitle(), "COM Port Selection");
         QRadioButton* com[] = {d.form().com1Radio, d.form().com2Radio, d.form().com3Radio,
@@ -57,7 +59,7 @@ TEST(PortDialogTest, OkStoresTheChoiceAndRedundancyStartsFromCpuA) {
         EXPECT_TRUE(d->form().redundancyRadio->isChecked());
         d->form().buttons->button(QDialogButtonBox::Ok)->click();
     });
-    result = runPortDialog(nullptr, comPort, cpuMode, kDevices);
+    result = runPortDialog(nullptr, comPort, cpuMode, kDevices, quietUi);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(comPort, 3);
     EXPECT_EQ(cpuMode, 1);
@@ -73,7 +75,7 @@ TEST(PortDialogTest, CancelKeepsBothSettings) {
         d->form().singleRadio->click();
         d->form().buttons->button(QDialogButtonBox::Cancel)->click();
     });
-    EXPECT_EQ(runPortDialog(nullptr, comPort, cpuMode, kDevices), 0);
+    EXPECT_EQ(runPortDialog(nullptr, comPort, cpuMode, kDevices, quietUi), 0);
     EXPECT_EQ(comPort, 1);
     EXPECT_EQ(cpuMode, 2);
 }
@@ -115,7 +117,7 @@ TEST(AboutDialogTest, HelpCommandOpensIt) {
 }
 
 TEST(SmallDialogsTest, OkIsTheDefaultButtonFromTheStart) {
-    PortDialog port(nullptr, 0, 0, kDevices);
+    PortDialog port(nullptr, 0, 0, kDevices, quietUi);
     SelectCpuDialog cpu(nullptr, 1);
     AboutDialog about(nullptr);
     const std::pair<QDialog*, QDialogButtonBox*> dialogs[] = {
@@ -137,12 +139,14 @@ TEST(SmallDialogsTest, OkIsTheDefaultButtonFromTheStart) {
         d->form().com2Radio->setChecked(true);
         QTest::keyClick(d, Qt::Key_Return);
     });
-    EXPECT_EQ(runPortDialog(nullptr, comPort, cpuMode, kDevices), 1);
+    EXPECT_EQ(runPortDialog(nullptr, comPort, cpuMode, kDevices, quietUi), 1);
     EXPECT_EQ(comPort, 1);
 }
 
 TEST(SmallDialogsTest, NoControlIsClipped) {
-    PortDialog port(nullptr, 0, 0, {"/dev/ttyS0", "/dev/pts/12", "/dev/serial/by-id/usb-x", ""});
+    PortDialog port(nullptr, 0, 0,
+                    PortSetup{{"/dev/ttyS0", "/dev/pts/12", "/dev/serial/by-id/usb-x", ""}},
+                    quietUi);
     SelectCpuDialog cpu(nullptr, 1);
     AboutDialog about(nullptr);
     for (QDialog* d : std::initializer_list<QDialog*>{&port, &cpu, &about}) {

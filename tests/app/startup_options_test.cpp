@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/files_directory.h"
 #include "app/program_start.h"
+#include "support/port_stand_ins.h"
 #include "support/recording_ui.h"
 
 namespace tarn::test {
@@ -22,10 +23,12 @@ TEST(CommandLineTest, ComPathsHelpAndVersion) {
     EXPECT_EQ(o.comPaths[1], "");
     EXPECT_EQ(o.comPaths[2], "/dev/ttyUSB1");
 
+    EXPECT_EQ(o.file, "");
+
     EditorOptions help = parseEditorCommandLine({"tarn-frame-editor", "--help"});
     EXPECT_TRUE(help.exitNow);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.output.startsWith("Usage: tarn-frame-editor [options]"))
+    EXPECT_TRUE(help.output.startsWith("Usage: tarn-frame-editor [options] [FILE]"))
         << help.output.toStdString();
     EXPECT_TRUE(help.output.contains("--com4 <PATH>"));
 
@@ -35,7 +38,7 @@ TEST(CommandLineTest, ComPathsHelpAndVersion) {
 
     for (QStringList bad :
          {QStringList{"tarn-frame-editor", "--com2"}, QStringList{"tarn-frame-editor", "--bogus"},
-          QStringList{"tarn-frame-editor", "file.frm"}}) {
+          QStringList{"tarn-frame-editor", "a.frm", "b.frm"}}) {
         EditorOptions e = parseEditorCommandLine(bad);
         EXPECT_TRUE(e.exitNow);
         EXPECT_EQ(e.exitCode, 2);
@@ -43,14 +46,31 @@ TEST(CommandLineTest, ComPathsHelpAndVersion) {
     }
 }
 
-TEST(CommandLineTest, DevicesFromOptionEnvironmentOrDefault) {
+TEST(CommandLineTest, AFrameFileToOpen) {
+    EditorOptions o =
+        parseEditorCommandLine({"tarn-frame-editor", "--com1", "/dev/pts/4", "x.frm"});
+    EXPECT_FALSE(o.exitNow);
+    EXPECT_EQ(o.file, "x.frm");
+    EXPECT_EQ(o.comPaths[0], "/dev/pts/4");
+    // A file manager may hand over a name that looks like an option after "--".
+    EditorOptions dashed = parseEditorCommandLine({"tarn-frame-editor", "--", "-odd.frm"});
+    EXPECT_FALSE(dashed.exitNow);
+    EXPECT_EQ(dashed.file, "-odd.frm");
+}
+
+TEST(CommandLineTest, DevicesFromOptionEnvironmentSavedOrDefault) {
     qputenv("TARN_COM2", "/dev/pts/9");
     qunsetenv("TARN_COM3");
+    qunsetenv("TARN_COM4");
     qputenv("TARN_COM1", "/dev/from-env");
-    auto devices = comDevices({"/dev/from-option", "", "", ""});
-    EXPECT_EQ(devices[0], "/dev/from-option");
-    EXPECT_EQ(devices[1], "/dev/pts/9");
-    EXPECT_EQ(devices[2], "/dev/ttyS2");
+    test::MemoryPortAssignments saved;
+    saved.saved = {"/dev/saved-1", "/dev/saved-2", "", "/dev/saved-4"};
+    EditorOptions o = parseEditorCommandLine({"tarn-frame-editor", "--com1", "/dev/from-option"});
+    PortSetup ports{o.comPaths, &saved};
+    EXPECT_EQ(ports.resolve(0), (ResolvedPort{"/dev/from-option", PortSource::Option}));
+    EXPECT_EQ(ports.resolve(1), (ResolvedPort{"/dev/pts/9", PortSource::Environment}));
+    EXPECT_EQ(ports.resolve(2), (ResolvedPort{"/dev/ttyS2", PortSource::Default}));
+    EXPECT_EQ(ports.resolve(3), (ResolvedPort{"/dev/saved-4", PortSource::Saved}));
     qunsetenv("TARN_COM1");
     qunsetenv("TARN_COM2");
 }

@@ -1,0 +1,132 @@
+// tarn-frame ports: the devices present, the four assignments with their source, and
+// --set / --unset on the assignments.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/cli_run.h"
+#include "cli/commands.h"
+#include "support/port_stand_ins.h"
+
+namespace tarn {
+namespace {
+
+class PortsCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* v : {"TARN_COM1", "TARN_COM2", "TARN_COM3", "TARN_COM4"}) {
+            ::unsetenv(v);
+        }
+    }
+    int run(const std::vector<std::string>& args) {
+        std::ostringstream o, e;
+        const int code = runCli(args, o, e, store, devices);
+        out = o.str();
+        err = e.str();
+        return code;
+    }
+
+    test::MemoryPortAssignments store;
+    test::FixedDeviceList devices{test::sampleDevices()};
+    std::string out;
+    std::string err;
+};
+
+TEST_F(PortsCommandTest, ListsTheDevicesAndWhatEachPortStandsFor) {
+    store.saved = {"/dev/ttyUSB0", "/dev/ttyUSB1", "", ""};
+    ::setenv("TARN_COM3", "/dev/ttyACM0", 1);
+    EXPECT_EQ(run({"ports", "--com2", "/dev/pts/7"}), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out,
+              "Serial devices present:\n"
+              "  /dev/ttyS0    in use (process 812, minicom)\n"
+              "  /dev/ttyUSB0  FT232R USB UART (FTDI, serial number A50285BI)\n"
+              "                /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n"
+              "\n"
+              "COM ports:\n"
+              "  COM1  /dev/ttyUSB0  saved\n"
+              "  COM2  /dev/pts/7    option --com2 (saved: /dev/ttyUSB1)\n"
+              "  COM3  /dev/ttyACM0  environment TARN_COM3\n"
+              "  COM4  /dev/ttyS3    default\n"
+              "Assignments are kept in /memory/ports.conf.\n");
+    EXPECT_EQ(store.assignCalls, 0);
+}
+
+TEST_F(PortsCommandTest, NoDevicesAndTextsThatCouldSteerTheTerminal) {
+    devices.devices.clear();
+    EXPECT_EQ(run({"ports"}), 0);
+    EXPECT_EQ(out.substr(0, out.find('\n')),
+              "Serial devices present: none (pseudo-terminals are not listed)");
+    SerialDevice odd;
+    odd.path = "/dev/ttyUSB9";
+    odd.description = "evil\x1b]0;owned\x07";
+    devices.devices = {odd};
+    EXPECT_EQ(run({"ports"}), 0);
+    EXPECT_NE(out.find("  /dev/ttyUSB9  evil\\x1B]0;owned\\x07\n"), std::string::npos) << out;
+}
+
+TEST_F(PortsCommandTest, SetAndUnsetChangeTheAssignmentsInOneGo) {
+    store.saved = {"/dev/ttyUSB0", "", "", ""};
+    // Paths that no machine has, so that each is reported as not present.
+    EXPECT_EQ(run({"ports", "--set", "COM2", "/dev/tarn-none/3", "--unset", "com1", "--set",
+                   "com4", "/dev/serial/by-id/usb-x"}),
+              0)
+        << err;
+    EXPECT_EQ(store.saved, (SavedPorts{"", "/dev/tarn-none/3", "", "/dev/serial/by-id/usb-x"}));
+    EXPECT_EQ(store.assignCalls, 1);
+    EXPECT_EQ(out.substr(0, out.find("COM ports:")),
+              "COM1: assignment removed\n"
+              "COM2: assigned /dev/tarn-none/3\n"
+              "  (/dev/tarn-none/3 is not present now)\n"
+              "COM4: assigned /dev/serial/by-id/usb-x\n"
+              "  (/dev/serial/by-id/usb-x is not present now)\n");
+    EXPECT_NE(out.find("  COM2  /dev/tarn-none/3         saved\n"), std::string::npos) << out;
+    // Changing lists no devices.
+    EXPECT_EQ(devices.listCalls, 0);
+}
+
+TEST_F(PortsCommandTest, ARelativePathIsKeptAsTheAbsolutePathItNames) {
+    EXPECT_EQ(run({"ports", "--set", "COM1", "link/com1"}), 0) << err;
+    EXPECT_EQ(store.saved[0], QDir::current().absoluteFilePath("link/com1").toStdString());
+}
+
+TEST_F(PortsCommandTest, UsageErrorsChangeNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"ports", "--set", "COM5", "/dev/x"},
+         "tarn-frame ports: COM5 is not one of COM1, COM2, COM3, COM4\n"},
+        {{"ports", "--set", "COM1", "/dev/x", "--unset", "COM1"},
+         "tarn-frame ports: COM1 is given twice\n"},
+        {{"ports", "--set", "COM1", " "},
+         "tarn-frame ports: --set COM1: the device path is empty (--unset removes it)\n"},
+        {{"ports", "--unset", "LPT1"},
+         "tarn-frame ports: LPT1 is not one of COM1, COM2, COM3, COM4\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), kExitUsage);
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(run({"ports", "--set", "COM1"}), kExitUsage);
+    EXPECT_EQ(err.rfind("tarn-frame: --set", 0), 0u) << err;
+    EXPECT_EQ(store.assignCalls, 0);
+    EXPECT_EQ(store.saved, SavedPorts{});
+}
+
+TEST_F(PortsCommandTest, AssignmentsThatCannotBeKeptFail) {
+    store.failWith = "/ro/tarn-frame-editor.conf: cannot be written";
+    EXPECT_EQ(run({"ports", "--set", "COM1", "/dev/ttyUSB0"}), kExitFailed);
+    EXPECT_EQ(err,
+              "tarn-frame ports: the assignment could not be kept: /ro/tarn-frame-editor.conf: "
+              "cannot be written\n");
+    EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace tarn
