@@ -6,6 +6,7 @@
 #include "app/program_start.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
+#include "document/long_path_memory.h"
 #include "seams/user_seam.h"
 #include "state/program_state.h"
 
@@ -15,7 +16,7 @@ FileCommands::FileCommands(ProgramState& state, Ui& ui, FileDialogs& files, Docu
     : state_(state), ui_(ui), files_(files), pane_(pane) {}
 
 void FileCommands::start(const QString& startFile) {
-    if (chooseStartDocument(state_.history, state_.filesDir, startFile, ui_) !=
+    if (chooseStartDocument(state_.history, state_.filesDir, startFile, state_.longPaths) !=
             StartDocument::Existing ||
         !openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
         resetDocument(state_.docs);
@@ -36,7 +37,7 @@ bool FileCommands::offerSave(SaveFailure failure) {
         return true;
     }
     if (isUntitled(state_.history)) {
-        if (!runSaveAsDialog(files_, ui_, state_.history)) {
+        if (!runSaveAsDialog(files_, state_.history)) {
             return false;
         }
         if (!saveFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
@@ -67,7 +68,7 @@ void FileCommands::open() {
     if (!offerSave(SaveFailure::KeepName)) {
         return;
     }
-    if (!runOpenDialog(files_, ui_, state_.history)) {
+    if (!runOpenDialog(files_, state_.history)) {
         return;
     }
     if (!QFileInfo::exists(historyPath(state_.history))) {
@@ -82,7 +83,7 @@ void FileCommands::open() {
 }
 
 void FileCommands::save() {
-    if (isUntitled(state_.history) && !runSaveAsDialog(files_, ui_, state_.history)) {
+    if (isUntitled(state_.history) && !runSaveAsDialog(files_, state_.history)) {
         return;
     }
     pane_.readPane();
@@ -92,7 +93,7 @@ void FileCommands::save() {
 }
 
 void FileCommands::saveAs() {
-    if (!runSaveAsDialog(files_, ui_, state_.history)) {
+    if (!runSaveAsDialog(files_, state_.history)) {
         return;
     }
     pane_.readPane();
@@ -109,8 +110,11 @@ bool FileCommands::mayClose() {
 
 void FileCommands::leave() {
     state_.library = LibraryState{};
-    // A history file that cannot be written is lost without a word.
-    writeHistoryFile(state_.history, state_.filesDir);
+    // A history file that cannot be written is lost without a word. A path it cannot hold
+    // goes to the user's settings; once one it holds is written, the settings forget theirs.
+    if (writeHistoryFile(state_.history, state_.filesDir) && state_.longPaths != nullptr) {
+        keepLongPath(state_.history, state_.filesDir, *state_.longPaths);
+    }
 }
 
 }  // namespace tarn

@@ -9,25 +9,12 @@
 
 namespace tarn {
 
-namespace {
-
-// The record keeps at most 79 bytes of the path; a longer one cannot be kept, and a cut
-// one would name another file.
-constexpr qsizetype kPathLimit = kHistoryPathSize - 1;
-
-}  // namespace
-
-bool storeChoice(const QString& chosen, Ui& ui, HistoryRecord& history) {
+bool storeChoice(const QString& chosen, HistoryRecord& history) {
     if (chosen.isEmpty()) {
         return false;
     }
-    QByteArray path = QDir::cleanPath(chosen).toLocal8Bit();
-    if (path.size() > kPathLimit) {
-        ui.showMessage("The path of the frame file is too long: at most 79 characters fit.",
-                       "File Name Error", Icon::Warning);
-        return false;
-    }
-    history.setPath(path.toStdString());
+    // Any length: a path the record cannot hold is kept beside it (history_record.h).
+    history.setPath(QDir::cleanPath(chosen).toLocal8Bit().toStdString());
     // The title only marks the document as titled and names it; a long name is cut to fit.
     history.setTitle(QFileInfo(chosen).fileName().toLocal8Bit().toStdString());
     return true;
@@ -88,12 +75,12 @@ QString QtFileDialogs::saveAsPath(const QString& current) {
     return dialog.selectedFiles().first();
 }
 
-bool runOpenDialog(FileDialogs& dialogs, Ui& ui, HistoryRecord& history) {
-    return storeChoice(dialogs.openPath(historyPath(history)), ui, history);
+bool runOpenDialog(FileDialogs& dialogs, HistoryRecord& history) {
+    return storeChoice(dialogs.openPath(historyPath(history)), history);
 }
 
-bool runSaveAsDialog(FileDialogs& dialogs, Ui& ui, HistoryRecord& history) {
-    return storeChoice(dialogs.saveAsPath(historyPath(history)), ui, history);
+bool runSaveAsDialog(FileDialogs& dialogs, HistoryRecord& history) {
+    return storeChoice(dialogs.saveAsPath(historyPath(history)), history);
 }
 
 }  // namespace tarn

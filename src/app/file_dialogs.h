@@ -42,13 +42,13 @@ class QtFileDialogs : public FileDialogs {
     Ui& ui_;
 };
 
-// Fills `path` and `title` of the history record from a chosen file's path; false when the
-// choice is empty or the path does not fit the record (that case is reported).
-bool storeChoice(const QString& chosen, Ui& ui, HistoryRecord& history);
+// Fills `path` and `title` of the history record from a chosen file's path of any length;
+// false when the choice is empty. The title is the file's name, cut to what the record holds.
+bool storeChoice(const QString& chosen, HistoryRecord& history);
 
 // Runs a dialog and fills `path` and `title` of the history record from the choice; false
-// when the user cancels or the path does not fit the record (that case is reported).
-bool runOpenDialog(FileDialogs& dialogs, Ui& ui, HistoryRecord& history);
-bool runSaveAsDialog(FileDialogs& dialogs, Ui& ui, HistoryRecord& history);
+// when the user cancels.
+bool runOpenDialog(FileDialogs& dialogs, HistoryRecord& history);
+bool runSaveAsDialog(FileDialogs& dialogs, HistoryRecord& history);
 
 }  // namespace tarn

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app/qt_editor_dialogs.h"
+#include "document/long_path_memory.h"
 #include "serial/clock.h"
 #include "serial/port_settings.h"
 #include "serial/qserial_link_port.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     state->filesDir = tarn::chooseFilesDirectory();
+    // A frame file's path too long for the history record waits in the user's settings.
+    tarn::SettingsLongPathMemory longPaths;
+    state->longPaths = &longPaths;
     // COM1..COM4 as every program resolves them: options, environment, the user's
     // assignments, the defaults.
     tarn::SettingsPortAssignments assignments;

@@ -6,6 +6,7 @@
 #include "app/file_dialogs.h"
 #include "document/frame_file.h"
 #include "document/history_file.h"
+#include "document/long_path_memory.h"
 #include "seams/user_seam.h"
 
 namespace tarn {
@@ -21,19 +22,18 @@ std::unique_ptr<ProgramState> createProgramState(Ui& ui, const StateFactory& mak
 }
 
 StartDocument chooseStartDocument(HistoryRecord& history, const QString& filesDir,
-                                  const QString& commandLineFile, Ui& ui) {
+                                  const QString& commandLineFile, const LongPathMemory* longPaths) {
     if (commandLineFile.isEmpty()) {
         if (!readHistoryFile(history, filesDir)) {
             history.clear();
+        } else if (longPaths != nullptr) {
+            recallLongPath(history, filesDir, *longPaths);
         }
         return isUntitled(history) ? StartDocument::Untitled : StartDocument::Existing;
     }
     history.clear();
     const QFileInfo file(commandLineFile);
-    if (!storeChoice(file.absoluteFilePath(), ui, history)) {
-        history.clear();
-        return StartDocument::Untitled;
-    }
+    storeChoice(file.absoluteFilePath(), history);
     return file.exists() ? StartDocument::Existing : StartDocument::New;
 }
 

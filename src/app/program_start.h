@@ -10,6 +10,7 @@
 
 namespace tarn {
 
+class LongPathMemory;
 class Ui;
 
 // What the editor opens at start-up.
@@ -20,11 +21,12 @@ enum class StartDocument {
 };
 
 // FILE from the command line when one is given, else the file the history file (in
-// `filesDir`) names; fills the history record accordingly. A FILE that does not exist gives a
-// new document with that name, written at the first Save; a FILE whose path the record
-// cannot hold is reported and gives an untitled document.
+// `filesDir`) names, with a path too long for the record taken from `longPaths`; fills the
+// history record accordingly. A FILE that does not exist gives a new document with that
+// name, written at the first Save.
 StartDocument chooseStartDocument(HistoryRecord& history, const QString& filesDir,
-                                  const QString& commandLineFile, Ui& ui);
+                                  const QString& commandLineFile,
+                                  const LongPathMemory* longPaths = nullptr);
 
 using StateFactory = std::function<std::unique_ptr<ProgramState>()>;
 

@@ -96,7 +96,7 @@ bool saveFrameFileAt(const QString& path, Documents& docs, int comPort, Ui& ui) 
 }
 
 bool isUntitled(const HistoryRecord& history) {
-    return history.pathBytes()[0] == 0 && history.titleBytes()[0] == 0;
+    return history.path().empty() && history.titleBytes()[0] == 0;
 }
 
 std::string titleCaption(std::string_view text, const HistoryRecord& history) {

@@ -4,20 +4,11 @@
 #include <QSettings>
 #include <memory>
 
+#include "serial/user_settings.h"
+
 namespace tarn {
 
 namespace {
-
-constexpr const char* kOrganisation = "tarn-frame-editor";
-constexpr const char* kApplication = "tarn-frame-editor";
-
-std::unique_ptr<QSettings> openSettings(const QString& file) {
-    if (file.isEmpty()) {
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           kOrganisation, kApplication);
-    }
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
 
 QString key(int comPort) {
     return QString("ports/COM%1").arg(comPort + 1);
@@ -31,7 +22,7 @@ SettingsPortAssignments::SettingsPortAssignments(QString file) : file_(std::move
 
 SavedPorts SettingsPortAssignments::load() const {
     SavedPorts saved;
-    auto settings = openSettings(file_);
+    auto settings = openUserSettings(file_);
     for (int i = 0; i < 4; ++i) {
         const std::string device =
             trimmedAssignment(settings->value(key(i)).toString().toStdString());
@@ -57,7 +48,7 @@ bool SettingsPortAssignments::assign(const PortChanges& changes) {
         failure_ = "no COM port to assign";
         return false;
     }
-    auto settings = openSettings(file_);
+    auto settings = openUserSettings(file_);
     for (int i = 0; i < 4; ++i) {
         const std::optional<std::string>& device = changes[static_cast<std::size_t>(i)];
         if (!device) {
@@ -81,7 +72,7 @@ bool SettingsPortAssignments::assign(const PortChanges& changes) {
 }
 
 std::string SettingsPortAssignments::location() const {
-    return openSettings(file_)->fileName().toStdString();
+    return openUserSettings(file_)->fileName().toStdString();
 }
 
 }  // namespace tarn

@@ -15,6 +15,8 @@
 
 namespace tarn {
 
+class LongPathMemory;
+
 struct ProgramState {
     Documents docs;
     HistoryRecord history;
@@ -37,6 +39,9 @@ struct ProgramState {
 
     // Where the history file and "frame.dwn" live; empty: the current directory.
     QString filesDir;
+    // Where a current file's path too long for the history record is kept between runs (set
+    // by the front end); none: such a path is known for this run only.
+    LongPathMemory* longPaths = nullptr;
 };
 
 }  // namespace tarn

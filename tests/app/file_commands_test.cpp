@@ -350,15 +350,37 @@ TEST_F(FileCommandsTest, SaveAsAFailingPathKeepsTheOldCaption) {
     EXPECT_EQ(state.history.path(), scratch("missing-dir/y.frm").toStdString());
 }
 
-TEST_F(FileCommandsTest, APathTooLongForTheRecordIsRefused) {
+TEST_F(FileCommandsTest, APathTooLongForTheRecordIsSavedAndNamed) {
     start();
     const QString longPath = scratch(QString(90, 'n') + ".frm");
+    form().stationList->setCurrentIndex(6);
     files.saveAsChoices = {longPath};
     window->command(104);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, "File Name Error");
-    EXPECT_TRUE(isUntitled(state.history));
-    EXPECT_FALSE(QFileInfo::exists(longPath));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(stationIn(longPath), 6);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + longPath + ")");
+    EXPECT_FALSE(isUntitled(state.history));
+    EXPECT_EQ(state.history.path(), longPath.toStdString());
+    EXPECT_EQ(state.history.title(), "nnnnnnnnnnnnn");
+
+    // Open and Save take it as any other name.
+    form().stationList->setCurrentIndex(8);
+    window->command(103);
+    EXPECT_EQ(stationIn(longPath), 8);
+    files.openChoices = {longPath};
+    window->command(102);
+    EXPECT_EQ(files.openStart.back(), longPath);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(form().stationList->currentText(), "08");
+
+    // The history file cannot hold it: its path is empty, so it never names another file.
+    window->command(106);
+    QFile history(scratch("dezi_his.dat"));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    const QByteArray bytes = history.readAll();
+    ASSERT_EQ(bytes.size(), 94);
+    EXPECT_EQ(bytes[0], '\0');
+    EXPECT_EQ(bytes.mid(80, 14), QByteArray("nnnnnnnnnnnnn\0", 14));
 }
 
 TEST_F(FileCommandsTest, ALongFileNameKeepsAShortTitle) {

@@ -87,15 +87,28 @@ TEST_F(StartFileTest, AFileThatCannotBeReadGivesAnUntitledDocument) {
     EXPECT_EQ(form().stationList->currentText(), "00");
 }
 
-TEST_F(StartFileTest, APathTheHistoryCannotHoldIsReported) {
+TEST_F(StartFileTest, APathTheHistoryCannotHoldIsOpened) {
     historyNamesAnother();
-    const QString longPath = "/tmp/" + QString(90, 'x') + ".frm";
+    Documents source;
+    resetDocument(source);
+    source.saved.setStation(21);
+    const QString longPath = scratch(QString(90, 'x') + ".frm");
+    writeFrameFile(longPath, source.saved, 232);
     startWith(longPath);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text,
-              "The path of the frame file is too long: at most 79 characters fit.");
-    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + longPath + ")");
+    EXPECT_EQ(form().stationList->currentText(), "21");
+    EXPECT_EQ(state.history.path(), longPath.toStdString());
+
+    // A long name that does not exist yet is a new document of that name.
+    const QString newPath = scratch(QString(90, 'y') + ".frm");
+    editorDialogs.reset();
+    window.reset();
+    startWith(newPath);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + newPath + ")");
     EXPECT_EQ(form().stationList->currentText(), "00");
+    EXPECT_FALSE(QFileInfo::exists(newPath));
 }
 
 }  // namespace
