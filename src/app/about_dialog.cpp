@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "app/command_line.h"
 #include "ui_AboutBox.h"
 
 namespace tarn {
@@ -15,6 +16,8 @@ AboutDialog::AboutDialog(QWidget* parent)
     form_->buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     const int size = style()->pixelMetric(QStyle::PM_LargeIconSize) * 3 / 2;
     form_->iconLabel->setPixmap(QIcon(":/Pelkor.svg").pixmap(size, size));
+    // Below the box's own texts, the version of this program.
+    form_->programVersionLabel->setText(editorVersionText());
 }
 
 AboutDialog::~AboutDialog() = default;

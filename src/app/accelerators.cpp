@@ -8,9 +8,13 @@ namespace tarn {
 
 namespace {
 
+Qt::KeyboardModifiers modifiersOf(const QKeyEvent& key) {
+    return key.modifiers() &
+           (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
 int acceleratorCommand(const QKeyEvent& key) {
-    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                          Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = modifiersOf(key);
     switch (key.key()) {
         case Qt::Key_X:
             return mods == Qt::AltModifier ? cmd::kExit : 0;
@@ -26,6 +30,14 @@ int acceleratorCommand(const QKeyEvent& key) {
     }
 }
 
+// Shift+Tab arrives as Backtab with Shift from the keyboard, as Tab with Shift from
+// synthesised key events.
+bool isBackwardTab(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = modifiersOf(key);
+    return (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab) &&
+           (mods == Qt::ShiftModifier || (key.key() == Qt::Key_Backtab && mods == 0));
+}
+
 }  // namespace
 
 int windowKeyCommand(const QKeyEvent& key, bool inMenuBar) {
@@ -36,7 +48,21 @@ int windowKeyCommand(const QKeyEvent& key, bool inMenuBar) {
     if (id != 0) {
         return id;
     }
+    if (isBackwardTab(key)) {
+        return kKeyBackwardTab;
+    }
     return key.key() == Qt::Key_Backtab ? kKeySwallowed : kKeyForTheControl;
+}
+
+std::vector<std::pair<int, QKeySequence>> desktopShortcuts() {
+    return {
+        {cmd::kNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {cmd::kOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {cmd::kSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {cmd::kSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {cmd::kExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {cmd::kAbout, QKeySequence(Qt::Key_F1)},
+    };
 }
 
 }  // namespace tarn

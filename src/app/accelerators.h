@@ -1,6 +1,11 @@
 #pragma once
 
-// The accelerator table "RoDodoziAcc" of the main window.
+// The accelerator table "RoDodoziAcc" of the main window, and the desktop's usual shortcuts
+// for the same commands beside it.
+
+#include <QKeySequence>
+#include <utility>
+#include <vector>
 
 class QKeyEvent;
 
@@ -8,12 +13,19 @@ namespace tarn {
 
 inline constexpr int kKeyForTheControl = -1;
 inline constexpr int kKeySwallowed = 0;
+inline constexpr int kKeyBackwardTab = -2;
 
 // What the main window makes of a key pressed in one of its controls (`inMenuBar`: in the
 // menu bar reached by the keyboard): the command of an accelerator (Alt+X Exit; Enter, Tab
-// and Delete without a modifier), kKeySwallowed for backward Tab (the window has no dialog
-// navigation of its own), or kKeyForTheControl. Enter in the menu bar opens the highlighted
+// and Delete without a modifier), kKeyBackwardTab for Shift+Tab (the Tab ring walked the
+// other way), kKeySwallowed for other backward Tabs (the window has no dialog navigation of
+// its own), or kKeyForTheControl. Enter in the menu bar opens the highlighted
 // menu, so it is left to the menu bar.
 int windowKeyCommand(const QKeyEvent& key, bool inMenuBar);
+
+// The shortcuts a Linux desktop user expects, each added to the menu item of its command
+// (which shows it): Ctrl+N New, Ctrl+O Open, Ctrl+S Save, Ctrl+Shift+S Save As, Ctrl+Q Exit
+// and F1 the About box.
+std::vector<std::pair<int, QKeySequence>> desktopShortcuts();
 
 }  // namespace tarn

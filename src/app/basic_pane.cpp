@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 
-#include "editing/frame_summary.h"
 #include "document/parameter_words.h"
 #include "document/serial_settings.h"
+#include "editing/frame_summary.h"
 #include "ui_RoDodozi.h"
 #include "widgets/latin1_text.h"
 #include "widgets/list_selection.h"
@@ -93,13 +93,15 @@ void setSummaryLabels(::Ui::RoDodozi& form, const FrameSummary& labels) {
 }
 
 // The Type list keeps the width of its longest items when the channel changes.
+// Room for every Type item of either channel, whichever the list holds now.
 void keepTypeListWidth(::Ui::RoDodozi& form) {
+    QComboBox widest;
+    widest.setFont(form.typeList->font());
     for (std::uint16_t channel : {kChannel232, kChannel422}) {
-        form.typeList->addItems(texts(lineTypeItems(channel)));
-        form.typeList->addItems(texts(switchedLineTypeItems(channel)));
+        widest.addItems(texts(lineTypeItems(channel)));
+        widest.addItems(texts(switchedLineTypeItems(channel)));
     }
-    form.typeList->setMinimumWidth(form.typeList->sizeHint().width());
-    form.typeList->clear();
+    form.typeList->setMinimumWidth(widest.sizeHint().width());
 }
 
 }  // namespace
@@ -117,14 +119,17 @@ std::array<QWidget*, kTabRingSize> tabRing(const ::Ui::RoDodozi& form) {
             form.rs232Radio,  form.rs422Radio,   form.frameList};
 }
 
-void preparePaneControls(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWidth) {
+void preparePaneControls(::Ui::RoDodozi& form) {
+    // The document keeps single-byte texts: offer only characters that have one.
+    form.initCommandEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*"), form.initCommandEdit));
+}
+
+void fitPaneToFont(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWidth) {
     form.frameList->setMinimumWidth(fm.horizontalAdvance("63 MMMMMMMMMMMMMMM") +
                                     2 * fm.averageCharWidth() + scrollBarWidth);
     form.frameList->setMinimumHeight(fm.lineSpacing() * 10);
     keepTypeListWidth(form);
-    // The document keeps single-byte texts: offer only characters that have one.
-    form.initCommandEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*"), form.initCommandEdit));
     form.initCommandEdit->setMinimumWidth(fm.horizontalAdvance(QString(24, 'M')) / 2);
     const int summaryWidth = std::max({fm.horizontalAdvance("Header:[DLE][DLE][DLE]["),
                                        fm.horizontalAdvance("Tailer:[DLE][DLE][DLE]["),

@@ -18,9 +18,11 @@ class QWidget;
 
 namespace tarn {
 
-// Room for the longest texts the controls take in the window's font, and the characters the
-// init command field accepts; once, when the window is built.
-void preparePaneControls(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWidth);
+// The characters the init command field accepts; once, when the window is built.
+void preparePaneControls(::Ui::RoDodozi& form);
+// Room for the longest texts the controls take in the window's font: when the window is
+// built and again whenever its font changes.
+void fitPaneToFont(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWidth);
 // Label texts and the fixed lists; the station list is filled separately at start-up.
 void initPaneLists(::Ui::RoDodozi& form, const FrameDocument& working);
 void fillStationList(::Ui::RoDodozi& form);

@@ -17,6 +17,10 @@ QString comHelp(int comPort) {
 
 }  // namespace
 
+QString editorVersionText() {
+    return QString("tarn-frame-editor %1").arg(TARN_VERSION);
+}
+
 EditorOptions parseEditorCommandLine(const QStringList& args) {
     EditorOptions options;
     QCommandLineParser parser;
@@ -60,7 +64,7 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     }
     if (parser.isSet(version)) {
         options.exitNow = true;
-        options.output = QString("tarn-frame-editor %1\n").arg(TARN_VERSION);
+        options.output = editorVersionText() + "\n";
         return options;
     }
     for (std::size_t i = 0; i < com.size(); ++i) {

@@ -19,6 +19,10 @@ struct EditorOptions {
     QString file;            // the frame file to open instead of the history's; empty: none
 };
 
+// The program and its version, "tarn-frame-editor VERSION", as --version and the About box
+// show them.
+QString editorVersionText();
+
 // `args` as QCoreApplication::arguments() gives them, program name first.
 EditorOptions parseEditorCommandLine(const QStringList& args);
 

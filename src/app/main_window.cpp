@@ -16,6 +16,7 @@
 #include "app/basic_pane.h"
 #include "app/link_controller.h"
 #include "app/menu_states.h"
+#include "app/modified_marker.h"
 #include "document/frame_file.h"
 #include "ui_RoDodozi.h"
 #include "widgets/dialog_focus.h"
@@ -58,7 +59,14 @@ void MainWindow::setUpControls() {
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowIcon(QIcon(":/Pelkor.svg"));
-    preparePaneControls(*form_, fontMetrics(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    preparePaneControls(*form_);
+    fitPaneToFont(*form_, fontMetrics(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The desktop's shortcuts beside the accelerators; the menu items show them.
+    for (const auto& [id, keys] : desktopShortcuts()) {
+        if (QAction* action = commandAction(id)) {
+            action->setShortcuts(action->shortcuts() << keys);
+        }
+    }
     // A greyed item whose window is missing says why when the pointer rests on it.
     for (QMenu* menu : form_->RoDodoziMenu->findChildren<QMenu*>()) {
         menu->setToolTipsVisible(true);
@@ -85,6 +93,17 @@ void MainWindow::wireControls() {
     connect(form_->frameList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { editFrame(form_->frameList->row(item)); });
     connect(&link_, &LinkController::connectionChanged, this, &MainWindow::connectionChanged);
+
+    // Every edit of the pane shows at once whether the document now counts as changed.
+    for (QComboBox* list : {form_->stationList, form_->typeList, form_->baudList,
+                            form_->dataBitsList, form_->parityList, form_->stopBitsList}) {
+        connect(list, &QComboBox::currentIndexChanged, this, &MainWindow::showModified);
+    }
+    for (QRadioButton* radio : {form_->rs232Radio, form_->rs422Radio, form_->monitor4x32Radio,
+                                form_->monitor16x20Radio}) {
+        connect(radio, &QRadioButton::toggled, this, &MainWindow::showModified);
+    }
+    connect(form_->initCommandEdit, &QLineEdit::textChanged, this, &MainWindow::showModified);
 }
 
 void MainWindow::setDialogs(EditorDialogs* dialogs) {
@@ -171,7 +190,15 @@ void MainWindow::showDocument() {
 }
 
 void MainWindow::showTitle() {
-    setWindowTitle(QString::fromLocal8Bit(titleCaption("Tarn Frame Editor", state_.history)));
+    caption_ = QString::fromLocal8Bit(titleCaption("Tarn Frame Editor", state_.history));
+    showModified();
+}
+
+void MainWindow::showModified() {
+    if (caption_.isNull()) {
+        return;  // no caption and no documents before the initialisation
+    }
+    showCaption(*this, caption_, changedWithPane(*form_, state_.docs));
 }
 
 int MainWindow::selectedFrame() const {
@@ -211,7 +238,7 @@ void MainWindow::command(int id) {
             link_.disconnectModule();
             break;
         case cmd::kTab:
-            focusCycle();
+            focusCycle(1);
             break;
         case cmd::kDelete:
             clearSelectedFrame();
@@ -226,6 +253,8 @@ void MainWindow::command(int id) {
             dispatchDialog(id);  // 112, 113 and unknown numbers do nothing
             break;
     }
+    // Whatever the command changed, the caption says whether the document is changed now.
+    showModified();
 }
 
 void MainWindow::dispatchDialog(int id) {
@@ -286,18 +315,23 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ShortcutOverride) {
         // Keep the key away from the control (a line edit would take Delete for itself).
         event->accept();
+    } else if (id == kKeyBackwardTab) {
+        focusCycle(-1);
     } else if (id != kKeySwallowed) {
         command(id);
     }
     return true;
 }
 
-void MainWindow::focusCycle() {
+void MainWindow::focusCycle(int step) {
     const std::array<QWidget*, kTabRingSize> ring = tabRing(*form_);
     QWidget* current = focusWidget();
     for (std::size_t i = 0; i < ring.size(); ++i) {
         if (ring[i] == current) {
-            ring[(i + 1) % ring.size()]->setFocus(Qt::TabFocusReason);
+            const auto size = static_cast<std::ptrdiff_t>(ring.size());
+            const auto next = (static_cast<std::ptrdiff_t>(i) + step + size) % size;
+            ring[static_cast<std::size_t>(next)]->setFocus(step < 0 ? Qt::BacktabFocusReason
+                                                                    : Qt::TabFocusReason);
             return;
         }
     }
@@ -309,6 +343,7 @@ void MainWindow::refreshFrame(int index) {
     form_->frameList->setCurrentRow(index);
     showFrameSummary(index);
     form_->frameList->setFocus(Qt::OtherFocusReason);
+    showModified();
 }
 
 void MainWindow::editFrame(int index) {
@@ -332,6 +367,19 @@ void MainWindow::clearSelectedFrame() {
     }
     clearFrame(state_.docs, n);
     refreshFrame(n);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    showModified();  // the native window has just taken the bare caption
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // A new desktop font: room for the longest texts again, and the fixed size follows.
+        fitPaneToFont(*form_, fontMetrics(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -64,6 +64,8 @@ class MainWindow : public QMainWindow, public DocumentPane {
     void showTitle() override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,7 +84,10 @@ class MainWindow : public QMainWindow, public DocumentPane {
     void editFrame(int index);
     void clearSelectedFrame();
     void refreshFrame(int index);
-    void focusCycle();
+    // One step along the Tab ring: 1 forwards (Tab), -1 backwards (Shift+Tab).
+    void focusCycle(int step);
+    // The caption with the desktop's "modified" marker while the document counts as changed.
+    void showModified();
 
     void connectionChanged(bool connected);
 
@@ -92,6 +97,7 @@ class MainWindow : public QMainWindow, public DocumentPane {
     std::unique_ptr<::Ui::RoDodozi> form_;
     EditorDialogs* dialogs_ = nullptr;
     std::function<void()> beep_;
+    QString caption_;  // the caption as showTitle made it; null before the initialisation
     bool connected_ = false;
     bool libraryLoaded_ = false;
     bool initialised_ = false;

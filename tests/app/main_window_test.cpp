@@ -291,10 +291,31 @@ TEST_F(MainWindowTest, TabRingAndBeep) {
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(QApplication::focusWidget(), form().initCommandEdit);
 
-    // Backward Tab is no navigation of this window.
-    form().baudList->setFocus();
+    // Shift+Tab walks the ring backwards, around its start too; off the ring it beeps.
+    for (Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Backtab ? "Backtab" : "Tab with Shift");
+        form().stationList->setFocus();
+        // The ring's last entry is the station list itself: backwards from it.
+        for (auto it = std::next(std::rbegin(ring)); it != std::rend(ring); ++it) {
+            press(key, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), *it) << (*it)->objectName().toStdString();
+        }
+        press(key, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), form().stationList);
+    }
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(form().rs232Radio->isChecked());
+    EXPECT_TRUE(form().monitor4x32Radio->isChecked());
+    form().initCommandEdit->setFocus();
     press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(QApplication::focusWidget(), form().initCommandEdit);
+
+    // Other backward Tabs are no navigation of this window.
+    form().baudList->setFocus();
+    press(Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), form().baudList);
+    EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(MainWindowTest, EnterWithoutSelectionEditsRecordZero) {
