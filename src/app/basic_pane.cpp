@@ -1,6 +1,7 @@
 #include "app/basic_pane.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <algorithm>
@@ -135,8 +136,15 @@ void fitPaneToFont(::Ui::RoDodozi& form, const QFontMetrics& fm, int scrollBarWi
                                        fm.horizontalAdvance("Tailer:[DLE][DLE][DLE]["),
                                        fm.horizontalAdvance("BCC: 2'S COMPLEMENT"),
                                        fm.horizontalAdvance("Tx/Rx: Receive")});
-    for (QLabel* label : form.summaryGroup->findChildren<QLabel*>()) {
-        label->setMinimumWidth(summaryWidth);
+    // An empty status line as high as one with its longest text, so that the window keeps
+    // its size when a connection shows the CPU.
+    QLabel longestStatus("CPU : Redundancy-B");
+    longestStatus.setFont(form.statusLabel->font());
+    form.statusLabel->setMinimumHeight(longestStatus.sizeHint().height());
+    // On the columns, not the labels: a label keeps the size hint it computed with its old
+    // minimum width when the font changes.
+    for (int column = 0; column < form.summaryLayout->columnCount(); ++column) {
+        form.summaryLayout->setColumnMinimumWidth(column, summaryWidth);
     }
 }
 

@@ -379,6 +379,12 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         // A new desktop font: room for the longest texts again, and the fixed size follows.
         fitPaneToFont(*form_, fontMetrics(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        // Some controls keep size hints from the old font (a list's minimum size, an empty
+        // label); what a change of style does makes them measure again.
+        for (QWidget* child : findChildren<QWidget*>()) {
+            QEvent measureAgain(QEvent::StyleChange);
+            QCoreApplication::sendEvent(child, &measureAgain);
+        }
     }
 }
 
