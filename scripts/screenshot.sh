@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
-# Online menu open, with the Monitor menu open and the tip of an item whose window is missing,
-# with the widest texts it takes, and beside the Port, Select CPU and About dialogs.
+# Online menu and its File menu open, with the Monitor menu open and the tip of an item whose window is missing,
+# with the widest texts it takes, with the caption's "modified" marker, and beside the Port,
+# Select CPU and About dialogs.
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +18,28 @@ shoot() {
     xvfb-run -a -s "-screen 0 1280x800x24" "$TOOL" "$OUT_DIR/$1" ${2:+"$2"}
     echo "$OUT_DIR/$1"
 }
+# The caption needs a title bar: the picture with the "modified" marker runs under a window
+# manager (twm) when one is installed.
+shoot_framed() {
+    if ! command -v twm >/dev/null; then
+        echo "$OUT_DIR/$1: skipped (no twm to draw the title bar)"
+        return
+    fi
+    local rc
+    rc=$(mktemp)
+    # The X server's own "fixed" font: twm stops when a font it asks for is missing.
+    printf '%s\n' 'UsePPosition "on"' RandomPlacement NoGrabServer 'TitleFont "fixed"' \
+        'ResizeFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' >"$rc"
+    xvfb-run -a -s "-screen 0 1280x800x24" \
+        sh -c 'twm -f "$1" >/dev/null 2>&1 & sleep 1; shift; exec "$@"' sh "$rc" \
+        "$TOOL" "$OUT_DIR/$1" ${2:+"$2"}
+    rm -f "$rc"
+    echo "$OUT_DIR/$1"
+}
 shoot main-window.png
+shoot_framed main-window-modified.png --modified
 shoot main-window-menu.png --menu
+shoot main-window-file-menu.png --file-menu
 shoot main-window-missing.png --missing
 shoot main-window-filled.png --filled
 shoot port-dialog.png --port

@@ -369,6 +369,15 @@ void MainWindow::clearSelectedFrame() {
     refreshFrame(n);
 }
 
+void MainWindow::setVisible(bool visible) {
+    if (visible && windowHandle() == nullptr) {
+        // A native window made while the marker is set wants a "[*]" in windowTitle();
+        // showEvent() sets the marker again once it exists.
+        setAttribute(Qt::WA_WindowModified, false);
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     showModified();  // the native window has just taken the bare caption

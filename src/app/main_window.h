@@ -63,6 +63,8 @@ class MainWindow : public QMainWindow, public DocumentPane {
     void showDocument() override;
     void showTitle() override;
 
+    void setVisible(bool visible) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

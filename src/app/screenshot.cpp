@@ -1,8 +1,9 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]. The options add the Online
-// menu, the Monitor menu with the tip of a greyed item, or one of the small dialogs. Run it on
-// a display.
+// [--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|--about]. The
+// options add the Online menu, the File menu with its shortcuts, the Monitor menu with the tip
+// of a greyed item, an edit that marks the caption as modified, or one of the small dialogs.
+// Run it on a display.
 
 #include <QApplication>
 #include <QDialog>
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
     if (args.size() < 2) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
-            "[--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]\n",
+            "[--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|"
+            "--about]\n",
             stderr);
         return 2;
     }
@@ -111,8 +113,13 @@ int main(int argc, char** argv) {
         window.setStatusText("CPU : Redundancy-B");
         window.form().rs422Radio->click();
     }
-    window.move(0, 0);
+    // Room above for the title bar that a window manager adds.
+    window.move(0, extra == "--modified" ? 40 : 0);
     window.show();
+    if (extra == "--modified") {
+        // An edit in the pane: the caption's marker appears at once.
+        window.form().stationList->setCurrentIndex(5);
+    }
 
     std::unique_ptr<QDialog> dialog;
     PictureDevices devices;
@@ -134,9 +141,11 @@ int main(int argc, char** argv) {
 
     int rc = 1;
     QTimer::singleShot(500, [&] {
-        if (extra == "--menu" || extra == "--missing") {
+        if (extra == "--menu" || extra == "--missing" || extra == "--file-menu") {
             QMenuBar* bar = window.form().RoDodoziMenu;
-            QMenu* menu = extra == "--menu" ? window.form().menuOnline : window.form().menuMonitor;
+            QMenu* menu = extra == "--menu"        ? window.form().menuOnline
+                          : extra == "--file-menu" ? window.form().menuFile
+                                                   : window.form().menuMonitor;
             menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
             if (extra == "--missing") {
                 // The tip a greyed item gives while its window is missing.
