@@ -257,13 +257,26 @@ TEST_F(DesktopHabitsTest, TheMarkerFollowsFrameEditsAndTheFileCommands) {
     expectMarker(false, "Tarn Frame Editor (untitled.frm)");
 }
 
+std::vector<QString> qtWarnings;
+
 TEST_F(DesktopHabitsTest, TheMarkerSurvivesTheWindowBeingShown) {
     startTitled();
     form().stationList->setCurrentIndex(8);
     EXPECT_TRUE(window->isWindowModified());
+    qtWarnings.clear();
+    QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            qtWarnings.push_back(text);
+        });
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const bool exposed = QTest::qWaitForWindowExposed(window.get());
+    qInstallMessageHandler(before);
+    ASSERT_TRUE(exposed);
     expectMarker(true, "Tarn Frame Editor (" + titledPath + ")");
+    // Qt is not left to complain about a caption without a "[*]".
+    for (const QString& text : qtWarnings) {
+        EXPECT_FALSE(text.contains("[*]")) << text.toStdString();
+    }
 }
 
 // The desktop's font, larger than the default, for one test.
