@@ -93,8 +93,7 @@ void setSummaryLabels(::Ui::RoDodozi& form, const FrameSummary& labels) {
     form.bccLabel->setText(textFromBytes(labels.bcc));
 }
 
-// The Type list keeps the width of its longest items when the channel changes.
-// Room for every Type item of either channel, whichever the list holds now.
+// The Type list keeps the width of its longest items, of either channel, whichever it holds.
 void keepTypeListWidth(::Ui::RoDodozi& form) {
     QComboBox widest;
     widest.setFont(form.typeList->font());
