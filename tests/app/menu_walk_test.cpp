@@ -252,9 +252,8 @@ TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
         for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout}) {
             EXPECT_EQ(e.window->commandAction(id)->statusTip(), "") << id;
         }
-        // The frame list says why Enter and a double-click open no editor.
-        EXPECT_EQ(e.window->form().frameList->toolTip(),
-                  "Not available yet: this version has no segment editor.");
+        // This build has the segment editor: the frame list needs no tip.
+        EXPECT_EQ(e.window->form().frameList->toolTip(), "");
         // Commands of missing windows do nothing even when run directly.
         for (const auto& [id, tip] : kMissing) {
             e.window->command(id);
@@ -284,8 +283,19 @@ TEST(MenuWalkTest, TheOpenMenuShowsTheTipOfAGreyedItem) {
     monitor->close();
 }
 
+TEST(MenuWalkTest, WithoutTheSegmentEditorTheFrameListSaysWhy) {
+    Editor e(true, Standing::NotConnected);
+    e.dialogs.missing = {EditorWindow::SegmentEditor};
+    e.window->setDialogs(&e.dialogs);
+    // The frame list says why Enter and a double-click open no editor.
+    EXPECT_EQ(e.window->form().frameList->toolTip(),
+              "Not available yet: this version has no segment editor.");
+}
+
 TEST(MenuWalkTest, EnterWithoutTheSegmentEditorStillShowsTheRecord) {
     Editor e(true, Standing::NotConnected);
+    e.dialogs.missing = {EditorWindow::SegmentEditor};
+    e.window->setDialogs(&e.dialogs);
     e.state.docs.working.record(4).setName("FOUR");
     e.window->form().frameList->setCurrentRow(4);
     e.window->form().frameList->setFocus();
