@@ -11,6 +11,7 @@
 #include "app/command_ids.h"
 #include "app/editor_dialogs.h"
 #include "app/file_commands.h"
+#include "editing/frame_history.h"
 #include "state/program_state.h"
 
 namespace Ui {
@@ -83,6 +84,8 @@ class MainWindow : public QMainWindow, public DocumentPane {
     void clearSelectedFrame();
     void refreshFrame(int index);
     void focusCycle();
+    // Undo and Redo of frame changes: the record they changed is shown again.
+    void showHistoryStep(int index);
 
     void connectionChanged(bool connected);
 
@@ -91,6 +94,8 @@ class MainWindow : public QMainWindow, public DocumentPane {
     FileCommands files_;
     std::unique_ptr<::Ui::RoDodozi> form_;
     EditorDialogs* dialogs_ = nullptr;
+    // The frame changes since the document was created, opened or read.
+    FrameHistory history_;
     std::function<void()> beep_;
     bool connected_ = false;
     bool libraryLoaded_ = false;

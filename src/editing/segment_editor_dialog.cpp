@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QSignalBlocker>
 #include <QSizePolicy>
+#include <QTextEdit>
 #include <algorithm>
 
 #include "editing/bcc_dialog.h"
@@ -35,6 +36,12 @@ void roomForTexts(QAbstractButton* button, std::initializer_list<const char*> te
     }
     button->setText(shown);
     button->setMinimumWidth(width);
+}
+
+void fitLines(QTextEdit* view, int lines) {
+    const int margins =
+        2 * view->frameWidth() + 2 * static_cast<int>(view->document()->documentMargin());
+    view->setFixedHeight(view->fontMetrics().lineSpacing() * lines + margins);
 }
 
 QString escaped(const std::string& bytes) {
@@ -134,11 +141,10 @@ void SegmentEditorDialog::prepareControls() {
         roomForTexts(s.first, {"Hex", "HEX", "Convert"});
         roomForTexts(s.second, {"ASCII", "None"});
     }
-    // The layout strip and the warnings keep room for a few lines, so the window does not jump.
-    f.layoutLabel->setTextFormat(Qt::RichText);
-    f.layoutLabel->setMinimumHeight(fm.lineSpacing() * 3);
-    f.warningsLabel->setTextFormat(Qt::RichText);
-    f.warningsLabel->setMinimumHeight(fm.lineSpacing() * 2);
+    // The layout strip and the warnings have a few lines of their own and scroll beyond
+    // them, so the window keeps its size as the user types.
+    fitLines(f.layoutView, 4);
+    fitLines(f.warningsView, 3);
 }
 
 void SegmentEditorDialog::wireControls() {
@@ -233,13 +239,13 @@ void SegmentEditorDialog::showPreview() {
     for (const std::string& note : preview.layout.notes) {
         strip += "<br><span style=\"color:#b00000\">" + escaped(note) + "</span>";
     }
-    form_->layoutLabel->setText(strip);
+    form_->layoutView->setHtml(strip);
 
     QStringList warnings;
     for (const std::string& w : preview.warnings) {
         warnings << "Warning: " + escaped(w);
     }
-    form_->warningsLabel->setText(warnings.join("<br>"));
+    form_->warningsView->setHtml(warnings.join("<br>"));
 }
 
 void SegmentEditorDialog::txRxChosen() {
