@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 
+#include "editing/frame_summary.h"
 #include "document/parameter_words.h"
 #include "document/serial_settings.h"
-#include "editing/frame_summary.h"
 #include "ui_RoDodozi.h"
 #include "widgets/latin1_text.h"
 #include "widgets/list_selection.h"

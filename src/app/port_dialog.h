@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "serial/com_port.h"
 #include "serial/port_selection.h"
 #include "serial/port_setup.h"
+#include "serial/com_port.h"
 #include "serial/serial_devices.h"
 
 namespace Ui {
