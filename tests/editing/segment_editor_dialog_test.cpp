@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,12 @@ TEST_F(SegmentEditorWindowTest, EveryControlHasItsNameAndTextLimit) {
                              "tailLabel", "segment3SizeLabel"}) {
         EXPECT_NE(editor->findChild<QLabel*>(name), nullptr) << name;
     }
+    // Only characters that have a byte in the document's texts are taken.
+    for (const char* typed : {"A", "€", "é"}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(f().frameNameEdit, &key);
+    }
+    EXPECT_EQ(f().frameNameEdit->text(), QString::fromUtf8("Aé"));
     EXPECT_EQ(f().frameNameLabel->text(), "Frame Name:");
     EXPECT_EQ(f().responseLabel->text(), "Immediate Response:");
     EXPECT_EQ(f().bccSettingButton->text(), "BCC Setting");
