@@ -2,7 +2,8 @@
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
 # Online menu and its File menu open, with the Monitor menu open and the tip of an item whose window is missing,
 # with the widest texts it takes, with the caption's "modified" marker, and beside the Port,
-# Select CPU and About dialogs.
+# Select CPU and About dialogs, the segment editor filled in (with its layout strip and a
+# warning) and the BCC Setting dialog.
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,3 +47,5 @@ shoot port-dialog.png --port
 shoot port-dialog-assigned.png --port-assigned
 shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about
+shoot segment-editor.png --editor
+shoot bcc-dialog.png --bcc

@@ -1,7 +1,8 @@
 #pragma once
 
 // The numbers of the main window's commands: menu items, accelerators and the two spare
-// numbers that are only enabled and greyed with the connection.
+// numbers that are only enabled and greyed with the connection. Undo and Redo are this
+// editor's own additions, with numbers the original menu does not use.
 
 namespace tarn::cmd {
 
@@ -29,5 +30,7 @@ inline constexpr int kAbout = 114;
 inline constexpr int kTab = 119;
 inline constexpr int kDelete = 120;
 inline constexpr int kEnter = 122;
+inline constexpr int kUndo = 130;
+inline constexpr int kRedo = 131;
 
 }  // namespace tarn::cmd

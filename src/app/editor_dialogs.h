@@ -34,7 +34,7 @@ class EditorDialogs {
     // Whether `window` exists; the others are never opened.
     virtual bool has(EditorWindow window) const = 0;
 
-    // The segment editor for record `index` (0..63); true when it stored the record.
+    // The segment editor for record `index` (0..63); true when it changed the record.
     virtual bool editFrame(int index) = 0;
     // Read and Write, after the pane has been read into the working copy. Read gives true
     // when it replaced (part of) the working copy, which the window then shows again.

@@ -42,6 +42,10 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, LinkCont
         spare->setProperty("commandId", id);
     }
 
+    // Ctrl+Y as well, as on other desktops.
+    form_->actionRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
     wireControls();
     updateMenus();
     qApp->installEventFilter(this);
@@ -156,7 +160,8 @@ void MainWindow::setConnectedMenus(bool connected) {
 }
 
 void MainWindow::updateMenus() {
-    const MenuConditions conditions{connected_, libraryLoaded_};
+    const MenuConditions conditions{connected_, libraryLoaded_, history_.canUndo(),
+                                    history_.canRedo()};
     for (QAction* action : commandActions()) {
         const int id = action->property("commandId").toInt();
         const std::optional<EditorWindow> window = windowOfCommand(id);
@@ -186,7 +191,10 @@ void MainWindow::readPane() {
 }
 
 void MainWindow::showDocument() {
+    // A document shown afresh (created, opened or read) starts a history of its own.
+    history_.clear();
     tarn::showDocument(*form_, state_.docs.working);
+    updateMenus();
 }
 
 void MainWindow::showTitle() {
@@ -248,6 +256,12 @@ void MainWindow::command(int id) {
                 int n = selectedFrame();
                 editFrame(n < 0 ? 0 : n);
             }
+            break;
+        case cmd::kUndo:
+            showHistoryStep(history_.undo(state_.docs.working));
+            break;
+        case cmd::kRedo:
+            showHistoryStep(history_.redo(state_.docs.working));
             break;
         default:
             dispatchDialog(id);  // 112, 113 and unknown numbers do nothing
@@ -351,10 +365,14 @@ void MainWindow::editFrame(int index) {
         return;
     }
     if (windowExists(EditorWindow::SegmentEditor)) {
-        dialogs_->editFrame(index);
+        const RecordBytes before = recordBytes(state_.docs.working.record(index));
+        if (dialogs_->editFrame(index)) {
+            history_.noteChange(index, before, state_.docs.working);
+        }
     }
     // Whatever the editor did, the line and the summary show the record as it is now.
     refreshFrame(index);
+    updateMenus();
 }
 
 void MainWindow::clearSelectedFrame() {
@@ -365,8 +383,18 @@ void MainWindow::clearSelectedFrame() {
     if (n < 0) {
         return;
     }
+    const RecordBytes before = recordBytes(state_.docs.working.record(n));
     clearFrame(state_.docs, n);
+    history_.noteChange(n, before, state_.docs.working);
     refreshFrame(n);
+    updateMenus();
+}
+
+void MainWindow::showHistoryStep(int index) {
+    if (index >= 0) {
+        refreshFrame(index);
+    }
+    updateMenus();
 }
 
 void MainWindow::setVisible(bool visible) {

@@ -11,6 +11,7 @@
 #include "app/command_ids.h"
 #include "app/editor_dialogs.h"
 #include "app/file_commands.h"
+#include "editing/frame_history.h"
 #include "state/program_state.h"
 
 namespace Ui {
@@ -90,6 +91,8 @@ class MainWindow : public QMainWindow, public DocumentPane {
     void focusCycle(int step);
     // The caption with the desktop's "modified" marker while the document counts as changed.
     void showModified();
+    // Undo and Redo of frame changes: the record they changed is shown again.
+    void showHistoryStep(int index);
 
     void connectionChanged(bool connected);
 
@@ -98,6 +101,8 @@ class MainWindow : public QMainWindow, public DocumentPane {
     FileCommands files_;
     std::unique_ptr<::Ui::RoDodozi> form_;
     EditorDialogs* dialogs_ = nullptr;
+    // The frame changes since the document was created, opened or read.
+    FrameHistory history_;
     std::function<void()> beep_;
     QString caption_;  // the caption as showTitle made it; null before the initialisation
     bool connected_ = false;

@@ -45,6 +45,10 @@ bool enabledByMenuRules(int id, const MenuConditions& conditions) {
         case cmd::kOnlineChangeMode:
         case cmd::kReceiveFrame:
             return conditions.connected;
+        case cmd::kUndo:
+            return conditions.canUndo;
+        case cmd::kRedo:
+            return conditions.canRedo;
         case cmd::kFlashWrite:
             // Reachable only through the "Flash Memory" submenu, which follows the connection.
             return conditions.libraryLoaded;

@@ -13,6 +13,9 @@ namespace tarn {
 struct MenuConditions {
     bool connected = false;
     bool libraryLoaded = false;
+    // Whether a frame change can be undone or redone.
+    bool canUndo = false;
+    bool canRedo = false;
 };
 
 // The window command `id` opens, if it opens one.

@@ -3,6 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "app/port_dialog.h"
+#include "editing/segment_editor_dialog.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -17,11 +18,11 @@ QWidget* QtEditorDialogs::owner() const {
 
 bool QtEditorDialogs::has(EditorWindow window) const {
     switch (window) {
+        case EditorWindow::SegmentEditor:
         case EditorWindow::Port:
         case EditorWindow::About:
             return true;
         // Not part of this build yet: a window moves up once its member below opens it.
-        case EditorWindow::SegmentEditor:
         case EditorWindow::ReadWrite:
         case EditorWindow::RunStop:
         case EditorWindow::OperationMode:
@@ -37,10 +38,6 @@ bool QtEditorDialogs::has(EditorWindow window) const {
 
 // The windows below are not part of this build: has() says so and the main window never
 // opens them. Each becomes a few lines here when its dialog lands.
-
-bool QtEditorDialogs::editFrame(int /*index*/) {
-    return false;
-}
 
 bool QtEditorDialogs::readFromModule() {
     return false;
@@ -65,6 +62,10 @@ void QtEditorDialogs::receiveMonitor() {}
 void QtEditorDialogs::sendMonitor() {}
 
 // The windows of this build.
+
+bool QtEditorDialogs::editFrame(int index) {
+    return runSegmentEditor(owner(), state_.docs.working, index, ui_);
+}
 
 bool QtEditorDialogs::selectPort() {
     return runPortDialog(owner(), state_.comPort, state_.cpuMode, state_.ports, ui_) == 1;

@@ -1,8 +1,9 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|--about]. The
-// options add the Online menu, the File menu with its shortcuts, the Monitor menu with the tip
-// of a greyed item, an edit that marks the caption as modified, or one of the small dialogs.
+// [--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|--about|
+// --editor|--bcc]. The options add the Online menu, the File menu with its shortcuts, the
+// Monitor menu with the tip of a greyed item, an edit that marks the caption as modified, or
+// one of the dialogs (the segment editor filled in, with its layout strip and a warning).
 // Run it on a display.
 
 #include <QApplication>
@@ -25,6 +26,9 @@
 #include "app/main_window.h"
 #include "app/port_dialog.h"
 #include "app/qt_editor_dialogs.h"
+#include "editing/bcc_dialog.h"
+#include "editing/control_names.h"
+#include "editing/segment_editor_dialog.h"
 #include "link/select_cpu_dialog.h"
 #include "serial/port_assignments.h"
 #include "serial/serial_devices.h"
@@ -69,6 +73,31 @@ class PictureAssignments : public tarn::PortAssignments {
     tarn::SavedPorts saved;
 };
 
+// A receive frame with every kind of segment, a BCC rule over header and tail, and a constant
+// that holds the tail's first byte (so the editor shows a warning).
+void fillEditedFrame(tarn::FrameDocument& doc) {
+    tarn::RecordView r = doc.record(5);
+    r.setName("READ_REPLY");
+    r.setTxRx(2);
+    std::ranges::copy(tarn::parseHeader("[STX][R]").bytes, r.header().begin());
+    r.setResponseName("ACK");
+    auto slot = [&](int n, tarn::SegmentKind kind, const std::string& text, std::uint16_t size) {
+        tarn::SlotView s = r.slot(n - 1);
+        s.setKind(kind);
+        s.setText(text);
+        s.setSize(size);
+    };
+    slot(1, tarn::SegmentKind::ConstAscii, "01", 2);
+    slot(2, tarn::SegmentKind::ArrayConvert, "RD1", 12);
+    slot(3, tarn::SegmentKind::ConstHex, "\x1E\x03", 2);
+    slot(5, tarn::SegmentKind::ArrayNone, "RD2", 20);
+    std::ranges::copy(tarn::parseTail("[ETX][BCC]").bytes, r.tail().begin());
+    r.bcc().setRule(3);
+    r.bcc().setMaskOp(3);
+    const std::uint8_t range[] = {'H', '[', 0, ']', '~', 'T', '[', 0, ']'};
+    std::ranges::copy(range, r.bcc().range().begin());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +107,7 @@ int main(int argc, char** argv) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
             "[--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|"
-            "--about]\n",
+            "--about|--editor|--bcc]\n",
             stderr);
         return 2;
     }
@@ -122,6 +151,7 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<QDialog> dialog;
+    tarn::WorkingBcc bcc;
     PictureDevices devices;
     PictureAssignments assignments;
     tarn::PortSetup ports{{"", "/dev/pts/3", "", ""}, &assignments, &devices};
@@ -137,6 +167,14 @@ int main(int argc, char** argv) {
         dialog = std::make_unique<tarn::SelectCpuDialog>(&window, 1);
     } else if (extra == "--about") {
         dialog = std::make_unique<tarn::AboutDialog>(&window);
+    } else if (extra == "--editor") {
+        fillEditedFrame(state.docs.working);
+        dialog = std::make_unique<tarn::SegmentEditorDialog>(&window, state.docs.working, 5, ui);
+    } else if (extra == "--bcc") {
+        bcc.rule = 3;
+        bcc.maskOp = 3;
+        bcc.range = {'H', '[', 0, ']', '~', 'T', '[', 0, ']'};
+        dialog = std::make_unique<tarn::BccDialog>(&window, bcc, ui);
     }
 
     int rc = 1;

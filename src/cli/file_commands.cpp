@@ -16,7 +16,9 @@
 #include "document/frame_file.h"
 #include "document/parameter_words.h"
 #include "editing/control_names.h"
+#include "editing/frame_layout.h"
 #include "editing/frame_summary.h"
+#include "editing/frame_warnings.h"
 #include "serial/com_port.h"
 
 namespace tarn {
@@ -29,7 +31,12 @@ struct FileOptions {
     int com = 1;
     bool sample = false;
     bool force = false;
+    int frame = -1;       // show: only this record
+    bool layout = false;  // show: each frame's layout too
+    bool strict = false;  // check: warnings fail the check
 };
+
+void printFrame(std::ostream& out, int index, ConstRecordView r, bool layout);
 
 // What a command does with FILE once it is open in both copies; gives the exit status.
 using FileCommand = int (*)(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs,
@@ -46,13 +53,28 @@ void runOnFile(const FileOptions& o, CliRun& run, FileCommand command) {
 }
 
 int showFile(const FileOptions& o, CliRun& run, Ui&, Documents& docs, int comPort) {
+    if (o.frame >= 0) {
+        printFrame(run.out, o.frame, docs.working.record(o.frame), o.layout);
+        return kExitOk;
+    }
     run.out << "File: " << o.file << '\n';
-    printDocument(run.out, docs.working, comPort);
+    printDocument(run.out, docs.working, comPort, o.layout);
     return kExitOk;
 }
 
 int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
-    if (!checkResponseFrames(docs.working, ui)) {
+    const bool passed = checkResponseFrames(docs.working, ui);
+    // Warnings never change the outcome, unless --strict makes them count.
+    const std::vector<FrameWarning> warnings = documentWarnings(docs.working);
+    for (const FrameWarning& w : warnings) {
+        run.err << "tarn-frame: warning: " << printable(warningLine(w)) << '\n';
+    }
+    if (!passed) {
+        return kExitFailed;
+    }
+    if (o.strict && !warnings.empty()) {
+        run.err << "tarn-frame: " << o.file << ": " << warnings.size()
+                << (warnings.size() == 1 ? " warning" : " warnings") << " (--strict)\n";
         return kExitFailed;
     }
     run.out << o.file << ": check passed\n";
@@ -92,7 +114,19 @@ CLI::App* fileCommand(CLI::App& app, const char* name, const char* what,
     return sub;
 }
 
-void printFrame(std::ostream& out, int index, ConstRecordView r) {
+// The layout of a frame, as the segment editor shows it, for a terminal.
+void printLayout(std::ostream& out, ConstRecordView r) {
+    const FrameLayout layout = recordLayout(r);
+    out << "  Layout: " << printableLatin1(layoutLine(layout).text) << '\n';
+    if (layout.range != RangeFit::NoBcc) {
+        out << "  BCC range: " << printable(layout.rangeText)
+            << (layout.range == RangeFit::Covered ? " (the bytes between { and })"
+                                                  : " (not on the frame)")
+            << '\n';
+    }
+}
+
+void printFrame(std::ostream& out, int index, ConstRecordView r, bool layout) {
     out << "\nFrame " << index << ": " << printable(r.name()) << '\n';
     out << "  Direction: " << directionName(r.txRx()) << '\n';
     std::string header = formatHeader(r.header());
@@ -123,6 +157,9 @@ void printFrame(std::ostream& out, int index, ConstRecordView r) {
     }
     out << "    " << printable(summary.tail) << '\n';
     out << "    " << printable(summary.bcc) << '\n';
+    if (layout) {
+        printLayout(out, r);
+    }
 }
 
 }  // namespace
@@ -138,7 +175,7 @@ bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comP
     return true;
 }
 
-void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {
+void printDocument(std::ostream& out, const FrameDocument& doc, int comPort, bool layout) {
     ParameterWords w = describeParameters(doc);
     const std::string_view com = comPortName(comPort);
     out << "COM port: " << (com.empty() ? std::string_view("none") : com) << '\n'
@@ -158,7 +195,7 @@ void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {
     out << "Frames: " << defined << '\n';
     for (int i = 0; i < kRecordCount; ++i) {
         if (doc.record(i).isDefined()) {
-            printFrame(out, i, doc.record(i));
+            printFrame(out, i, doc.record(i), layout);
         }
     }
 }
@@ -167,10 +204,17 @@ void addFileCommands(CLI::App& app, CliRun& run) {
     auto o = std::make_shared<FileOptions>();
 
     CLI::App* show = fileCommand(app, "show", "Print the basic parameters and the frames", o);
+    show->add_option("--frame", o->frame, "print only frame N (0-63), defined or not")
+        ->type_name("N")
+        ->check(CLI::Range(0, kRecordCount - 1));
+    show->add_flag("--layout", o->layout,
+                   "print each frame's bytes as the module sends or expects them");
     show->callback([o, &run] { runOnFile(*o, run, showFile); });
 
-    CLI::App* check =
-        fileCommand(app, "check", "Run the consistency check; exit 0 when it passes", o);
+    CLI::App* check = fileCommand(
+        app, "check",
+        "Run the consistency check; exit 0 when it passes. Frame warnings go to standard error", o);
+    check->add_flag("--strict", o->strict, "fail when a frame has a warning");
     check->callback([o, &run] { runOnFile(*o, run, checkFile); });
 
     CLI::App* compile = fileCommand(

@@ -23,7 +23,8 @@ void addFileCommands(CLI::App& app, CliRun& run);
 bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comPort, CliRun& run,
                              Ui& ui);
 
-// What `show` prints for a document opened with COM port `comPort`.
-void printDocument(std::ostream& out, const FrameDocument& doc, int comPort);
+// What `show` prints for a document opened with COM port `comPort`; with `layout`, each frame's
+// layout as well.
+void printDocument(std::ostream& out, const FrameDocument& doc, int comPort, bool layout = false);
 
 }  // namespace tarn

@@ -2,13 +2,18 @@
 
 namespace tarn {
 
-std::string printable(std::string_view text) {
+namespace {
+
+std::string escaped(std::string_view text, bool latin1) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
         if (b >= 0x20 && b < 0x7F && b != '\\') {
             out += c;
+        } else if (latin1 && b >= 0xA0) {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
         } else {
             out += "\\x";
             out += kHex[b >> 4];
@@ -16,6 +21,16 @@ std::string printable(std::string_view text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+    return escaped(text, false);
+}
+
+std::string printableLatin1(std::string_view text) {
+    return escaped(text, true);
 }
 
 }  // namespace tarn

@@ -16,6 +16,7 @@
 #include "document/frame_file.h"
 #include "link/read_write.h"
 #include "link/run_stop.h"
+#include "link/write_warnings.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -42,6 +43,14 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     auto exchange = [&](LinkContext& ctx) {
         return writeToModule(ctx, state.docs.working, state.writeChoice, o.file, qpath(o.imageDir));
     };
+    // Frames with warnings are asked about before anything else, also with --yes (which
+    // answers it), so the warnings are on the terminal either way.
+    if (auto warnings = writeWarningsQuestion(state.docs.working, state.writeChoice);
+        warnings && !ask(ui, *warnings)) {
+        run.err << "tarn-frame: not confirmed, nothing sent (give --yes to answer yes)\n";
+        run.exitCode = kExitFailed;
+        return;
+    }
     if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
         return;
     }

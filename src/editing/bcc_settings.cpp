@@ -44,6 +44,10 @@ std::optional<std::uint8_t> readIndex(std::string_view text) {
 
 }  // namespace
 
+bool bccRuleReadsMask(std::uint8_t rule) {
+    return rule != kRuleDefault && rule != 2 && rule != 4 && rule != 6;
+}
+
 std::string formatRange(const std::array<std::uint8_t, BccView::kRangeSize>& range) {
     // "%c[%d]~%c[%d]", built by hand so that a NUL area letter does not end the text.
     std::string out;
@@ -159,7 +163,7 @@ bool readBccDialog(const BccDialogState& d, WorkingBcc& bcc, Ui& ui) {
         return refuse(ui, "Invalid BCC range.");
     }
     bcc.range = *range;
-    if (bcc.rule == 2 || bcc.rule == 4 || bcc.rule == 6) {
+    if (!bccRuleReadsMask(bcc.rule)) {
         return true;
     }
     if (d.maskText.empty()) {

@@ -41,6 +41,10 @@ void clickBccRule(BccDialogState& dialog, int rule);
 // After a false result `bcc` keeps what the steps before the failure wrote.
 bool readBccDialog(const BccDialogState& dialog, WorkingBcc& bcc, Ui& ui);
 
+// Whether the module's rule `rule` takes the mask: "OK" reads the mask for every rule but
+// "Default", "SUM 1", "XOR 1" and "MUL 1".
+bool bccRuleReadsMask(std::uint8_t rule);
+
 // The nine range bytes written as text ("%c[%d]~%c[%d]"), as the dialog shows them.
 std::string formatRange(const std::array<std::uint8_t, BccView::kRangeSize>& range);
 // The range bytes of a range text, or nothing when the text does not follow the range

@@ -66,6 +66,8 @@ ParsedList parseList(std::string_view text, bool tail) {
                     out.bytes[out.given] = *given;
                 }
                 ++out.given;
+            } else {
+                out.dropped.push_back('[' + token + ']');
             }
         } else {
             token += c;

@@ -29,9 +29,12 @@ std::string formatTail(std::span<const std::uint8_t, RecordView::kListSize> tail
 
 // What a bracket text yields: the eight list bytes (kListEnd after the last one given) and how
 // many bytes the text gave in all, which may exceed eight; bytes past the eighth are dropped.
+// `dropped` holds, in bracket form, each token that a "]" closed without giving a byte (a
+// name that is not in the table, or an empty token), so a window can show what is lost.
 struct ParsedList {
     ByteList bytes;
     std::size_t given = 0;
+    std::vector<std::string> dropped;
 
     bool fits() const { return given <= bytes.size(); }
 };

@@ -14,7 +14,6 @@ constexpr std::size_t kConstTextLimit = SlotView::kTextSize - 1;
 constexpr std::size_t kArrayNameLimit = SlotView::kTextSize - 1;
 constexpr int kMaxArrays = 4;
 constexpr int kMaxSegmentTotal = 256;
-constexpr std::uint16_t kMaxArraySize = 255;
 
 // Kinds that exist only while a record is built: a choice without its data type.
 constexpr std::uint16_t kArrayWithoutType = 4;
@@ -58,13 +57,16 @@ int typePositionFor(std::uint16_t kind) {
     }
 }
 
-// Gathers segment n (1..8) into slot s; false after its message (or silently for an
-// over-long array name).
-bool gatherSegment(const SegmentControls& c, int n, SlotView s, Ui& ui) {
+std::optional<EditRefusal> refusal(int segment, std::string_view text) {
+    return EditRefusal{segment, std::string(text)};
+}
+
+// Gathers segment n (1..8) into slot s; the refusal of the first rule it breaks.
+std::optional<EditRefusal> gatherSegment(const SegmentControls& c, int n, SlotView s) {
     if (c.type == kNoSelection) {
         // Only a record with a kind the editor does not know gets here; refuse rather than
         // store an unknown kind.
-        return refuse(ui, "Segment Type is not selected.", segmentCaption(n));
+        return refusal(n, "Segment Type is not selected.");
     }
     std::uint16_t kind = static_cast<std::uint16_t>(c.type);
     if (kind == kTypeConst) {
@@ -86,10 +88,10 @@ bool gatherSegment(const SegmentControls& c, int n, SlotView s, Ui& ui) {
     switch (kind) {
         case static_cast<std::uint16_t>(SegmentKind::ConstAscii):
             if (text.empty()) {
-                return refuse(ui, "Constant is not defined.", segmentCaption(n));
+                return refusal(n, "Constant is not defined.");
             }
             if (text.size() > kConstTextLimit) {
-                return refuse(ui, "ASCII Constant's Max input number is 31.", segmentCaption(n));
+                return refusal(n, "ASCII Constant's Max input number is 31.");
             }
             s.setText(text);
             s.setSize(static_cast<std::uint16_t>(text.size()));
@@ -98,7 +100,7 @@ bool gatherSegment(const SegmentControls& c, int n, SlotView s, Ui& ui) {
             std::vector<std::uint8_t> bytes = hexToBytes(text);
             // The box holds 62 digits; more bytes than the text field holds are refused too.
             if (bytes.empty() || bytes.size() > kConstTextLimit) {
-                return refuse(ui, "Invalid Constant.", segmentCaption(n));
+                return refusal(n, "Invalid Constant.");
             }
             std::ranges::copy(bytes, s.textBytes().begin());
             s.textBytes()[bytes.size()] = 0;
@@ -108,7 +110,7 @@ bool gatherSegment(const SegmentControls& c, int n, SlotView s, Ui& ui) {
         case static_cast<std::uint16_t>(SegmentKind::ArrayConvert):
         case static_cast<std::uint16_t>(SegmentKind::ArrayNone): {
             if (text.size() > kArrayNameLimit) {
-                return false;  // the editor stays open without a message
+                return refusal(n, "");  // the editor stays open without a message
             }
             s.setText(text);
             // A number outside 0..255 is kept out of range so that the size check refuses
@@ -120,16 +122,16 @@ bool gatherSegment(const SegmentControls& c, int n, SlotView s, Ui& ui) {
         default:
             break;
     }
-    return true;
+    return std::nullopt;
 }
 
-bool storeList(std::span<std::uint8_t, RecordView::kListSize> field, const ParsedList& parsed,
-               std::string_view what, Ui& ui) {
+std::optional<EditRefusal> storeList(std::span<std::uint8_t, RecordView::kListSize> field,
+                                     const ParsedList& parsed, std::string_view what) {
     if (!parsed.fits()) {
-        return refuse(ui, std::string(what) + "'s Max input number is 8.", kFrameCaption);
+        return refusal(0, std::string(what) + "'s Max input number is 8.");
     }
     std::ranges::copy(parsed.bytes, field.begin());
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -281,25 +283,20 @@ bool bccSettingAllowed(const SegmentEditorState& editor, Ui& ui) {
     return false;
 }
 
-bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, int frameIndex,
-                      Ui& ui) {
-    std::array<std::uint8_t, kRecordSize> built;
-    std::ranges::copy(working.record(frameIndex).bytes(), built.begin());
-    RecordView r(built.data());
-
+std::optional<EditRefusal> buildEditedRecord(const SegmentEditorState& editor, RecordView r) {
     r.setName(editor.name);
     r.setTxRx(editor.txRx == kNoSelection ? 0 : static_cast<std::uint16_t>(editor.txRx + 1));
-    if (!storeList(r.header(), parseHeader(editor.header), "Header", ui)) {
-        return false;
+    if (auto refused = storeList(r.header(), parseHeader(editor.header), "Header")) {
+        return refused;
     }
     r.setResponseName(editor.response);
     for (int n = 1; n <= kSlotCount; ++n) {
-        if (!gatherSegment(editor.segments[n - 1], n, r.slot(n - 1), ui)) {
-            return false;
+        if (auto refused = gatherSegment(editor.segments[n - 1], n, r.slot(n - 1))) {
+            return refused;
         }
     }
-    if (!storeList(r.tail(), parseTail(editor.tail), "Tail", ui)) {
-        return false;
+    if (auto refused = storeList(r.tail(), parseTail(editor.tail), "Tail")) {
+        return refused;
     }
     BccView b = r.bcc();
     b.setRule(editor.bcc.rule);
@@ -307,7 +304,23 @@ bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, 
     b.setMaskValue(editor.bcc.maskValue);
     b.setDataType(editor.bcc.dataType);
     std::ranges::copy(editor.bcc.range, b.range().begin());
+    return std::nullopt;
+}
 
+std::string refusalCaption(const EditRefusal& refusal) {
+    return refusal.segment == 0 ? std::string(kFrameCaption) : segmentCaption(refusal.segment);
+}
+
+bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, int frameIndex,
+                      Ui& ui) {
+    std::array<std::uint8_t, kRecordSize> built;
+    std::ranges::copy(working.record(frameIndex).bytes(), built.begin());
+    if (auto refused = buildEditedRecord(editor, RecordView(built.data()))) {
+        if (!refused->text.empty()) {
+            ui.showMessage(refused->text, refusalCaption(*refused), Icon::Information, Buttons::Ok);
+        }
+        return false;
+    }
     if (!validateFrame(ConstRecordView(built.data()), ui)) {
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "document/frame_document.h"
@@ -19,6 +20,9 @@ inline constexpr std::size_t kListBoxLimit = 40;
 inline constexpr std::size_t kResponseBoxLimit = RecordView::kNameSize - 1;
 inline constexpr std::size_t kSegmentBoxLimit = 62;
 inline constexpr std::size_t kSizeBoxLimit = 3;
+
+// The largest array size a record takes.
+inline constexpr std::uint16_t kMaxArraySize = 255;
 
 // Type list positions and Tx/Rx list positions; -1 is "no selection".
 inline constexpr int kNoSelection = -1;
@@ -91,6 +95,23 @@ void selectSegmentType(SegmentEditorState& editor, int n, int position);
 // The "BCC Setting" button: true when the tail text names the BCC, so the BCC dialog may
 // run; otherwise shows "BCC is not defined in tail".
 bool bccSettingAllowed(const SegmentEditorState& editor, Ui& ui);
+
+// Why the controls cannot be turned into a record: the first rule they break while the record
+// is built, for segment 1..8 or (0) the frame as a whole. An empty text is a refusal without
+// a message (an array name longer than the record holds).
+struct EditRefusal {
+    int segment = 0;
+    std::string text;
+
+    friend bool operator==(const EditRefusal&, const EditRefusal&) = default;
+};
+
+// Writes the controls over record `r` (which holds the record being edited), as "OK" builds
+// it before its checks; the refusal when a text cannot be stored. Only the fields the
+// controls set are written.
+std::optional<EditRefusal> buildEditedRecord(const SegmentEditorState& editor, RecordView r);
+// "Input Error" or "Input Error:%dth Segment", the caption of a refusal's message.
+std::string refusalCaption(const EditRefusal& refusal);
 
 // "OK": builds the record from the controls over a copy of record `frameIndex`, checks it and
 // only then writes it into `working`. Gives false after the failing check's message (an

@@ -118,6 +118,7 @@ TEST_F(MainWindowTest, MenuItemsAndNumbers) {
         {form().menuFile,
          {"&New", "&Open...", "&Save", "Save &As...", "", "Open &Lib", "", "E&xit\tAlt-X"},
          {101, 102, 103, 104, 0, 126, 0, 106}},
+        {form().menuEdit, {"&Undo", "&Redo"}, {130, 131}},
         {form().menuOnline,
          {"&Connect", "&Disconnect", "&Read", "&Write", "Change &Run/Stop", "&Online Change Mode",
           "", "&Flash Memory"},
@@ -142,7 +143,12 @@ TEST_F(MainWindowTest, MenuItemsAndNumbers) {
     for (QAction* a : form().RoDodoziMenu->actions()) {
         titles << a->text();
     }
-    EXPECT_EQ(titles, QStringList({"&File", "&Online", "O&ption", "&Monitor", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Online", "O&ption", "&Monitor", "&Help"}));
+    // Undo and Redo carry the keys of other desktops.
+    EXPECT_EQ(window->commandAction(130)->shortcuts(),
+              QList<QKeySequence>({QKeySequence("Ctrl+Z")}));
+    EXPECT_EQ(window->commandAction(131)->shortcuts(),
+              QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     // The submenu stands at position 7 of the Online menu.
     EXPECT_EQ(form().menuOnline->actions().at(7), form().menuFlashMemory->menuAction());
 }

@@ -18,7 +18,9 @@
 namespace tarn::test {
 namespace {
 
-enum class Standing { NotConnected, Connected, ConnectedWithLibrary };
+// WithFrameChanges: not connected, two frames deleted and one of the deletes undone, so that
+// Undo and Redo both have a step.
+enum class Standing { NotConnected, Connected, ConnectedWithLibrary, WithFrameChanges };
 
 const char* name(Standing s) {
     switch (s) {
@@ -28,6 +30,8 @@ const char* name(Standing s) {
             return "connected";
         case Standing::ConnectedWithLibrary:
             return "connected, library loaded";
+        case Standing::WithFrameChanges:
+            return "with frame changes";
     }
     return "";
 }
@@ -59,7 +63,17 @@ struct Editor {
         window->setDialogs(&dialogs);
         window->initialise();
         window->show();
-        if (standing != Standing::NotConnected) {
+        if (standing == Standing::WithFrameChanges) {
+            state.docs.working.record(1).setName("ONE");
+            state.docs.working.record(2).setName("TWO");
+            for (int row : {1, 2}) {
+                window->form().frameList->setCurrentRow(row);
+                window->form().frameList->setFocus();
+                window->command(cmd::kDelete);
+            }
+            window->command(cmd::kUndo);
+            EXPECT_EQ(state.docs.working.record(2).name(), "TWO");
+        } else if (standing != Standing::NotConnected) {
             port.answer(ack("y79"));
             window->command(cmd::kConnect);
             EXPECT_TRUE(link.connected());
@@ -156,6 +170,18 @@ const std::map<int, Handler>& handlers() {
         {cmd::kSendFrame, {nullptr, [](Editor& e) { return e.onlyCalled("sendMonitor"); }}},
         {cmd::kPort, {nullptr, [](Editor& e) { return e.onlyCalled("selectPort"); }}},
         {cmd::kAbout, {nullptr, [](Editor& e) { return e.onlyCalled("about"); }}},
+        {cmd::kUndo,
+         {nullptr,
+          [](Editor& e) {
+              return e.state.docs.working.record(1).name() == "ONE" &&
+                     e.window->form().frameList->item(1)->text() == "1 ONE";
+          }}},
+        {cmd::kRedo,
+         {nullptr,
+          [](Editor& e) {
+              return e.state.docs.working.record(2).name().empty() &&
+                     e.window->form().frameList->item(2)->text() == "2 ";
+          }}},
     };
     return table;
 }
@@ -204,6 +230,8 @@ TEST(MenuWalkTest, EveryEnabledItemOfThisBuildReachesItsHandler) {
     EXPECT_EQ(sorted(walk(true, Standing::NotConnected)), with({cmd::kConnect}));
     EXPECT_EQ(sorted(walk(true, Standing::Connected)), with({cmd::kDisconnect}));
     EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)), with({cmd::kDisconnect}));
+    EXPECT_EQ(sorted(walk(true, Standing::WithFrameChanges)),
+              with({cmd::kConnect, cmd::kUndo, cmd::kRedo}));
 }
 
 TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
@@ -221,6 +249,9 @@ TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
     EXPECT_EQ(sorted(walk(false, Standing::ConnectedWithLibrary)),
               sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 111, 129, 127, 128, 1103, 701,
                       702, 114}));
+    // With frame changes to undo and redo: Undo and Redo too.
+    EXPECT_EQ(sorted(walk(false, Standing::WithFrameChanges)),
+              sorted({101, 102, 103, 104, 130, 131, 126, 106, 107, 1103, 702, 114}));
 }
 
 // The items of this build whose window is missing, with the window their tip names.
@@ -252,9 +283,8 @@ TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
         for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout}) {
             EXPECT_EQ(e.window->commandAction(id)->statusTip(), "") << id;
         }
-        // The frame list says why Enter and a double-click open no editor.
-        EXPECT_EQ(e.window->form().frameList->toolTip(),
-                  "Not available yet: this version has no segment editor.");
+        // This build has the segment editor: the frame list needs no tip.
+        EXPECT_EQ(e.window->form().frameList->toolTip(), "");
         // Commands of missing windows do nothing even when run directly.
         for (const auto& [id, tip] : kMissing) {
             e.window->command(id);
@@ -284,8 +314,19 @@ TEST(MenuWalkTest, TheOpenMenuShowsTheTipOfAGreyedItem) {
     monitor->close();
 }
 
+TEST(MenuWalkTest, WithoutTheSegmentEditorTheFrameListSaysWhy) {
+    Editor e(true, Standing::NotConnected);
+    e.dialogs.missing = {EditorWindow::SegmentEditor};
+    e.window->setDialogs(&e.dialogs);
+    // The frame list says why Enter and a double-click open no editor.
+    EXPECT_EQ(e.window->form().frameList->toolTip(),
+              "Not available yet: this version has no segment editor.");
+}
+
 TEST(MenuWalkTest, EnterWithoutTheSegmentEditorStillShowsTheRecord) {
     Editor e(true, Standing::NotConnected);
+    e.dialogs.missing = {EditorWindow::SegmentEditor};
+    e.window->setDialogs(&e.dialogs);
     e.state.docs.working.record(4).setName("FOUR");
     e.window->form().frameList->setCurrentRow(4);
     e.window->form().frameList->setFocus();

@@ -7,6 +7,7 @@
 // nothing and gives false.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,11 @@ class StandInDialogs : public EditorDialogs {
     explicit StandInDialogs(EditorDialogs* real = nullptr) : real(real) {}
 
     // Every window exists unless `asBuilt` is set; then exactly those of the wrapped dialogs.
+    // The windows in `missing` never exist.
     bool has(EditorWindow window) const override {
+        if (missing.contains(window)) {
+            return false;
+        }
         return !asBuilt || (real != nullptr && real->has(window));
     }
 
@@ -55,6 +60,7 @@ class StandInDialogs : public EditorDialogs {
 
     EditorDialogs* real;
     bool asBuilt = false;
+    std::set<EditorWindow> missing;
     std::function<bool(int)> onEditFrame;
     std::function<bool()> onRead;
     std::function<void()> onWrite;

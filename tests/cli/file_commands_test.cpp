@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "cli/cli_result.h"
@@ -151,6 +152,68 @@ TEST_F(FileCommandsTest, ShowEscapesControlBytesFromTheFile) {
     EXPECT_NE(r.out.find("Response: A\\x1B[2J\\xFF\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Init command: AT\\x5CQ\\x0D\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, ShowOneFrameWithItsLayout) {
+    RecordView r = docs.working.record(6);
+    r.setName("POLL");
+    std::ranges::copy(std::array<std::uint8_t, 8>{2, 'A', 253, 253, 253, 253, 253, 253},
+                      r.header().begin());
+    r.slot(1).setKind(SegmentKind::ArrayConvert);
+    r.slot(1).setText("SD1\x1b");  // a name a terminal must not take as an escape sequence
+    r.slot(1).setSize(3);
+    std::ranges::copy(std::array<std::uint8_t, 8>{3, 254, 253, 253, 253, 253, 253, 253},
+                      r.tail().begin());
+    r.bcc().setRule(3);
+    r.bcc().setMaskOp(3);
+    const std::uint8_t range[] = {'H', '[', 0, ']', '~', 'T', '[', 0, ']'};
+    std::ranges::copy(range, r.bcc().range().begin());
+    std::string file = save("a.frm");
+
+    Result one = run({"show", file, "--frame", "6", "--layout"});
+    EXPECT_EQ(one.code, kExitOk);
+    EXPECT_EQ(one.out.find("File: "), std::string::npos);  // the frame alone
+    EXPECT_NE(one.out.find("Frame 6: POLL\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("  Layout: H {02[STX] 41 | SG2 <SD1\\x1B \u00D73 Convert> | T "
+                           "03[ETX]} <BCC SUM 2, ASCII, ^ff>\n"
+                           "  BCC range: H[0]~T[0] (the bytes between { and })\n"),
+              std::string::npos)
+        << one.out;
+
+    // Every frame's layout with the whole file; none without --layout.
+    Result all = run({"show", file, "--layout"});
+    EXPECT_NE(all.out.find("File: "), std::string::npos);
+    EXPECT_NE(all.out.find("  Layout: H {02[STX]"), std::string::npos);
+    EXPECT_EQ(run({"show", file}).out.find("Layout:"), std::string::npos);
+    // A record that is not defined is shown when asked for.
+    EXPECT_NE(run({"show", file, "--frame", "0", "--layout"}).out.find("  Layout: (no bytes)\n"),
+              std::string::npos);
+    EXPECT_EQ(run({"show", file, "--frame", "64"}).code, kExitUsage);
+}
+
+TEST_F(FileCommandsTest, CheckWarnsOnStandardErrorAndStrictMakesWarningsFail) {
+    docs.working.record(3).setName("RX");
+    docs.working.record(3).setTxRx(2);  // a receive frame with an empty header
+    std::string file = save("w.frm");
+    const std::string warning =
+        "tarn-frame: warning: Frame 3: A receive frame with an empty header: the module cannot "
+        "tell where it begins.\n";
+
+    Result r = run({"check", file});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.out, file + ": check passed\n");
+    EXPECT_EQ(r.err, warning);
+
+    r = run({"check", file, "--strict"});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, warning + "tarn-frame: " + file + ": 1 warning (--strict)\n");
+
+    // Without warnings --strict passes.
+    docs.working.record(3).header()[0] = 2;
+    std::string clean = save("c.frm");
+    EXPECT_EQ(run({"check", clean, "--strict"}).code, kExitOk);
+    EXPECT_EQ(run({"check", clean, "--strict"}).err, "");
 }
 
 TEST_F(FileCommandsTest, UnreadableFileIsOneLineAndExitTwo) {

@@ -74,6 +74,39 @@ TEST_F(TransferCommand, WriteWithoutYesSendsNothing) {
     EXPECT_TRUE(peer.bodies().empty());
 }
 
+TEST_F(TransferCommand, FramesWithWarningsAreAskedAboutFirst) {
+    // The sample with a receive frame whose header is empty.
+    Documents docs = open(path("sample.frm"));
+    copySavedToWorking(docs);
+    docs.working.record(7).setName("ANY");
+    docs.working.record(7).setTxRx(2);
+    RecordingUi ui;
+    ASSERT_TRUE(saveFrameFileAt(QString::fromStdString(path("warn.frm")), docs, 0, ui));
+    const std::string question =
+        "Frame Warnings: The frames to be written have warnings:\n"
+        "Frame 7: A receive frame with an empty header: the module cannot tell where it "
+        "begins.\n"
+        "Write them anyway?\n";
+
+    EXPECT_EQ(cli({"write", path("warn.frm"), "--slot", "2", "--what", "frames"}), kExitFailed);
+    EXPECT_EQ(err,
+              question + "tarn-frame: not confirmed, nothing sent (give --yes to answer yes)\n");
+    EXPECT_TRUE(peer.bodies().empty());
+
+    // The basic parameters alone carry no frames to warn about.
+    EXPECT_EQ(cli({"write", path("warn.frm"), "--slot", "2", "--what", "basic"}), kExitFailed);
+    EXPECT_EQ(err.find("Frame Warnings"), std::string::npos);
+
+    // --yes answers it, and the warnings are on the terminal still.
+    ASSERT_EQ(cli({"write", path("warn.frm"), "--slot", "2", "--what", "frames", "--yes",
+                   "--image-dir", dir.path().toStdString()}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(err.substr(0, question.size()), question);
+    EXPECT_TRUE(errHas("Transfer Frame Data: Completed."));
+    EXPECT_EQ(peer.state().slot[2].sides[0].image, fileBytes(path("frame.dwn")));
+}
+
 TEST_F(TransferCommand, ReadFromTheRs422SideSavesTheDocumentWithItsChannel) {
     ASSERT_EQ(cli({"write", path("sample.frm"), "--slot", "5", "--what", "all", "--yes",
                    "--image-dir", dir.path().toStdString()}),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tarn {
@@ -94,6 +95,32 @@ TEST(ControlNames, ParseRules) {
         std::copy(c.tail.begin(), c.tail.end(), tail.begin());
         EXPECT_EQ(parseHeader(c.text).bytes, header);
         EXPECT_EQ(parseTail(c.text).bytes, tail);
+    }
+}
+
+// What a parse loses, as a window shows it before the text is stored.
+struct DroppedCase {
+    const char* text;
+    std::vector<std::string> header;
+    std::vector<std::string> tail;
+};
+
+const DroppedCase kDroppedCases[] = {
+    {"[STX][A]", {}, {}},
+    {"[STXX][ETX]", {"[STXX]"}, {"[STXX]"}},
+    {"[ETX][BBC]", {"[BBC]"}, {"[BBC]"}},
+    {"[ETX][BCC]", {"[BCC]"}, {}},  // the BCC is a name of the tail only
+    {"[SI][]", {"[SI]", "[]"}, {"[SI]", "[]"}},
+    {"[ST]X]", {"[ST]"}, {"[ST]"}},      // the first "]" drops "ST", the second gives STX
+    {"[A", {}, {}},                      // nothing was closed
+    {"[stxx]", {"[stxx]"}, {"[stxx]"}},  // shown as typed
+};
+
+TEST(ControlNames, TokensThatGiveNothingAreListedAsDropped) {
+    for (const DroppedCase& c : kDroppedCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseHeader(c.text).dropped, c.header);
+        EXPECT_EQ(parseTail(c.text).dropped, c.tail);
     }
 }
 
