@@ -89,6 +89,9 @@ void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats)
             stats.refused += static_cast<std::uint64_t>(n);
         } else if (n > 0) {
             buffer.store({chunk.data(), static_cast<std::size_t>(n)}, ctx.clock.nowMicros());
+            if (buffer.full()) {
+                ctx.port.dropDtr();
+            }
         } else if (ctx.port.takeError() == kLineErrorOverrun) {
             ++stats.overruns;
             ctx.port.flush(Queue::Receive);
