@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
-# Online menu open, with the Monitor menu open and the tip of an item whose window is missing,
+# Online menu open, with the File menu open and the tip of an item whose window is missing,
 # with the widest texts it takes, and beside the Port, Select CPU and About dialogs.
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail

@@ -1,7 +1,7 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
 // [--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]. The options add the Online
-// menu, the Monitor menu with the tip of a greyed item, or one of the small dialogs. Run it on
+// menu, the File menu with the tip of a greyed item, or one of the small dialogs. Run it on
 // a display.
 
 #include <QApplication>
@@ -136,13 +136,13 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, [&] {
         if (extra == "--menu" || extra == "--missing") {
             QMenuBar* bar = window.form().RoDodoziMenu;
-            QMenu* menu = extra == "--menu" ? window.form().menuOnline : window.form().menuMonitor;
+            QMenu* menu = extra == "--menu" ? window.form().menuOnline : window.form().menuFile;
             menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
             if (extra == "--missing") {
                 // The tip a greyed item gives while its window is missing.
                 QTimer::singleShot(200, [menu, &window] {
-                    QAction* send = window.commandAction(tarn::cmd::kSendFrame);
-                    const QPoint at = menu->actionGeometry(send).center();
+                    QAction* missing = window.commandAction(tarn::cmd::kOpenLib);
+                    const QPoint at = menu->actionGeometry(missing).center();
                     QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
                     QApplication::sendEvent(menu, &help);
                 });

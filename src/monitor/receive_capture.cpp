@@ -95,6 +95,15 @@ void runReceiveCapture(LinkContext& ctx, MonitorSession& session,
     live.display().flush();
 }
 
+std::string receiveNote(const ReceiveStats& stats) {
+    if (stats.droppedResponses == 0) {
+        return {};
+    }
+    return std::to_string(stats.droppedResponses) +
+           (stats.droppedResponses == 1 ? " data response" : " data responses") +
+           " with a wrong BCC not stored.";
+}
+
 void cancelReceiveMonitor(LinkContext& ctx) {
     ExchangeGuard guard(ctx);
     if (!guard) {

@@ -5,6 +5,7 @@
 // buffer, shown live as they come.
 
 #include <cstdint>
+#include <string>
 
 #include "monitor/monitor_settings.h"
 
@@ -24,6 +25,10 @@ struct ReceiveStats {
 // at the end of the capture buffer).
 void runReceiveCapture(LinkContext& ctx, MonitorSession& session,
                        const ReceiveMonitorSettings& settings, ReceiveStats& stats);
+
+// What the window shows below the page after a capture: how many data responses were dropped
+// for a wrong BCC; empty when none were.
+std::string receiveNote(const ReceiveStats& stats);
 
 // "Cancel" of the receive monitor: notifications off and DTR dropped; the port stays open,
 // it belongs to the connection.
