@@ -167,7 +167,7 @@ std::string exportCapture(const CaptureBuffer& buffer, CaptureFormat format,
     if (format == CaptureFormat::HexDump) {
         out += "# Tarn Frame Editor capture: " + std::to_string(bytes.size()) + " bytes in " +
                std::to_string(blocks.size()) + " blocks\n";
-        out += "# text2pcap -t %s.%f -l 147 FILE OUT.pcap\n";
+        out += "# text2pcap -F pcap -t %s.%f -l 147 FILE OUT.pcap\n";
         char offset[16];
         for (const CaptureBlock& b : blocks) {
             std::snprintf(offset, sizeof offset, "%06x", static_cast<unsigned>(b.offset));

@@ -132,7 +132,7 @@ TEST_F(ExportTest, TheThreeFormats) {
     const std::string dump = exportCapture(buffer, CaptureFormat::HexDump, o);
     EXPECT_EQ(dump,
               "# Tarn Frame Editor capture: 10 bytes in 3 blocks\n"
-              "# text2pcap -t %s.%f -l 147 FILE OUT.pcap\n"
+              "# text2pcap -F pcap -t %s.%f -l 147 FILE OUT.pcap\n"
               "\n# at 000000 3 POLL\n0.000000\n000000 02 50 31 03\n"
               "\n# at 000004 3 POLL\n0.003000\n000000 02 50 32 03\n"
               "\n# at 000008 no frame\n0.092083\n000000 78 79\n");
