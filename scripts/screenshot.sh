@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
 # Online menu open, with the File menu open and the tip of an item whose window is missing,
-# with the widest texts it takes, and beside the Port, Select CPU and About dialogs.
+# with the widest texts it takes, and beside the Port, Select CPU and About dialogs, the two
+# monitor setup dialogs and the monitor window after a capture (live in hex, a page in View).
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +26,7 @@ shoot port-dialog.png --port
 shoot port-dialog-assigned.png --port-assigned
 shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about
+shoot monitor-gate-dialog.png --monitor-gate
+shoot monitor-parameter-dialog.png --monitor-params
+shoot monitor-window-live.png --monitor-live
+shoot monitor-window-view.png --monitor-view

@@ -1,6 +1,7 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]. The options add the Online
+// [--menu|--missing|--filled|--port|--port-assigned|--cpu|--about|--monitor-gate|
+// --monitor-params|--monitor-live|--monitor-view]. The options add the Online
 // menu, the File menu with the tip of a greyed item, or one of the small dialogs. Run it on
 // a display.
 
@@ -24,9 +25,16 @@
 #include "app/main_window.h"
 #include "app/port_dialog.h"
 #include "app/qt_editor_dialogs.h"
+#include "link/link_context.h"
 #include "link/select_cpu_dialog.h"
+#include "monitor/monitor_setup_dialogs.h"
+#include "monitor/monitor_window.h"
+#include "seams/silent_ui.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
 #include "serial/port_assignments.h"
 #include "serial/serial_devices.h"
+#include "ui_MONITOR2.h"
 #include "ui_PORT.h"
 #include "ui_RoDodozi.h"
 
@@ -68,6 +76,65 @@ class PictureAssignments : public tarn::PortAssignments {
     tarn::SavedPorts saved;
 };
 
+// A capture as a monitor shows it: frames a module sends, with a little noise between them.
+std::string pictureCapture() {
+    std::string bytes;
+    for (int k = 0; k < 48; ++k) {
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "\x02" "D01A%05d%02X\x03\r", k, (k * 37) & 0xFF);
+        bytes += frame;
+        if (k % 7 == 3) {
+            bytes += std::string("\x00\x18\xff\x7f", 4);
+        }
+    }
+    return bytes;
+}
+
+// The monitor window after a capture of pictureCapture(); `view` shows the second frame's
+// page marked, otherwise the live page in hex.
+std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::ProgramState& state,
+                                        bool view) {
+    tarn::RecordView r = state.docs.working.record(3);
+    r.setName("TRAFFIC");
+    std::fill(r.header().begin(), r.header().end(), tarn::kListEnd);
+    std::fill(r.tail().begin(), r.tail().end(), tarn::kListEnd);
+    r.header()[0] = 0x02;
+    r.header()[1] = 'D';
+    r.tail()[0] = 0x03;
+    r.tail()[1] = 0x0D;
+    tarn::MonitorBehaviour behaviour;
+    behaviour.kind = view ? tarn::MonitorKind::Receive : tarn::MonitorKind::Send;
+    behaviour.capture = [](tarn::LinkContext&, tarn::MonitorSession& session) {
+        const std::string bytes = pictureCapture();
+        session.live().begin();
+        session.buffer().store(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 0);
+        session.live().showAllPending(session.displayMode());
+        return std::string();
+    };
+    behaviour.cancel = [](tarn::LinkContext&) {};
+    static tarn::QSerialLinkPort port;
+    static tarn::SteadyClock clock;
+    static tarn::SilentUi silent;
+    static bool busy = false;
+    auto window = std::make_unique<tarn::MonitorWindow>(
+        owner, behaviour, ui,
+        [](const std::function<bool(tarn::LinkContext&)>& exchange) {
+            tarn::LinkContext ctx(port, clock, silent, busy);
+            return exchange(ctx);
+        },
+        state.docs.working);
+    if (!view) {
+        window->form().hexRadio->click();
+    }
+    window->form().startButton->click();
+    if (view) {
+        window->form().viewRadio->click();
+        window->form().frameList->setCurrentIndex(window->form().frameList->model()->index(2, 0));
+    }
+    return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +143,8 @@ int main(int argc, char** argv) {
     if (args.size() < 2) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
-            "[--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]\n",
+            "[--menu|--missing|--filled|--port|--port-assigned|--cpu|--about|--monitor-gate|"
+            "--monitor-params|--monitor-live|--monitor-view]\n",
             stderr);
         return 2;
     }
@@ -130,6 +198,12 @@ int main(int argc, char** argv) {
         dialog = std::make_unique<tarn::SelectCpuDialog>(&window, 1);
     } else if (extra == "--about") {
         dialog = std::make_unique<tarn::AboutDialog>(&window);
+    } else if (extra == "--monitor-gate") {
+        dialog = std::make_unique<tarn::MonitorGateDialog>(&window, state.receiveMonitor);
+    } else if (extra == "--monitor-params") {
+        dialog = std::make_unique<tarn::MonitorParameterDialog>(&window, state.sendMonitor);
+    } else if (extra == "--monitor-live" || extra == "--monitor-view") {
+        dialog = pictureMonitor(&window, ui, state, extra == "--monitor-view");
     }
 
     int rc = 1;

@@ -139,8 +139,11 @@ void MonitorTextArea::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), page_ ? QColor(Qt::white) : palette().color(QPalette::Base));
     const int cell = cellWidth();
-    const int ascent = fontMetrics().ascent();
-    const int step = page_ ? lineHeight() : fontMetrics().height() + 1;
+    const QFontMetrics fm = fontMetrics();
+    const int ascent = fm.ascent();
+    const int step = lineHeight();
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.7);
     const DisplayMode mode = page_ ? pageMode_ : liveMode_;
     const QColor liveColour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                               QPalette::Text);
@@ -156,8 +159,17 @@ void MonitorTextArea::paintEvent(QPaintEvent*) {
                 p.fillRect(x, y, cell, step, QColor(255, 236, 139));
             }
             p.setPen(colour);
-            p.drawText(x, y + ascent,
-                       QString::fromStdString(cellGlyph(buffer_->at(i), mode)));
+            const QString glyph = QString::fromStdString(cellGlyph(buffer_->at(i), mode));
+            if (glyph.size() == 1 && glyph[0].unicode() > 0xFF && !fm.inFont(glyph[0])) {
+                // The font has no picture for this control: the byte's value, boxed.
+                const QRect box(x, y + 1, cell * 2 / 3, std::min(step, fm.height()) - 2);
+                p.drawRect(box);
+                p.setFont(small);
+                p.drawText(box, Qt::AlignCenter, QString::asprintf("%02x", buffer_->at(i)));
+                p.setFont(font());
+                continue;
+            }
+            p.drawText(x, y + ascent, glyph);
         }
     }
     if (!page_) {

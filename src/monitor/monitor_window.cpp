@@ -33,7 +33,7 @@ class SpanModel : public QAbstractListModel {
         }
         const CaptureSpan& s = spans_[static_cast<std::size_t>(index.row())];
         return QString::asprintf("%06u  ", s.offset) + qs(spanLabel(s)) +
-               QString::asprintf(" (%u)", s.length);
+               QString::asprintf(", %u bytes", s.length);
     }
     void reset() {
         beginResetModel();
@@ -68,7 +68,7 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
     form_->pageField->setFixedWidth(digits + 12);
     form_->percentField->setFixedWidth(digits + 12);
     form_->frameList->setMinimumWidth(form_->frameList->fontMetrics().horizontalAdvance(
-        "000000  63 WWWWWWWWWWWWWWW (60)") + 24);
+        "000000  63 WWWWWWWWWWWWWWW, 60 bytes") + 24);
     form_->frameList->setUniformItemSizes(true);
     form_->frameList->setSelectionMode(QAbstractItemView::SingleSelection);
     spanModel_ = std::make_unique<SpanModel>(spans_);

@@ -101,7 +101,7 @@ void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats)
             session.stopFlag = true;  // every byte of the full buffer has been shown
         }
         live.display().flush();
-        if (n > 0 && n < kSendMonitorReadSize && !session.stopFlag) {
+        if (n > 0 && n < kSendTrickleBytes && !session.stopFlag) {
             const std::uint32_t spent = elapsedSince(passStart, ctx.clock.now());
             if (spent < kSendPassMs) {
                 ctx.clock.sleep(kSendPassMs - spent);

@@ -19,9 +19,11 @@ inline constexpr int kSendMonitorTransmitQueue = 32;
 inline constexpr int kSendMonitorReadSize = 10000;
 // The capture loop serves the window messages at least this often while it waits for data.
 inline constexpr std::uint32_t kSendServeIntervalMs = 50;
-// While bytes trickle in, a pass lasts at least this long, so that a slow line costs one pass
-// per few milliseconds instead of one per character.
+// While bytes trickle in (a read brings fewer than kSendTrickleBytes), a pass lasts at least
+// kSendPassMs, so that a slow line costs one pass per few milliseconds instead of one per
+// character; a fast one is read as fast as it comes.
 inline constexpr std::uint32_t kSendPassMs = 4;
+inline constexpr int kSendTrickleBytes = 512;
 
 // Opening the window: uses the port as it is when it is open (the settings are not applied);
 // otherwise opens COM1..COM4 (`comPort` 0..3) with the send monitor's line settings. False

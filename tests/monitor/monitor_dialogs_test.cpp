@@ -298,8 +298,8 @@ TEST_F(MonitorWindowTest, FramesBesideThePageMarkTheirBytes) {
     f().startButton->click();
     ASSERT_EQ(window->spans().size(), 4u);
     QAbstractItemModel* model = f().frameList->model();
-    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "000000  no frame (2)");
-    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "000002  5 PING (5)");
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "000000  no frame, 2 bytes");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "000002  5 PING, 5 bytes");
     EXPECT_TRUE(f().frameList->isEnabled());
     f().frameList->setCurrentIndex(model->index(3, 0));
     EXPECT_TRUE(f().viewRadio->isChecked());
