@@ -209,6 +209,7 @@ void runReceive(const MonitorOptions& o, CliRun& run) {
         return true;
     };
     const int status = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
+    run.err << "tarn-frame: " << stats.polls << " polls\n";
     const std::string note = receiveNote(stats);
     if (!note.empty()) {
         run.err << "tarn-frame: " << note << '\n';
