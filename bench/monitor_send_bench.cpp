@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
     };
     std::vector<Paint> paints;
     QObject::connect(window.form().textArea, &tarn::MonitorTextArea::painted,
-                     [&](std::uint32_t shown) { paints.push_back({nowUs(), shown}); });
+                     [&](std::uint32_t shown) {
+                         paints.push_back({nowUs(), shown});
+                     });
 
     double wall = 0;
     double cpu = 0;
@@ -151,14 +153,16 @@ int main(int argc, char** argv) {
     std::sort(lags.begin(), lags.end());
     const double worst = lags.empty() ? 0 : lags.back();
     const double p99 = lags.empty() ? 0 : lags[lags.size() * 99 / 100];
-    std::printf("baud %u  captured %zu into a buffer of %u  from the first frame byte-exact: %s  "
-                "lost: %llu\n",
-                baud, got.size(), bytes, exact ? "yes" : "NO", static_cast<unsigned long long>(lost));
+    std::printf(
+        "baud %u  captured %zu into a buffer of %u  from the first frame byte-exact: %s  "
+        "lost: %llu\n",
+        baud, got.size(), bytes, exact ? "yes" : "NO", static_cast<unsigned long long>(lost));
     std::printf("wall %.2f s  cpu %.3f s  cpu/wall %.2f %%  throughput %.0f bytes/s  passes %u\n",
                 wall, cpu, 100.0 * cpu / wall, got.size() / wall, stats.passes);
-    std::printf("paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, refresh %d ms\n",
-                paints.size(), paints.size() / wall, worst, p99,
-                window.form().textArea->refreshIntervalMs());
+    std::printf(
+        "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, refresh %d ms\n",
+        paints.size(), paints.size() / wall, worst, p99,
+        window.form().textArea->refreshIntervalMs());
     window.form().cancelButton->click();
     sim.terminate();
     sim.waitForFinished(5000);

@@ -23,7 +23,8 @@ QWidget* QtEditorDialogs::owner() const {
 }
 
 LinkRunner QtEditorDialogs::linkRunner() {
-    return [this](const std::function<bool(LinkContext&)>& exchange) { return link_.run(exchange); };
+    return
+        [this](const std::function<bool(LinkContext&)>& exchange) { return link_.run(exchange); };
 }
 
 bool QtEditorDialogs::has(EditorWindow window) const {
@@ -118,9 +119,8 @@ void QtEditorDialogs::sendMonitor() {
         const bool wasOpen = state_.linkPort != nullptr && state_.linkPort->isOpen();
         const int comPort = state_.comPort;
         const SendMonitorSettings settings = state_.sendMonitor;
-        if (!link_.run([&](LinkContext& ctx) {
-                return openSendMonitorPort(ctx, comPort, settings);
-            })) {
+        if (!link_.run(
+                [&](LinkContext& ctx) { return openSendMonitorPort(ctx, comPort, settings); })) {
             return;  // the message has been shown; the port is closed again
         }
         if (!wasOpen) {

@@ -31,8 +31,8 @@
 #include "monitor/monitor_window.h"
 #include "seams/silent_ui.h"
 #include "serial/clock.h"
-#include "serial/qserial_link_port.h"
 #include "serial/port_assignments.h"
+#include "serial/qserial_link_port.h"
 #include "serial/serial_devices.h"
 #include "ui_MONITOR2.h"
 #include "ui_PORT.h"
@@ -81,7 +81,10 @@ std::string pictureCapture() {
     std::string bytes;
     for (int k = 0; k < 48; ++k) {
         char frame[32];
-        std::snprintf(frame, sizeof frame, "\x02" "D01A%05d%02X\x03\r", k, (k * 37) & 0xFF);
+        std::snprintf(frame, sizeof frame,
+                      "\x02"
+                      "D01A%05d%02X\x03\r",
+                      k, (k * 37) & 0xFF);
         bytes += frame;
         if (k % 7 == 3) {
             bytes += std::string("\x00\x18\xff\x7f", 4);
@@ -107,8 +110,8 @@ std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::Prog
     behaviour.capture = [](tarn::LinkContext&, tarn::MonitorSession& session) {
         const std::string bytes = pictureCapture();
         session.live().begin();
-        session.buffer().store(
-            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 0);
+        session.buffer().store({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                               0);
         session.live().showAllPending(session.displayMode());
         return std::string();
     };

@@ -197,8 +197,7 @@ void runReceive(const MonitorOptions& o, CliRun& run) {
     if (o.hex != 0) {
         session.pressHex();
     }
-    state.receiveMonitor = {static_cast<std::uint16_t>(o.slot),
-                            static_cast<std::uint16_t>(o.side)};
+    state.receiveMonitor = {static_cast<std::uint16_t>(o.slot), static_cast<std::uint16_t>(o.side)};
     ReceiveStats stats;
     auto exchange = [&](LinkContext& ctx) {
         session.pressStart();
@@ -260,9 +259,8 @@ void runSend(const MonitorOptions& o, CliRun& run) {
     session.pressStop();
     cancelSendMonitor(ctx);
     const LineTiming line = lineTimingOf(*sendLineSettings(comPort, state.sendMonitor));
-    run.exitCode = finishCapture(run, o, session, display, writer, line, frames, ui)
-                       ? kExitOk
-                       : kExitFailed;
+    run.exitCode =
+        finishCapture(run, o, session, display, writer, line, frames, ui) ? kExitOk : kExitFailed;
 }
 
 void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {

@@ -44,9 +44,7 @@ class CaptureBuffer {
 
     std::uint8_t at(std::uint32_t index) const { return bytes_[index]; }
     // The stored bytes, [0, count()).
-    std::span<const std::uint8_t> bytes() const {
-        return {bytes_.get(), ok() ? count_ : 0u};
-    }
+    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), ok() ? count_ : 0u}; }
     const std::vector<CaptureChunk>& chunks() const { return chunks_; }
 
   private:

@@ -97,8 +97,7 @@ LineTiming lineTimingOf(const LineSettings& s) {
     return {s.baud, 1 + s.dataBits + parityBit + s.stopBits};
 }
 
-std::vector<CaptureBlock> captureBlocks(const CaptureBuffer& buffer,
-                                        const ExportOptions& options) {
+std::vector<CaptureBlock> captureBlocks(const CaptureBuffer& buffer, const ExportOptions& options) {
     std::vector<CaptureBlock> blocks;
     const std::uint32_t count = buffer.count();
     const std::vector<CaptureChunk>& chunks = buffer.chunks();
@@ -193,10 +192,10 @@ std::string exportCapture(const CaptureBuffer& buffer, CaptureFormat format,
     out += "time_s,offset,frame,hex,ascii\n";
     const double charUs = options.line.charMicros();
     const std::vector<CaptureChunk>& chunks = buffer.chunks();
-    const double zero =
-        chunks.empty() ? 0.0
-                       : (charUs > 0 ? byteStartUs(chunks.front(), 0, charUs)
-                                     : static_cast<double>(chunks.front().arrivalUs));
+    const double zero = chunks.empty()
+                            ? 0.0
+                            : (charUs > 0 ? byteStartUs(chunks.front(), 0, charUs)
+                                          : static_cast<double>(chunks.front().arrivalUs));
     std::size_t chunk = 0;
     for (const CaptureBlock& b : blocks) {
         std::uint32_t at = b.offset;
@@ -206,10 +205,9 @@ std::string exportCapture(const CaptureBuffer& buffer, CaptureFormat format,
                 ++chunk;
             }
             const CaptureChunk& c = chunks[chunk];
-            const std::uint32_t stop =
-                std::min({end, c.offset + c.length, at + kDumpLineBytes});
-            const double t = charUs > 0 ? byteStartUs(c, at, charUs)
-                                        : static_cast<double>(c.arrivalUs);
+            const std::uint32_t stop = std::min({end, c.offset + c.length, at + kDumpLineBytes});
+            const double t =
+                charUs > 0 ? byteStartUs(c, at, charUs) : static_cast<double>(c.arrivalUs);
             std::string hex;
             std::string ascii;
             for (std::uint32_t i = at; i < stop; ++i) {
@@ -220,8 +218,9 @@ std::string exportCapture(const CaptureBuffer& buffer, CaptureFormat format,
                 hex += twoDigits(bytes[i]);
                 ascii += cellGlyph(bytes[i], DisplayMode::Ascii);
             }
-            out += seconds(std::max<std::int64_t>(0, std::llround(t - zero))) + "," + std::to_string(at) + "," +
-                   csvQuoted(b.label) + "," + hex + "," + csvQuoted(ascii) + "\n";
+            out += seconds(std::max<std::int64_t>(0, std::llround(t - zero))) + "," +
+                   std::to_string(at) + "," + csvQuoted(b.label) + "," + hex + "," +
+                   csvQuoted(ascii) + "\n";
             at = stop;
         }
     }
@@ -234,8 +233,8 @@ bool saveCaptureFile(const QString& path, std::string_view contents, Ui& ui) {
     if (writeWholeFile(path, {data, contents.size()}, why)) {
         return true;
     }
-    const std::string text = "Can't save the capture.\n" + path.toStdString() + ": " +
-                             why.toStdString();
+    const std::string text =
+        "Can't save the capture.\n" + path.toStdString() + ": " + why.toStdString();
     ui.showMessage(text, "Save Capture", Icon::Warning, Buttons::Ok);
     return false;
 }

@@ -109,7 +109,9 @@ std::vector<CaptureSpan> splitFrames(const FrameDocument& doc,
     auto closeUnmatched = [&](std::size_t upTo) {
         if (upTo > unmatchedFrom) {
             spans.push_back({static_cast<std::uint32_t>(unmatchedFrom),
-                             static_cast<std::uint32_t>(upTo - unmatchedFrom), -1, {}});
+                             static_cast<std::uint32_t>(upTo - unmatchedFrom),
+                             -1,
+                             {}});
         }
     };
     std::size_t at = 0;

@@ -48,8 +48,8 @@ std::string_view receiveArea(const ReceiveMonitorSettings& s) {
 std::string sendSettingsText(int comPort, const SendMonitorSettings& s) {
     const int textBaud = s.baud == k38400Choice ? kTextBaudFor38400 : sendBaud(s);
     char tail[32];
-    std::snprintf(tail, sizeof tail, ":%d,%c,%d,%d", textBaud, sendParityLetter(s),
-                  sendDataBits(s), sendStopBits(s));
+    std::snprintf(tail, sizeof tail, ":%d,%c,%d,%d", textBaud, sendParityLetter(s), sendDataBits(s),
+                  sendStopBits(s));
     return std::string(comPortName(comPort)) + tail;
 }
 

@@ -145,14 +145,15 @@ void MonitorTextArea::paintEvent(QPaintEvent*) {
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.7);
     const DisplayMode mode = page_ ? pageMode_ : liveMode_;
-    const QColor liveColour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                              QPalette::Text);
+    const QColor liveColour =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
     std::uint32_t first = 0;
     std::uint32_t count = 0;
     for (int k = 0; lineRange(k, first, count); ++k) {
         const int y = kMargin + k * step;
         // The page view: even lines black, odd lines blue (0, 0, 255).
-        const QColor colour = !page_ ? liveColour : (k % 2 == 0 ? QColor(0, 0, 0) : QColor(0, 0, 255));
+        const QColor colour =
+            !page_ ? liveColour : (k % 2 == 0 ? QColor(0, 0, 0) : QColor(0, 0, 255));
         for (std::uint32_t i = first; i < first + count; ++i) {
             const int x = kMargin + static_cast<int>(i - first) * cell;
             if (page_ && markLength_ > 0 && i >= markFrom_ && i - markFrom_ < markLength_) {

@@ -67,8 +67,9 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
     const int digits = form_->pageField->fontMetrics().horizontalAdvance("00000");
     form_->pageField->setFixedWidth(digits + 12);
     form_->percentField->setFixedWidth(digits + 12);
-    form_->frameList->setMinimumWidth(form_->frameList->fontMetrics().horizontalAdvance(
-        "000000  63 WWWWWWWWWWWWWWW, 60 bytes") + 24);
+    form_->frameList->setMinimumWidth(
+        form_->frameList->fontMetrics().horizontalAdvance("000000  63 WWWWWWWWWWWWWWW, 60 bytes") +
+        24);
     form_->frameList->setUniformItemSizes(true);
     form_->frameList->setSelectionMode(QAbstractItemView::SingleSelection);
     spanModel_ = std::make_unique<SpanModel>(spans_);

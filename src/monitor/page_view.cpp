@@ -64,7 +64,8 @@ std::vector<PageLine> pageLines(std::uint32_t pageStart, std::uint32_t shownCoun
     if (shownCount <= pageStart) {
         return lines;
     }
-    const std::uint32_t end = std::min<std::uint64_t>(shownCount, std::uint64_t{pageStart} + kPageBytes);
+    const std::uint32_t end =
+        std::min<std::uint64_t>(shownCount, std::uint64_t{pageStart} + kPageBytes);
     for (std::uint32_t first = pageStart; first < end; first += kLineBytes) {
         lines.push_back({first, std::min(kLineBytes, end - first)});
     }

@@ -59,8 +59,7 @@ void runReceiveCapture(LinkContext& ctx, MonitorSession& session,
         ctx.serveMessages();
         ctx.port.flush(Queue::Receive);
         ctx.port.flush(Queue::Transmit);
-        sendRequestFrame(ctx.port,
-                         blockReadBody(kRequestBlockRead, settings.slot, area, sequence));
+        sendRequestFrame(ctx.port, blockReadBody(kRequestBlockRead, settings.slot, area, sequence));
         sequence = nextSequence(sequence);
         ++stats.polls;
         auto r = readResponse(ctx, kLinkTimeLimit, kDataKeep, {.clearErrorWhenIdle = true});

@@ -32,8 +32,7 @@ bool openSendMonitorPort(LinkContext& ctx, int comPort, const SendMonitorSetting
     if (ctx.port.isOpen()) {
         return true;  // Connect's port, with its own settings
     }
-    if (!ctx.port.open(comPortName(comPort), kSendMonitorReceiveQueue,
-                       kSendMonitorTransmitQueue)) {
+    if (!ctx.port.open(comPortName(comPort), kSendMonitorReceiveQueue, kSendMonitorTransmitQueue)) {
         std::string text = "Can't open port.";
         if (std::string why = ctx.port.openFailure(); !why.empty()) {
             text += "\n" + why;

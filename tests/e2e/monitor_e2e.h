@@ -23,10 +23,12 @@ inline bool isGeneratedRun(const std::string& capture, int slot, int side, int& 
     // The count is the five digits after "Dss?" in the first frame.
     const std::uint32_t first = static_cast<std::uint32_t>(std::stoul(capture.substr(5, 5)));
     for (std::size_t at = 0; at < capture.size(); at += size) {
-        const std::string want = sim::trafficFrame(slot, side, first + static_cast<std::uint32_t>(at / size));
+        const std::string want =
+            sim::trafficFrame(slot, side, first + static_cast<std::uint32_t>(at / size));
         const std::string got = capture.substr(at, size);
         if (want.compare(0, got.size(), got) != 0) {
-            why = "differs in frame " + std::to_string(at / size) + " at byte " + std::to_string(at);
+            why =
+                "differs in frame " + std::to_string(at / size) + " at byte " + std::to_string(at);
             return false;
         }
         if (got.size() == size) {

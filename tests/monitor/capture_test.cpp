@@ -134,8 +134,8 @@ TEST_F(CaptureTest, ReceiveNakMessagesEndTheCapture) {
     };
     const Case cases[] = {
         {nak("0100"), " Error : 0x01 "},
-        {nak("1000"), "BCC Error"},             // '1' + '0' = 0x61, the pair says 00
-        {nak("1061"), "NAK is recived."},       // EOT as the sixth character
+        {nak("1000"), "BCC Error"},              // '1' + '0' = 0x61, the pair says 00
+        {nak("1061"), "NAK is recived."},        // EOT as the sixth character
         {nak("1061X"), "EOT is not recieved."},  // no EOT there
     };
     for (const Case& c : cases) {
@@ -228,8 +228,8 @@ TEST_F(CaptureTest, SendSettingsTextAndTheThirtyEightFourHundredPatch) {
 
 TEST_F(CaptureTest, SendOpensTheClosedPortWithItsSettings) {
     ASSERT_TRUE(openSendMonitorPort(ctx, 1, {1, 1, 1, 0}));
-    EXPECT_EQ(port.log, (std::vector<std::string>{"open COM2 10000 32", "settings", "flush 0",
-                                                  "flush 1"}));
+    EXPECT_EQ(port.log,
+              (std::vector<std::string>{"open COM2 10000 32", "settings", "flush 0", "flush 1"}));
     EXPECT_EQ(*port.applied, (LineSettings{"COM2", 19200, Parity::Even, 7, 2}));
     // An open port is used as it is.
     port.log.clear();

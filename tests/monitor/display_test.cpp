@@ -53,12 +53,24 @@ TEST(PageViewTest, CellsInBothModes) {
         const char* hex;
     };
     const Case cases[] = {
-        {0x02, "sx ", "02 "}, {0xFF, "ER ", "ff "}, {'A', "A ", "41 "},  {0x00, "nl ", "00 "},
-        {0x0D, "cr ", "0d "}, {0x17, "eb ", "17 "}, {0x15, "nk ", "15 "}, {' ', "  ", "20 "},
+        {0x02, "sx ", "02 "},
+        {0xFF, "ER ", "ff "},
+        {'A', "A ", "41 "},
+        {0x00, "nl ", "00 "},
+        {0x0D, "cr ", "0d "},
+        {0x17, "eb ", "17 "},
+        {0x15, "nk ", "15 "},
+        {' ', "  ", "20 "},
         // No name: visible stand-ins, never nothing.
-        {0x18, "\u2418 ", "18 "}, {0x1B, "\u241B ", "1b "}, {0x1F, "\u241F ", "1f "},
-        {0x7F, "\u2421 ", "7f "}, {0x80, "\uFFFD ", "80 "}, {0x9F, "\uFFFD ", "9f "},
-        {0xAD, "\uFFFD ", "ad "}, {0xE9, "\u00E9 ", "e9 "}, {0xFE, "\u00FE ", "fe "},
+        {0x18, "\u2418 ", "18 "},
+        {0x1B, "\u241B ", "1b "},
+        {0x1F, "\u241F ", "1f "},
+        {0x7F, "\u2421 ", "7f "},
+        {0x80, "\uFFFD ", "80 "},
+        {0x9F, "\uFFFD ", "9f "},
+        {0xAD, "\uFFFD ", "ad "},
+        {0xE9, "\u00E9 ", "e9 "},
+        {0xFE, "\u00FE ", "fe "},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cellText(c.byte, DisplayMode::Ascii), c.ascii) << int(c.byte);
@@ -203,7 +215,7 @@ TEST_F(SessionTest, HexRedrawsOnlyInViewMode) {
     EXPECT_FALSE(session.pressAscii());
     capture(10);
     EXPECT_TRUE(session.pressView());
-    EXPECT_TRUE(session.pressHex());  // ASCII was shown: redraw
+    EXPECT_TRUE(session.pressHex());   // ASCII was shown: redraw
     EXPECT_FALSE(session.pressHex());  // already Hex
     EXPECT_TRUE(session.pressAscii());
 }

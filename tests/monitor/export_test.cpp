@@ -42,15 +42,17 @@ class FramesTest : public ::testing::Test {
 };
 
 TEST_F(FramesTest, SplitsByHeadersAndTailsWithTheBccPlaceAndUnmatchedRuns) {
-    const std::string capture = std::string("zz\x02P12\x03\x7F") + "\x02" "D1\r" "\x02" "DX9\r" +
+    const std::string capture = std::string("zz\x02P12\x03\x7F") +
+                                "\x02"
+                                "D1\r"
+                                "\x02"
+                                "DX9\r" +
                                 "\x02Pno tail";
     const auto spans = splitFrames(doc, bytesOf(capture));
     const std::vector<CaptureSpan> want = {
-        {0, 2, -1, ""},
-        {2, 6, 3, "POLL"},   // STX P 1 2 ETX and the BCC byte
-        {8, 4, 7, "DATA"},
-        {12, 5, 9, "LONG"},  // the longer header wins
-        {17, 9, -1, ""},     // a header whose tail never comes matches nothing
+        {0, 2, -1, ""},    {2, 6, 3, "POLL"},   // STX P 1 2 ETX and the BCC byte
+        {8, 4, 7, "DATA"}, {12, 5, 9, "LONG"},  // the longer header wins
+        {17, 9, -1, ""},                        // a header whose tail never comes matches nothing
     };
     EXPECT_EQ(spans, want);
     EXPECT_EQ(spanLabel(spans[1]), "3 POLL");
@@ -58,7 +60,8 @@ TEST_F(FramesTest, SplitsByHeadersAndTailsWithTheBccPlaceAndUnmatchedRuns) {
 }
 
 TEST_F(FramesTest, AFrameWithoutTailEndsAtTheNextFrameAndEmptyDocumentsMatchNothing) {
-    const auto spans = splitFrames(doc, bytesOf("#abc#d\x02" "D\r"));
+    const auto spans = splitFrames(doc, bytesOf("#abc#d\x02"
+                                                "D\r"));
     EXPECT_EQ(spans, (std::vector<CaptureSpan>{
                          {0, 4, 12, "BARE"}, {4, 2, 12, "BARE"}, {6, 3, 7, "DATA"}}));
     FrameDocument empty;
@@ -84,9 +87,9 @@ class ExportTest : public ::testing::Test {
     // Frames at 9600 baud 8N1 (1041.67 us a character), read one chunk each.
     void SetUp() override {
         define(doc, 3, "POLL", {0x02, 'P'}, {0x03});
-        buffer.store(bytesOf("\x02P1\x03"), 10'000);   // arrived 5.8 ms .. 10 ms
-        buffer.store(bytesOf("\x02P2\x03"), 13'000);   // right after: no silence
-        buffer.store(bytesOf("xy"), 100'000);          // long silence before
+        buffer.store(bytesOf("\x02P1\x03"), 10'000);  // arrived 5.8 ms .. 10 ms
+        buffer.store(bytesOf("\x02P2\x03"), 13'000);  // right after: no silence
+        buffer.store(bytesOf("xy"), 100'000);         // long silence before
     }
     ExportOptions options() const {
         ExportOptions o;

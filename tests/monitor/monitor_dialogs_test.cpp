@@ -172,10 +172,10 @@ class MonitorWindowTest : public ::testing::Test {
     }
     ::Ui::MONITOR2& f() { return window->form(); }
     std::vector<bool> enabled() {
-        return {f().startButton->isEnabled(),    f().stopButton->isEnabled(),
-                f().cancelButton->isEnabled(),   f().hexRadio->isEnabled(),
-                f().asciiRadio->isEnabled(),     f().monitorRadio->isEnabled(),
-                f().viewRadio->isEnabled(),      f().previousButton->isEnabled(),
+        return {f().startButton->isEnabled(),  f().stopButton->isEnabled(),
+                f().cancelButton->isEnabled(), f().hexRadio->isEnabled(),
+                f().asciiRadio->isEnabled(),   f().monitorRadio->isEnabled(),
+                f().viewRadio->isEnabled(),    f().previousButton->isEnabled(),
                 f().nextButton->isEnabled()};
     }
 
@@ -208,8 +208,8 @@ TEST_F(MonitorWindowTest, StartStateTextsAndLayout) {
     EXPECT_FALSE(f().hexRadio->isChecked());
     EXPECT_TRUE(f().monitorRadio->isChecked());
     EXPECT_FALSE(f().viewRadio->isChecked());
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, true, true, true, true, true, false,
-                                            false}));
+    EXPECT_EQ(enabled(),
+              (std::vector<bool>{true, false, true, true, true, true, true, false, false}));
     EXPECT_TRUE(f().textArea->isEnabled());
     EXPECT_EQ(f().textArea->lineText(0), "");
     expectNothingClipped(*window);
@@ -231,8 +231,8 @@ TEST_F(MonitorWindowTest, EnablingWhileCapturingAndAfterStop) {
     });
     f().startButton->click();
     EXPECT_EQ(captures, 1);
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, true, true, true, true, true, false,
-                                            false}));
+    EXPECT_EQ(enabled(),
+              (std::vector<bool>{true, false, true, true, true, true, true, false, false}));
     EXPECT_FALSE(f().textArea->isEnabled());  // greyed from the first Stop on
     // Escape while idle is Cancel.
     QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -286,8 +286,8 @@ TEST_F(MonitorWindowTest, LiveBytesHexInViewRedrawsHexInMonitorOnlyTheRuler) {
     // Start in View mode warns with the monitor's caption and goes back to Monitor mode.
     f().startButton->click();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], (RecordedMessage{"Monitoring Mode.", "Send Frames", Icon::Warning,
-                                               Buttons::Ok}));
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{"Monitoring Mode.", "Send Frames", Icon::Warning, Buttons::Ok}));
     EXPECT_TRUE(f().monitorRadio->isChecked());
     EXPECT_FALSE(f().textArea->showingPage());
     EXPECT_EQ(f().textArea->lineText(0), QString("7a ").repeated(20));  // captured in Hex
@@ -321,7 +321,8 @@ TEST_F(MonitorWindowTest, SaveCaptureWritesTheChosenFormat) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.contains("# at 000000 5 PING\n0.000000\n000000 02 6f 6e 65 03\n")) << text.data();
+    EXPECT_TRUE(text.contains("# at 000000 5 PING\n0.000000\n000000 02 6f 6e 65 03\n"))
+        << text.data();
     EXPECT_TRUE(ui.messages.empty());
 }
 
