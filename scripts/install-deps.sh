@@ -4,6 +4,8 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# wireshark-common asks whether non-root users may capture: answered no, never asked.
+echo "wireshark-common wireshark-common/install-setuid boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     cmake ninja-build g++ pkg-config \
@@ -11,8 +13,10 @@ $SUDO apt-get install -y --no-install-recommends \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     nlohmann-json3-dev libcli11-dev \
     xvfb xauth \
-    scdoc dpkg-dev file desktop-file-utils appstream shared-mime-info
+    scdoc dpkg-dev file desktop-file-utils appstream shared-mime-info \
+    wireshark-common
 # xvfb and xauth: the window tests' second run on the xcb platform (xvfb-run) and the
 # screenshots. Qt's xcb platform plugin and the libraries it loads come with libqt6gui6.
 # scdoc: the manual pages; dpkg-dev and file: the package's shared-library dependencies;
 # desktop-file-utils, appstream and shared-mime-info: checking the desktop files.
+# wireshark-common: text2pcap, which the monitor tests turn a saved hex dump into packets with.

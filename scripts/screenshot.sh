@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
-# Online menu and its File menu open, with the Monitor menu open and the tip of an item whose window is missing,
-# with the widest texts it takes, with the caption's "modified" marker, and beside the Port,
-# Select CPU and About dialogs, the segment editor filled in (with its layout strip and a
-# warning) and the BCC Setting dialog.
+# Online menu open, with its File menu open (once with the tip of an item whose window is
+# missing), with the widest texts it takes, with the caption's "modified" marker, and
+# beside the Port, Select CPU and About dialogs, the segment editor filled in (with its layout
+# strip and a warning), the BCC Setting dialog, the two monitor setup dialogs and the monitor
+# window after a capture (live in hex, a page in View).
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,3 +50,7 @@ shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about
 shoot segment-editor.png --editor
 shoot bcc-dialog.png --bcc
+shoot monitor-gate-dialog.png --monitor-gate
+shoot monitor-parameter-dialog.png --monitor-params
+shoot monitor-window-live.png --monitor-live
+shoot monitor-window-view.png --monitor-view

@@ -14,6 +14,7 @@
 #include <array>
 
 #include "app/editor_dialogs.h"
+#include "monitor/monitor_window.h"
 
 class QWidget;
 
@@ -45,6 +46,8 @@ class QtEditorDialogs : public EditorDialogs {
 
   private:
     QWidget* owner() const;
+    // The monitors run their loops as exchanges of the link controller.
+    LinkRunner linkRunner();
 
     ProgramState& state_;
     Ui& ui_;

@@ -1,9 +1,10 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
 // [--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|--about|
-// --editor|--bcc]. The options add the Online menu, the File menu with its shortcuts, the
-// Monitor menu with the tip of a greyed item, an edit that marks the caption as modified, or
-// one of the dialogs (the segment editor filled in, with its layout strip and a warning).
+// --editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|--monitor-view]. The options
+// add the Online menu, the File menu with its shortcuts, the File menu with the tip of a
+// greyed item, an edit that marks the caption as modified, or one of the dialogs (the segment
+// editor filled in, with its layout strip and a warning; the monitor window after a capture).
 // Run it on a display.
 
 #include <QApplication>
@@ -29,9 +30,16 @@
 #include "editing/bcc_dialog.h"
 #include "editing/control_names.h"
 #include "editing/segment_editor_dialog.h"
+#include "link/link_context.h"
 #include "link/select_cpu_dialog.h"
+#include "monitor/monitor_setup_dialogs.h"
+#include "monitor/monitor_window.h"
+#include "seams/silent_ui.h"
+#include "serial/clock.h"
 #include "serial/port_assignments.h"
+#include "serial/qserial_link_port.h"
 #include "serial/serial_devices.h"
+#include "ui_MONITOR2.h"
 #include "ui_PORT.h"
 #include "ui_RoDodozi.h"
 
@@ -98,6 +106,68 @@ void fillEditedFrame(tarn::FrameDocument& doc) {
     std::ranges::copy(range, r.bcc().range().begin());
 }
 
+// A capture as a monitor shows it: frames a module sends, with a little noise between them.
+std::string pictureCapture() {
+    std::string bytes;
+    for (int k = 0; k < 48; ++k) {
+        char frame[32];
+        std::snprintf(frame, sizeof frame,
+                      "\x02"
+                      "D01A%05d%02X\x03\r",
+                      k, (k * 37) & 0xFF);
+        bytes += frame;
+        if (k % 7 == 3) {
+            bytes += std::string("\x00\x18\xff\x7f", 4);
+        }
+    }
+    return bytes;
+}
+
+// The monitor window after a capture of pictureCapture(); `view` shows the second frame's
+// page marked, otherwise the live page in hex.
+std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::ProgramState& state,
+                                        bool view) {
+    tarn::RecordView r = state.docs.working.record(3);
+    r.setName("TRAFFIC");
+    std::fill(r.header().begin(), r.header().end(), tarn::kListEnd);
+    std::fill(r.tail().begin(), r.tail().end(), tarn::kListEnd);
+    r.header()[0] = 0x02;
+    r.header()[1] = 'D';
+    r.tail()[0] = 0x03;
+    r.tail()[1] = 0x0D;
+    tarn::MonitorBehaviour behaviour;
+    behaviour.kind = view ? tarn::MonitorKind::Receive : tarn::MonitorKind::Send;
+    behaviour.capture = [](tarn::LinkContext&, tarn::MonitorSession& session) {
+        const std::string bytes = pictureCapture();
+        session.live().begin();
+        session.buffer().store({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                               0);
+        session.live().showAllPending(session.displayMode());
+        return std::string();
+    };
+    behaviour.cancel = [](tarn::LinkContext&) {};
+    static tarn::QSerialLinkPort port;
+    static tarn::SteadyClock clock;
+    static tarn::SilentUi silent;
+    static bool busy = false;
+    auto window = std::make_unique<tarn::MonitorWindow>(
+        owner, behaviour, ui,
+        [](const std::function<bool(tarn::LinkContext&)>& exchange) {
+            tarn::LinkContext ctx(port, clock, silent, busy);
+            return exchange(ctx);
+        },
+        state.docs.working);
+    if (!view) {
+        window->form().hexRadio->click();
+    }
+    window->form().startButton->click();
+    if (view) {
+        window->form().viewRadio->click();
+        window->form().frameList->setCurrentIndex(window->form().frameList->model()->index(2, 0));
+    }
+    return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +177,8 @@ int main(int argc, char** argv) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
             "[--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|"
-            "--about|--editor|--bcc]\n",
+            "--about|--editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|"
+            "--monitor-view]\n",
             stderr);
         return 2;
     }
@@ -175,21 +246,25 @@ int main(int argc, char** argv) {
         bcc.maskOp = 3;
         bcc.range = {'H', '[', 0, ']', '~', 'T', '[', 0, ']'};
         dialog = std::make_unique<tarn::BccDialog>(&window, bcc, ui);
+    } else if (extra == "--monitor-gate") {
+        dialog = std::make_unique<tarn::MonitorGateDialog>(&window, state.receiveMonitor);
+    } else if (extra == "--monitor-params") {
+        dialog = std::make_unique<tarn::MonitorParameterDialog>(&window, state.sendMonitor);
+    } else if (extra == "--monitor-live" || extra == "--monitor-view") {
+        dialog = pictureMonitor(&window, ui, state, extra == "--monitor-view");
     }
 
     int rc = 1;
     QTimer::singleShot(500, [&] {
         if (extra == "--menu" || extra == "--missing" || extra == "--file-menu") {
             QMenuBar* bar = window.form().RoDodoziMenu;
-            QMenu* menu = extra == "--menu"        ? window.form().menuOnline
-                          : extra == "--file-menu" ? window.form().menuFile
-                                                   : window.form().menuMonitor;
+            QMenu* menu = extra == "--menu" ? window.form().menuOnline : window.form().menuFile;
             menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
             if (extra == "--missing") {
                 // The tip a greyed item gives while its window is missing.
                 QTimer::singleShot(200, [menu, &window] {
-                    QAction* send = window.commandAction(tarn::cmd::kSendFrame);
-                    const QPoint at = menu->actionGeometry(send).center();
+                    QAction* missing = window.commandAction(tarn::cmd::kOpenLib);
+                    const QPoint at = menu->actionGeometry(missing).center();
                     QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
                     QApplication::sendEvent(menu, &help);
                 });

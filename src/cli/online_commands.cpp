@@ -1,6 +1,7 @@
 #include "cli/online_commands.h"
 
 #include "cli/maintenance_commands.h"
+#include "cli/monitor_commands.h"
 #include "cli/transfer_commands.h"
 
 namespace tarn {
@@ -8,6 +9,7 @@ namespace tarn {
 void addOnlineCommands(CLI::App& app, CliRun& run) {
     addTransferCommands(app, run);
     addMaintenanceCommands(app, run);
+    addMonitorCommands(app, run);
 }
 
 }  // namespace tarn

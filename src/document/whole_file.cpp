@@ -6,19 +6,30 @@
 namespace tarn {
 
 bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
+    QString why;
+    return writeWholeFile(path, bytes, why);
+}
+
+bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, QString& why) {
     QSaveFile file(path);
     // Unbuffered: Qt 6.4's buffered flush drops a short write without an error, and commit
     // would then install a truncated file as if all went well.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        why = file.errorString();
         return false;
     }
     const auto size = static_cast<qint64>(bytes.size());
     if (size > 0 && file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        why = file.errorString();
         file.cancelWriting();
         file.commit();  // discards the temporary file
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        why = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into) {

@@ -11,6 +11,10 @@ class Clock {
   public:
     virtual ~Clock() = default;
     virtual std::uint32_t now() = 0;
+    // Monotonic microseconds for time stamps (the line monitors); never wraps in practice.
+    virtual std::uint64_t nowMicros() { return static_cast<std::uint64_t>(now()) * 1000u; }
+    // Lets `ms` milliseconds pass without using the processor (a capture loop's pause).
+    virtual void sleep(std::uint32_t ms);
 };
 
 // Milliseconds from `start` to `now`, correct across one wrap of the counter.
@@ -27,6 +31,7 @@ inline bool hasRunOut(std::uint32_t start, std::uint32_t now, std::uint32_t limi
 class SteadyClock : public Clock {
   public:
     std::uint32_t now() override;
+    std::uint64_t nowMicros() override;
 };
 
 }  // namespace tarn

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     ProtocolEngine engine(state, options.faults,
                           EngineOptions{options.upperEcho, options.trafficMs});
     engine.setLog(log);
-    SimServer server(line.fd, engine, ServerOptions{options.paceBaud, options.streamMs});
+    SimServer server(line.fd, engine,
+                     ServerOptions{options.paceBaud, options.streamMs, options.floodBytes});
     server.setLog(log);
     ServeEnd end = server.run(stopRequested, &waitMask);
 

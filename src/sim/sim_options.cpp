@@ -48,6 +48,11 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
                  "monitor")
         ->type_name("[=MS]")
         ->check(CLI::Range(1u, 3600000u));
+    app.add_flag("--flood{1000000}", o.floodBytes,
+                 "Answer nothing; send generated frames back to back, BYTES in all (default "
+                 "1000000), as fast as the line (or --pace) takes them, then stay silent")
+        ->type_name("[=BYTES]")
+        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
     app.add_option("--fault", o.faultTexts,
                    "Misbehave: KIND[.AREA][#N]:ACTION[=VALUE], repeatable. KIND connect, "
                    "disconnect, cpu, run, stop, write, read, any; N the frame of a transfer (or "

@@ -25,6 +25,7 @@ struct SimOptions {
     std::string osDescription;
     std::uint32_t trafficMs = 0;
     std::uint32_t streamMs = 0;
+    std::uint64_t floodBytes = 0;
     std::vector<std::string> faultTexts;
     FaultPlan faults;
 };

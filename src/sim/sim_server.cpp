@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 // A UART hands the characters over in bursts: at most this many per write.
 constexpr std::size_t kBurst = 16;
+// A flood is queued this far ahead of the line: enough to keep it busy, little to hold.
+constexpr std::size_t kFloodAhead = 4096;
 
 std::uint32_t msOf(std::uint64_t ns) {
     return static_cast<std::uint32_t>(ns / 1'000'000);
@@ -68,7 +70,7 @@ void SimServer::feedDueInput(std::uint64_t now) {
         if (etx != std::string::npos && due > now) {
             break;
         }
-        if (options_.streamMs != 0) {
+        if (options_.streaming()) {
             if (log_) {
                 log_("<- (ignored while streaming) " +
                      readable(std::string_view(inBytes_).substr(done, end - done)));
@@ -127,6 +129,35 @@ bool SimServer::writeDueOutput(std::uint64_t now, bool& closeNow) {
     return true;
 }
 
+std::string floodBytes(std::uint64_t from, std::uint64_t count) {
+    // Every generated frame of slot 0, side A has the same length.
+    const std::size_t frameSize = trafficFrame(0, 0, 0).size();
+    std::string out;
+    out.reserve(count);
+    std::uint64_t at = from;
+    while (out.size() < count) {
+        const auto frame = static_cast<std::uint32_t>(at / frameSize);
+        const std::size_t skip = static_cast<std::size_t>(at % frameSize);
+        const std::string f = trafficFrame(0, 0, frame);
+        const std::size_t take = std::min<std::size_t>(f.size() - skip, count - out.size());
+        out.append(f, skip, take);
+        at += take;
+    }
+    return out;
+}
+
+void SimServer::topUpFlood(std::uint64_t now) {
+    if (flooded_ >= options_.floodBytes || outBytes_.size() >= kFloodAhead) {
+        return;
+    }
+    const std::uint64_t n = std::min<std::uint64_t>(kFloodAhead, options_.floodBytes - flooded_);
+    for (char c : floodBytes(flooded_, n)) {
+        outBytes_ += c;
+        outDue_.push_back(pacer_.paced() ? pacer_.depart(now) : now);
+    }
+    flooded_ += n;
+}
+
 std::uint64_t SimServer::nextWakeNs() const {
     std::uint64_t wake = kNever;
     std::size_t etx = inBytes_.find(kEtx);
@@ -151,6 +182,9 @@ std::uint64_t SimServer::nextWakeNs() const {
     if (options_.streamMs != 0) {
         wake = std::min(wake, nextStreamNs_);
     }
+    if (flooded_ < options_.floodBytes && outBytes_.size() < kFloodAhead) {
+        wake = 0;  // more of the flood to queue now
+    }
     return wake;
 }
 
@@ -171,6 +205,9 @@ ServeEnd SimServer::run(const volatile std::sig_atomic_t& stop, const sigset_t* 
             if (nextStreamNs_ < now) {
                 nextStreamNs_ = now;  // fell behind (suspended): do not burst to catch up
             }
+        }
+        if (options_.floodBytes != 0) {
+            topUpFlood(now);
         }
         bool closeNow = false;
         if (!writeDueOutput(now, closeNow) || failed_) {

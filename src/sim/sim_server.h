@@ -17,7 +17,14 @@ namespace tarn::sim {
 struct ServerOptions {
     unsigned paceBaud = 0;       // 0: unpaced
     std::uint32_t streamMs = 0;  // not 0: stream generated frames and answer nothing
+    // Not 0: send this many bytes of generated frames back to back and answer nothing.
+    std::uint64_t floodBytes = 0;
+
+    bool streaming() const { return streamMs != 0 || floodBytes != 0; }
 };
+
+// The bytes a flood sends: generated frames back to back, cut at `total`.
+std::string floodBytes(std::uint64_t from, std::uint64_t count);
 
 enum class ServeEnd {
     Stopped,     // the stop flag was raised (a signal)
@@ -51,6 +58,7 @@ class SimServer {
     void queueOutputs(std::uint64_t readyNs, std::uint32_t feedMs);
     bool writeDueOutput(std::uint64_t now, bool& closeNow);
     std::uint64_t nextWakeNs() const;
+    void topUpFlood(std::uint64_t now);
 
     int fd_;
     ProtocolEngine& engine_;
@@ -66,6 +74,7 @@ class SimServer {
     bool failed_ = false;
     std::uint64_t nextStreamNs_ = 0;
     std::uint32_t streamCount_ = 0;
+    std::uint64_t flooded_ = 0;  // flood bytes queued so far
     std::uint64_t charsIn_ = 0;
     std::uint64_t charsOut_ = 0;
 };

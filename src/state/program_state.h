@@ -9,6 +9,7 @@
 #include "document/history_record.h"
 #include "link/transfer_choice.h"
 #include "maintenance/library_state.h"
+#include "monitor/monitor_settings.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
 #include "serial/port_setup.h"
@@ -36,6 +37,9 @@ struct ProgramState {
     TransferChoice readChoice;
     TransferChoice writeChoice;
     RunStopChoice runStopChoice;
+    // The monitors' setup choices: slot 0 and RS-232C; 38400, 1 stop bit, no parity, 8 bits.
+    ReceiveMonitorSettings receiveMonitor;
+    SendMonitorSettings sendMonitor;
 
     // Where the history file and "frame.dwn" live; empty: the current directory.
     QString filesDir;

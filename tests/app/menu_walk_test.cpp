@@ -227,11 +227,14 @@ TEST(MenuWalkTest, EveryEnabledItemOfThisBuildReachesItsHandler) {
         std::sort(v.begin(), v.end());
         return v;
     };
-    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)), with({cmd::kConnect}));
-    EXPECT_EQ(sorted(walk(true, Standing::Connected)), with({cmd::kDisconnect}));
-    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)), with({cmd::kDisconnect}));
+    // Send Frame always, Receive Frame only while connected.
+    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)), with({cmd::kConnect, cmd::kSendFrame}));
+    EXPECT_EQ(sorted(walk(true, Standing::Connected)),
+              with({cmd::kDisconnect, cmd::kReceiveFrame, cmd::kSendFrame}));
+    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)),
+              with({cmd::kDisconnect, cmd::kReceiveFrame, cmd::kSendFrame}));
     EXPECT_EQ(sorted(walk(true, Standing::WithFrameChanges)),
-              with({cmd::kConnect, cmd::kUndo, cmd::kRedo}));
+              with({cmd::kConnect, cmd::kUndo, cmd::kRedo, cmd::kSendFrame}));
 }
 
 TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
@@ -263,8 +266,6 @@ const std::pair<int, const char*> kMissing[] = {
     {cmd::kOnlineChangeMode, "Not available yet: this version has no operation mode window."},
     {cmd::kFlashInfo, "Not available yet: this version has no flash memory information window."},
     {cmd::kFlashWrite, "Not available yet: this version has no library write window."},
-    {cmd::kReceiveFrame, "Not available yet: this version has no receive monitor."},
-    {cmd::kSendFrame, "Not available yet: this version has no send monitor."},
 };
 
 TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
@@ -280,7 +281,8 @@ TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
             EXPECT_EQ(a->toolTip(), tip) << id;
         }
         // Items with their window carry no such tip.
-        for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout}) {
+        for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout,
+                       cmd::kReceiveFrame, cmd::kSendFrame}) {
             EXPECT_EQ(e.window->commandAction(id)->statusTip(), "") << id;
         }
         // This build has the segment editor: the frame list needs no tip.
@@ -302,16 +304,16 @@ TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
 
 TEST(MenuWalkTest, TheOpenMenuShowsTheTipOfAGreyedItem) {
     Editor e(true, Standing::NotConnected);
-    QMenu* monitor = e.window->form().menuMonitor;
-    QAction* send = e.window->commandAction(cmd::kSendFrame);
-    monitor->popup(e.window->mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(monitor));
-    const QPoint at = monitor->actionGeometry(send).center();
-    QHelpEvent help(QEvent::ToolTip, at, monitor->mapToGlobal(at));
-    QApplication::sendEvent(monitor, &help);
-    EXPECT_EQ(QToolTip::text(), "Not available yet: this version has no send monitor.");
+    QMenu* file = e.window->form().menuFile;
+    QAction* openLib = e.window->commandAction(cmd::kOpenLib);
+    file->popup(e.window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QPoint at = file->actionGeometry(openLib).center();
+    QHelpEvent help(QEvent::ToolTip, at, file->mapToGlobal(at));
+    QApplication::sendEvent(file, &help);
+    EXPECT_EQ(QToolTip::text(), "Not available yet: this version has no library file chooser.");
     QToolTip::hideText();
-    monitor->close();
+    file->close();
 }
 
 TEST(MenuWalkTest, WithoutTheSegmentEditorTheFrameListSaysWhy) {

@@ -1,0 +1,170 @@
+// The send monitor's window capturing a tarn-sim flood on a pseudo-terminal, offscreen:
+//   monitor_send_bench TARN_SIM BYTES [BAUD]   (BAUD 0 or absent: unpaced)
+// Prints the bytes sent and captured (and whether they match the generated stream), the
+// wall and processor time, the throughput, and how far the painted display lagged behind the
+// bytes stored (the worst and the 99th percentile, against one screen refresh).
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "document/frame_document.h"
+#include "link/link_context.h"
+#include "monitor/monitor_text_area.h"
+#include "monitor/monitor_window.h"
+#include "monitor/send_capture.h"
+#include "seams/silent_ui.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
+#include "sim/sim_server.h"
+#include "ui_MONITOR2.h"
+
+namespace {
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::uint64_t nowUs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// Serves the window messages as the editor does.
+class ServingUi : public tarn::SilentUi {
+  public:
+    void serveMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void keepPainted() override {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: monitor_send_bench TARN_SIM BYTES [BAUD]\n");
+        return 2;
+    }
+    const QString simPath = argv[1];
+    const std::uint32_t bytes = static_cast<std::uint32_t>(std::stoul(argv[2]));
+    const unsigned baud = argc > 3 ? static_cast<unsigned>(std::stoul(argv[3])) : 0;
+
+    QProcess sim;
+    // More than the buffer holds: what the pseudo-terminal took before Start is emptied then.
+    const std::uint32_t sent = bytes + 100'000;
+    QStringList args = {QString("--flood=%1").arg(sent)};
+    if (baud != 0) {
+        args << "--pace" << QString::number(baud);
+    }
+    sim.start(simPath, args);
+    if (!sim.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "tarn-sim did not start\n");
+        return 1;
+    }
+    const QString device = QString::fromUtf8(sim.readLine()).trimmed();
+
+    tarn::QSerialLinkPort port({device.toStdString(), "", "", ""});
+    tarn::SteadyClock clock;
+    ServingUi ui;
+    bool busy = false;
+    tarn::LinkContext ctx(port, clock, ui, busy);
+    // The flood starts at once; the port is opened before the pseudo-terminal fills (4 KiB),
+    // and Start empties the queue: what was sent before Start counts as not sent.
+    if (!port.open("COM1", tarn::kSendMonitorReceiveQueue, tarn::kSendMonitorTransmitQueue)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(device));
+        return 1;
+    }
+    tarn::MonitorBehaviour behaviour;
+    behaviour.kind = tarn::MonitorKind::Send;
+    tarn::SendStats stats;
+    behaviour.capture = [&](tarn::LinkContext& c, tarn::MonitorSession& s) {
+        tarn::runSendCapture(c, s, stats);
+        return std::string();
+    };
+    behaviour.cancel = tarn::cancelSendMonitor;
+    tarn::FrameDocument doc;
+    tarn::MonitorWindow window(
+        nullptr, behaviour, ui,
+        [&](const std::function<bool(tarn::LinkContext&)>& ex) { return ex(ctx); }, doc,
+        tarn::CaptureBuffer(bytes));
+    window.show();
+
+    struct Paint {
+        std::uint64_t atUs;
+        std::uint32_t shown;
+    };
+    std::vector<Paint> paints;
+    QObject::connect(window.form().textArea, &tarn::MonitorTextArea::painted,
+                     [&](std::uint32_t shown) {
+                         paints.push_back({nowUs(), shown});
+                     });
+
+    double wall = 0;
+    double cpu = 0;
+    QTimer::singleShot(0, [&] {
+        const double cpu0 = cpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        // Ends by itself once the buffer is full and shown; a minute of silence also ends it.
+        QTimer::singleShot(baud ? 3'600'000 : 120'000, [&] { window.form().stopButton->click(); });
+        window.form().startButton->click();
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu = cpuSeconds() - cpu0;
+        QApplication::exit(0);
+    });
+    QApplication::exec();
+
+    const tarn::CaptureBuffer& buffer = window.session().buffer();
+    const auto captured = buffer.bytes();
+    const std::string got(captured.begin(), captured.end());
+    // Lost: compared with the generated stream from the first frame captured on.
+    const std::size_t first = got.find('\x02');
+    const std::size_t frameSize = tarn::sim::floodBytes(0, 14).size();
+    bool exact = false;
+    std::uint64_t lost = 0;
+    if (first != std::string::npos && got.size() > first + 10) {
+        const std::uint64_t frame = std::stoul(got.substr(first + 5, 5));
+        const std::string want = tarn::sim::floodBytes(frame * frameSize, got.size() - first);
+        exact = want == got.substr(first);
+        lost = bytes - got.size();  // the buffer not filled
+    }
+    // Display lag: for every stored chunk, the first paint that showed all of it.
+    std::vector<double> lags;
+    std::size_t p = 0;
+    for (const tarn::CaptureChunk& c : buffer.chunks()) {
+        while (p < paints.size() && paints[p].shown < c.offset + c.length) {
+            ++p;
+        }
+        if (p == paints.size()) {
+            break;
+        }
+        lags.push_back((static_cast<double>(paints[p].atUs) - c.arrivalUs) / 1000.0);
+    }
+    std::sort(lags.begin(), lags.end());
+    const double worst = lags.empty() ? 0 : lags.back();
+    const double p99 = lags.empty() ? 0 : lags[lags.size() * 99 / 100];
+    std::printf(
+        "baud %u  captured %zu into a buffer of %u  from the first frame byte-exact: %s  "
+        "lost: %llu\n",
+        baud, got.size(), bytes, exact ? "yes" : "NO", static_cast<unsigned long long>(lost));
+    std::printf("wall %.2f s  cpu %.3f s  cpu/wall %.2f %%  throughput %.0f bytes/s  passes %u\n",
+                wall, cpu, 100.0 * cpu / wall, got.size() / wall, stats.passes);
+    std::printf(
+        "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, refresh %d ms\n",
+        paints.size(), paints.size() / wall, worst, p99,
+        window.form().textArea->refreshIntervalMs());
+    window.form().cancelButton->click();
+    sim.terminate();
+    sim.waitForFinished(5000);
+    return exact ? 0 : 1;
+}

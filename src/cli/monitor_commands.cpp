@@ -1,0 +1,318 @@
+// tarn-frame monitor receive and monitor send: the monitors' capture loops with a display
+// that writes live lines, stopped by --bytes, --seconds or Ctrl-C, the capture saved with -o.
+
+#include "cli/monitor_commands.h"
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "cli/cli_run.h"
+#include "cli/command_options.h"
+#include "cli/file_commands.h"
+#include "cli/line_writer.h"
+#include "cli/online_session.h"
+#include "cli/online_ui.h"
+#include "link/link_context.h"
+#include "monitor/capture_export.h"
+#include "monitor/monitor_display.h"
+#include "monitor/monitor_session.h"
+#include "monitor/receive_capture.h"
+#include "monitor/send_capture.h"
+#include "serial/clock.h"
+#include "serial/line_settings.h"
+#include "serial/qserial_link_port.h"
+#include "state/program_state.h"
+
+namespace tarn {
+
+namespace {
+
+volatile std::sig_atomic_t monitorInterrupted = 0;
+
+void onMonitorInterrupt(int) {
+    monitorInterrupted = 1;
+}
+
+// Ctrl-C ends the capture (and the capture is saved) instead of the program.
+class InterruptAsStop {
+  public:
+    InterruptAsStop() {
+        monitorInterrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = onMonitorInterrupt;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptAsStop() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptAsStop(const InterruptAsStop&) = delete;
+    InterruptAsStop& operator=(const InterruptAsStop&) = delete;
+    bool interrupted() const { return monitorInterrupted != 0; }
+
+  private:
+    struct sigaction previous_ {};
+};
+
+struct MonitorOptions {
+    LinkOptions link;
+    int slot = 0;
+    int side = kChannel232;
+    int baud = 2;
+    int dataBits = 1;
+    int parity = 0;
+    int stopBits = 0;
+    int hex = 0;
+    std::uint32_t bytes = kCaptureSize;
+    double seconds = 0;
+    std::string output;
+    int saveFormat = static_cast<int>(CaptureFormat::Raw);
+    std::string frames;
+    double silence = kDefaultSilenceChars;
+};
+
+// The live display as lines: "000400  41 42 ..." for each line of 20 bytes, and a line of its
+// own each time a new page begins.
+class TerminalDisplay : public MonitorDisplay {
+  public:
+    explicit TerminalDisplay(LineWriter& writer) : writer_(writer) {}
+
+    void clear() override { endLine(); }
+    void appendCell(std::uint32_t index, std::string_view cell) override {
+        if (line_.empty()) {
+            char offset[16];
+            std::snprintf(offset, sizeof offset, "%06u ", static_cast<unsigned>(index));
+            line_ = offset;
+        }
+        line_ += ' ';
+        line_ += cell.substr(0, cell.size() - 1);  // without the trailing space
+    }
+    void endLine() override {
+        if (!line_.empty()) {
+            writer_.write(line_ + '\n');
+            line_.clear();
+        }
+    }
+    void showCurrentPage(std::uint32_t page) override {
+        writer_.write("--- Current Page: " + std::to_string(page) +
+                      "  Buffer(%) : " + std::to_string(percent_) + '\n');
+    }
+    void showBufferPercent(std::uint32_t percent) override { percent_ = percent; }
+    void flush() override {}
+
+  private:
+    LineWriter& writer_;
+    std::string line_;
+    std::uint32_t percent_ = 0;
+};
+
+// The terminal Ui, whose serving of "window messages" is where Ctrl-C and --seconds stop
+// the capture.
+class MonitorUi : public OnlineUi {
+  public:
+    MonitorUi(std::ostream& err, bool yes, const InterruptAsStop& interrupt, Clock& clock,
+              double seconds)
+        : OnlineUi(err, yes, false), interrupt_(interrupt), clock_(clock), seconds_(seconds) {}
+
+    void watch(MonitorSession& session) {
+        session_ = &session;
+        startMs_ = clock_.now();
+    }
+    void serveMessages() override {
+        OnlineUi::serveMessages();
+        if (session_ == nullptr) {
+            return;
+        }
+        const bool late = seconds_ > 0 && elapsedSince(startMs_, clock_.now()) >= seconds_ * 1000;
+        if (interrupt_.interrupted() || late) {
+            session_->stopFlag = true;
+        }
+    }
+
+  private:
+    const InterruptAsStop& interrupt_;
+    Clock& clock_;
+    double seconds_;
+    MonitorSession* session_ = nullptr;
+    std::uint32_t startMs_ = 0;
+};
+
+// After the capture: the last partial line, a summary, and the file.
+bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorSession& session,
+                   TerminalDisplay& display, LineWriter& writer, const LineTiming& line,
+                   const FrameDocument* frames, Ui& ui) {
+    display.endLine();
+    writer.finish();
+    run.err << "tarn-frame: " << session.buffer().count() << " bytes captured\n";
+    if (o.output.empty()) {
+        return true;
+    }
+    ExportOptions options;
+    options.line = line;
+    options.silenceChars = o.silence;
+    options.frames = frames;
+    const auto format = static_cast<CaptureFormat>(o.saveFormat);
+    if (!saveCaptureFile(qpath(o.output), exportCapture(session.buffer(), format, options), ui)) {
+        return false;
+    }
+    run.err << "tarn-frame: " << o.output << ": saved (" << captureFormatName(format) << ")\n";
+    return true;
+}
+
+// The frame file whose frames label the capture, when --frames names one.
+bool loadFrames(const MonitorOptions& o, CliRun& run, Ui& ui, ProgramState& state,
+                const FrameDocument*& frames) {
+    frames = nullptr;
+    if (o.frames.empty()) {
+        return true;
+    }
+    int comPort = 0;
+    if (!openFrameFileForCommand(o.frames, state.docs, comPort, run, ui)) {
+        return false;
+    }
+    frames = &state.docs.working;
+    return true;
+}
+
+void runReceive(const MonitorOptions& o, CliRun& run) {
+    InterruptAsStop interrupt;
+    SteadyClock clock;
+    MonitorUi ui(run.err, o.link.yes, interrupt, clock, o.seconds);
+    ProgramState state;
+    const FrameDocument* frames = nullptr;
+    if (!loadFrames(o, run, ui, state, frames)) {
+        return;
+    }
+    LineWriter writer(run.out);
+    TerminalDisplay display(writer);
+    MonitorSession session(MonitorKind::Receive, display, CaptureBuffer(o.bytes));
+    if (!session.able()) {
+        ui.showMessage("Insufficient Memory.", "Monitoring Received Data", Icon::Warning);
+        run.exitCode = kExitFailed;
+        return;
+    }
+    if (o.hex != 0) {
+        session.pressHex();
+    }
+    state.receiveMonitor = {static_cast<std::uint16_t>(o.slot), static_cast<std::uint16_t>(o.side)};
+    ReceiveStats stats;
+    auto exchange = [&](LinkContext& ctx) {
+        session.pressStart();
+        session.beginCapture();
+        ui.watch(session);
+        runReceiveCapture(ctx, session, state.receiveMonitor, stats);
+        session.pressStop();
+        return true;
+    };
+    const int status = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
+    run.err << "tarn-frame: " << stats.polls << " polls\n";
+    const std::string note = receiveNote(stats);
+    if (!note.empty()) {
+        run.err << "tarn-frame: " << note << '\n';
+    }
+    const bool saved = finishCapture(run, o, session, display, writer, LineTiming{}, frames, ui);
+    run.exitCode = status != kExitOk ? status : (saved ? kExitOk : kExitFailed);
+}
+
+void runSend(const MonitorOptions& o, CliRun& run) {
+    InterruptAsStop interrupt;
+    SteadyClock clock;
+    MonitorUi ui(run.err, o.link.yes, interrupt, clock, o.seconds);
+    ProgramState state;
+    const FrameDocument* frames = nullptr;
+    if (!loadFrames(o, run, ui, state, frames)) {
+        return;
+    }
+    LineWriter writer(run.out);
+    TerminalDisplay display(writer);
+    MonitorSession session(MonitorKind::Send, display, CaptureBuffer(o.bytes));
+    if (!session.able()) {
+        ui.showMessage("Insufficient Memory.", "Send Frames", Icon::Warning);
+        run.exitCode = kExitFailed;
+        return;
+    }
+    if (o.hex != 0) {
+        session.pressHex();
+    }
+    state.sendMonitor = {static_cast<std::uint8_t>(o.baud), static_cast<std::uint8_t>(o.stopBits),
+                         static_cast<std::uint8_t>(o.parity),
+                         static_cast<std::uint8_t>(o.dataBits)};
+    const int comPort = commandComPort(o.link, 0);
+    PortOverrides overrides = o.link.com;
+    if (!o.link.device.empty()) {
+        overrides[static_cast<std::size_t>(comPort)] = o.link.device;
+    }
+    QSerialLinkPort port(overrides, run.assignments, run.devices);
+    LinkContext ctx(port, clock, ui, state.linkBusy);
+    if (!openSendMonitorPort(ctx, comPort, state.sendMonitor)) {
+        run.exitCode = kExitFailed;
+        return;
+    }
+    session.pressStart();
+    session.beginCapture();
+    ui.watch(session);
+    SendStats stats;
+    runSendCapture(ctx, session, stats);
+    session.pressStop();
+    cancelSendMonitor(ctx);
+    const LineTiming line = lineTimingOf(*sendLineSettings(comPort, state.sendMonitor));
+    run.exitCode =
+        finishCapture(run, o, session, display, writer, line, frames, ui) ? kExitOk : kExitFailed;
+}
+
+void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
+    addChoiceOption(sub, "--format", o.hex, {{"ascii", 0}, {"hex", 1}},
+                    "live lines in ascii (default) or hex");
+    sub.add_option("--bytes", o.bytes, "stop once N bytes are captured (at most 1000000)")
+        ->check(CLI::Range(1u, kCaptureSize))
+        ->capture_default_str();
+    sub.add_option("--seconds", o.seconds, "stop after S seconds (default: Ctrl-C or --bytes)")
+        ->check(CLI::PositiveNumber);
+    sub.add_option("-o,--output", o.output, "save the capture in FILE at the end (Ctrl-C too)")
+        ->type_name("FILE");
+    addChoiceOption(sub, "--save-format", o.saveFormat,
+                    {{"raw", static_cast<int>(CaptureFormat::Raw)},
+                     {"hexdump", static_cast<int>(CaptureFormat::HexDump)},
+                     {"csv", static_cast<int>(CaptureFormat::Csv)}},
+                    "raw bytes (default), a hex dump for text2pcap, or csv");
+    sub.add_option("--frames", o.frames, "label the saved frames by the frames of FILE (*.frm)")
+        ->type_name("FILE");
+    sub.add_option("--silence", o.silence,
+                   "a frame of the hex dump starts after a silence of this many character times")
+        ->check(CLI::Range(0.5, 1000.0))
+        ->capture_default_str();
+    addLinkOptions(sub, o.link);
+}
+
+}  // namespace
+
+void addMonitorCommands(CLI::App& app, CliRun& run) {
+    auto o = std::make_shared<MonitorOptions>();
+    CLI::App* monitor = app.add_subcommand("monitor", "Watch the line: receive or send monitor");
+    monitor->require_subcommand(1);
+
+    CLI::App* receive = monitor->add_subcommand(
+        "receive", "Connect and show the bytes a slot's side has received (areas 55/66)");
+    addSlotOption(*receive, o->slot);
+    receive->add_option("--side", o->side, "232 (RS-232C) or 422 (RS-422)")
+        ->required()
+        ->check(CLI::IsMember({kChannel232, kChannel422}));
+    addCaptureOptions(*receive, *o);
+    receive->callback([o, &run] { runReceive(*o, run); });
+
+    CLI::App* send = monitor->add_subcommand(
+        "send", "Capture every byte arriving at the port (nothing is sent)");
+    addChoiceOption(*send, "--baud", o->baud, {{"9600", 0}, {"19200", 1}, {"38400", 2}},
+                    "9600, 19200 or 38400 (default)");
+    addChoiceOption(*send, "--data", o->dataBits, {{"7", 0}, {"8", 1}}, "7 or 8 (default)");
+    addChoiceOption(*send, "--parity", o->parity, {{"none", 0}, {"even", 1}, {"odd", 2}},
+                    "none (default), even or odd");
+    addChoiceOption(*send, "--stop", o->stopBits, {{"1", 0}, {"2", 1}}, "1 (default) or 2");
+    addCaptureOptions(*send, *o);
+    send->callback([o, &run] { runSend(*o, run); });
+}
+
+}  // namespace tarn

@@ -1,0 +1,336 @@
+#include "monitor/monitor_window.h"
+
+#include <QAbstractListModel>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+#include "document/frame_document.h"
+#include "seams/user_seam.h"
+#include "ui_MONITOR2.h"
+
+namespace tarn {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The frame list: one line per frame or unmatched run, built on demand (a long capture holds
+// tens of thousands).
+class SpanModel : public QAbstractListModel {
+  public:
+    explicit SpanModel(const std::vector<CaptureSpan>& spans) : spans_(spans) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(spans_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || index.row() < 0 ||
+            static_cast<std::size_t>(index.row()) >= spans_.size()) {
+            return {};
+        }
+        const CaptureSpan& s = spans_[static_cast<std::size_t>(index.row())];
+        return QString::asprintf("%06u  ", s.offset) + qs(spanLabel(s)) +
+               QString::asprintf(", %u bytes", s.length);
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+  private:
+    const std::vector<CaptureSpan>& spans_;
+};
+
+const QString kSaveFilters[] = {"Raw bytes (*.bin)", "Hex dump for text2pcap (*.txt)",
+                                "CSV (*.csv)"};
+const CaptureFormat kSaveFormats[] = {CaptureFormat::Raw, CaptureFormat::HexDump,
+                                      CaptureFormat::Csv};
+
+}  // namespace
+
+MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui, LinkRunner run,
+                             const FrameDocument& frames, CaptureBuffer buffer)
+    : QDialog(parent),
+      form_(std::make_unique<::Ui::MONITOR2>()),
+      behaviour_(std::move(behaviour)),
+      ui_(ui),
+      run_(std::move(run)),
+      frames_(frames),
+      session_(behaviour_.kind, *this, std::move(buffer)) {
+    form_->setupUi(this);
+    setWindowTitle(qs(monitorCaption(behaviour_.kind)));
+    form_->textArea->setBuffer(&session_.buffer());
+    form_->rulerLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const int digits = form_->pageField->fontMetrics().horizontalAdvance("00000");
+    form_->pageField->setFixedWidth(digits + 12);
+    form_->percentField->setFixedWidth(digits + 12);
+    form_->frameList->setMinimumWidth(
+        form_->frameList->fontMetrics().horizontalAdvance("000000  63 WWWWWWWWWWWWWWW, 60 bytes") +
+        24);
+    form_->frameList->setUniformItemSizes(true);
+    form_->frameList->setSelectionMode(QAbstractItemView::SingleSelection);
+    spanModel_ = std::make_unique<SpanModel>(spans_);
+    form_->frameList->setModel(spanModel_.get());
+    form_->noteLabel->hide();
+
+    connect(form_->startButton, &QPushButton::clicked, this, &MonitorWindow::pressStart);
+    connect(form_->stopButton, &QPushButton::clicked, this, &MonitorWindow::pressStop);
+    connect(form_->cancelButton, &QPushButton::clicked, this, &MonitorWindow::pressCancel);
+    connect(form_->hexRadio, &QRadioButton::clicked, this, &MonitorWindow::pressHex);
+    connect(form_->asciiRadio, &QRadioButton::clicked, this, &MonitorWindow::pressAscii);
+    connect(form_->monitorRadio, &QRadioButton::clicked, this, &MonitorWindow::pressMonitor);
+    connect(form_->viewRadio, &QRadioButton::clicked, this, &MonitorWindow::pressView);
+    connect(form_->previousButton, &QPushButton::clicked, this, &MonitorWindow::pressPrevious);
+    connect(form_->nextButton, &QPushButton::clicked, this, &MonitorWindow::pressNext);
+    connect(form_->saveButton, &QPushButton::clicked, this, &MonitorWindow::pressSave);
+    connect(form_->frameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { frameChosen(current.row()); });
+    fitRuler();
+    showControls();
+}
+
+MonitorWindow::~MonitorWindow() = default;
+
+void MonitorWindow::setUnable() {
+    session_.setUnable();
+    showControls();
+}
+
+void MonitorWindow::fitRuler() {
+    // The ruler's marks stretched over the 20 cells of a line, whatever its length.
+    QFont font = form_->rulerLabel->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const QString text = qs(session_.rulerText());
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    const int cells = form_->textArea->sizeHint().width() - 4;
+    font.setLetterSpacing(QFont::AbsoluteSpacing,
+                          std::max(0.0, double(cells - natural) / std::max<int>(1, text.size())));
+    form_->rulerLabel->setFont(font);
+    form_->rulerLabel->setText(text);
+    form_->rulerLabel->setContentsMargins(2, 0, 0, 0);
+}
+
+void MonitorWindow::showControls() {
+    const MonitorControls& c = session_.controls();
+    form_->startButton->setEnabled(c.start);
+    form_->stopButton->setEnabled(c.stop);
+    form_->cancelButton->setEnabled(c.cancel);
+    form_->hexRadio->setEnabled(c.hex);
+    form_->asciiRadio->setEnabled(c.ascii);
+    form_->monitorRadio->setEnabled(c.monitor);
+    form_->viewRadio->setEnabled(c.view);
+    form_->previousButton->setEnabled(c.previous);
+    form_->nextButton->setEnabled(c.next);
+    form_->textArea->setEnabled(c.textArea);
+    form_->hexRadio->setChecked(c.hexChecked);
+    form_->asciiRadio->setChecked(!c.hexChecked);
+    form_->monitorRadio->setChecked(!c.viewChecked);
+    form_->viewRadio->setChecked(c.viewChecked);
+    form_->frameList->setEnabled(session_.frameListEnabled() && !spans_.empty());
+    form_->saveButton->setEnabled(session_.frameListEnabled() && session_.buffer().count() > 0);
+    form_->silenceSpin->setEnabled(!session_.capturing());
+    if (form_->rulerLabel->text() != qs(session_.rulerText())) {
+        fitRuler();
+    }
+}
+
+void MonitorWindow::drawPage() {
+    form_->textArea->showPage(session_.live().pageStart(), session_.live().displayCount(),
+                              session_.displayMode());
+    form_->pageField->setText(QString::number(pageNumber(session_.live().pageStart())));
+}
+
+// --- the display seam ---
+
+void MonitorWindow::clear() {
+    form_->textArea->clearLive(session_.displayMode());
+}
+
+void MonitorWindow::appendCell(std::uint32_t index, std::string_view) {
+    form_->textArea->appendLive(index);
+}
+
+void MonitorWindow::showCurrentPage(std::uint32_t page) {
+    form_->pageField->setText(QString::number(page));
+}
+
+void MonitorWindow::showBufferPercent(std::uint32_t percent) {
+    form_->percentField->setText(QString::number(percent));
+}
+
+void MonitorWindow::flush() {
+    form_->textArea->refreshLive();
+}
+
+// --- the buttons ---
+
+void MonitorWindow::pressStart() {
+    if (!session_.controls().start) {
+        return;
+    }
+    if (session_.pressStart()) {
+        ui_.showMessage("Monitoring Mode.", monitorWarningCaption(behaviour_.kind), Icon::Warning,
+                        Buttons::Ok);
+    }
+    form_->textArea->showLive();
+    session_.beginCapture();
+    spans_.clear();
+    static_cast<SpanModel*>(spanModel_.get())->reset();
+    form_->noteLabel->hide();
+    showControls();
+    std::string note;
+    const bool ran = run_([&](LinkContext& ctx) {
+        note = behaviour_.capture(ctx, session_);
+        return true;
+    });
+    if (!ran) {
+        session_.stopFlag = true;
+    }
+    session_.pressStop();
+    form_->textArea->refreshLive();
+    if (!note.empty()) {
+        form_->noteLabel->setText(qs(note));
+        form_->noteLabel->show();
+    }
+    findFrames();
+    showControls();
+}
+
+void MonitorWindow::pressStop() {
+    if (!session_.capturing()) {
+        return;
+    }
+    session_.pressStop();
+    showControls();
+}
+
+void MonitorWindow::pressCancel() {
+    if (!session_.controls().cancel || closing_) {
+        return;
+    }
+    closing_ = true;
+    run_([this](LinkContext& ctx) {
+        behaviour_.cancel(ctx);
+        return true;
+    });
+    done(QDialog::Rejected);
+}
+
+void MonitorWindow::reject() {
+    // Escape and the close box act as Cancel, and only when Cancel could be pressed.
+    pressCancel();
+}
+
+void MonitorWindow::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        event->ignore();
+        pressCancel();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void MonitorWindow::pressHex() {
+    const bool redraw = session_.pressHex();
+    showControls();
+    if (redraw) {
+        drawPage();
+    }
+}
+
+void MonitorWindow::pressAscii() {
+    const bool redraw = session_.pressAscii();
+    showControls();
+    if (redraw) {
+        drawPage();
+    }
+}
+
+void MonitorWindow::pressMonitor() {
+    session_.pressMonitor();
+    form_->textArea->showLive();
+    form_->frameList->clearSelection();
+    showControls();
+}
+
+void MonitorWindow::pressView() {
+    const bool draw = session_.pressView();
+    showControls();
+    if (draw) {
+        drawPage();
+    }
+}
+
+void MonitorWindow::pressPrevious() {
+    if (session_.pressPrevious()) {
+        drawPage();
+    }
+    showControls();
+}
+
+void MonitorWindow::pressNext() {
+    if (session_.pressNext()) {
+        drawPage();
+    }
+    showControls();
+}
+
+void MonitorWindow::frameChosen(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= spans_.size()) {
+        return;
+    }
+    const CaptureSpan& span = spans_[static_cast<std::size_t>(row)];
+    if (!session_.showPageOf(span.offset)) {
+        return;
+    }
+    form_->textArea->markBytes(span.offset, span.length);
+    drawPage();
+    showControls();
+}
+
+void MonitorWindow::findFrames() {
+    // Only bytes already shown can be paged, so only they are split.
+    const auto shown = session_.buffer().bytes().first(session_.live().displayCount());
+    spans_ = splitFrames(frames_, shown);
+    static_cast<SpanModel*>(spanModel_.get())->reset();
+    form_->textArea->markBytes(0, 0);
+}
+
+// --- saving ---
+
+bool MonitorWindow::saveCapture(const QString& path, CaptureFormat format) {
+    ExportOptions options;
+    options.line = behaviour_.line;
+    options.silenceChars = form_->silenceSpin->value();
+    options.frames = &frames_;
+    return saveCaptureFile(path, exportCapture(session_.buffer(), format, options), ui_);
+}
+
+void MonitorWindow::pressSave() {
+    CaptureFormat format = CaptureFormat::Raw;
+    QString path;
+    if (chooser_) {
+        path = chooser_(format);
+    } else {
+        QString filter = kSaveFilters[0];
+        path = QFileDialog::getSaveFileName(
+            this, "Save capture", "capture.bin",
+            kSaveFilters[0] + ";;" + kSaveFilters[1] + ";;" + kSaveFilters[2], &filter);
+        for (int i = 0; i < 3; ++i) {
+            if (filter == kSaveFilters[i]) {
+                format = kSaveFormats[i];
+            }
+        }
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+            path += qs(captureFormatSuffix(format));
+        }
+    }
+    if (!path.isEmpty()) {
+        saveCapture(path, format);
+    }
+}
+
+}  // namespace tarn

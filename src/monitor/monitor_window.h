@@ -1,0 +1,112 @@
+#pragma once
+
+// The monitor window (template "MONITOR2") shared by both monitors. It mirrors a
+// MonitorSession: every button goes to the session, and the window shows the controls, the
+// ruler and the two number fields again. The capture itself is the monitor's loop, run
+// through the runner the window is given (the editor's link controller, so that the busy rule
+// and the port-closed rule hold). Beside the page: the frames of the working document found in
+// the capture; below: Save capture… as raw bytes, a hex dump for text2pcap or CSV.
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "monitor/capture_export.h"
+#include "monitor/monitor_display.h"
+#include "monitor/monitor_session.h"
+
+namespace Ui {
+class MONITOR2;
+}
+
+class QAbstractListModel;
+
+namespace tarn {
+
+class FrameDocument;
+class LinkContext;
+class Ui;
+
+// Runs one exchange on the link; false when it could not run (another one is running).
+using LinkRunner = std::function<bool(const std::function<bool(LinkContext&)>&)>;
+
+// What differs between the two monitors.
+struct MonitorBehaviour {
+    MonitorKind kind = MonitorKind::Send;
+    // "Start": the monitor's own steps and its capture loop; gives a note to show below the
+    // page (empty: none).
+    std::function<std::string(LinkContext&, MonitorSession&)> capture;
+    // "Cancel": what the monitor does to the port before the window closes.
+    std::function<void(LinkContext&)> cancel;
+    // The line's timing, for the silence between frames in the hex dump.
+    LineTiming line;
+};
+
+class MonitorWindow : public QDialog, public MonitorDisplay {
+    Q_OBJECT
+
+  public:
+    // `buffer` is the capture buffer obtained for the window; one that could not be had
+    // leaves the window open with Start disabled (the caller has said so).
+    MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui, LinkRunner run,
+                  const FrameDocument& frames, CaptureBuffer buffer = CaptureBuffer());
+    ~MonitorWindow() override;
+
+    ::Ui::MONITOR2& form() { return *form_; }
+    MonitorSession& session() { return session_; }
+    // The monitor's own start-up failed: no capture from this window.
+    void setUnable();
+
+    // Chooses where Save capture… writes and in which format (tests replace the file dialog).
+    using SaveChooser = std::function<QString(CaptureFormat& format)>;
+    void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+    // Saves the capture in `format` at `path` (messages through the Ui); false on failure.
+    bool saveCapture(const QString& path, CaptureFormat format);
+    // The spans of the frame list.
+    const std::vector<CaptureSpan>& spans() const { return spans_; }
+
+    // MonitorDisplay
+    void clear() override;
+    void appendCell(std::uint32_t index, std::string_view cell) override;
+    void endLine() override {}
+    void showCurrentPage(std::uint32_t page) override;
+    void showBufferPercent(std::uint32_t percent) override;
+    void flush() override;
+
+  public slots:
+    void pressStart();
+    void pressStop();
+    void pressCancel();
+    void reject() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void showControls();
+    void drawPage();
+    void pressHex();
+    void pressAscii();
+    void pressMonitor();
+    void pressView();
+    void pressPrevious();
+    void pressNext();
+    void pressSave();
+    void frameChosen(int row);
+    void findFrames();
+    void fitRuler();
+
+    std::unique_ptr<::Ui::MONITOR2> form_;
+    MonitorBehaviour behaviour_;
+    Ui& ui_;
+    LinkRunner run_;
+    const FrameDocument& frames_;
+    MonitorSession session_;
+    std::vector<CaptureSpan> spans_;
+    std::unique_ptr<QAbstractListModel> spanModel_;
+    SaveChooser chooser_;
+    bool closing_ = false;
+};
+
+}  // namespace tarn

@@ -1,0 +1,138 @@
+// tarn-frame monitor against tarn-sim: the receive monitor shows the frames the module's side
+// has received; the send monitor captures a stream byte for byte; its hex dump turns into a
+// capture file with text2pcap whose packets are the frames sent.
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "e2e/monitor_e2e.h"
+#include "e2e/tool_fixture.h"
+
+namespace tarn::e2e {
+namespace {
+
+std::string fileText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray b = f.readAll();
+    return std::string(b.begin(), b.end());
+}
+
+// The packets of a pcap file (classic format, any byte order of the header).
+std::vector<std::string> pcapPackets(const std::string& file) {
+    std::vector<std::string> packets;
+    if (file.size() < 24) {
+        return packets;
+    }
+    auto u32 = [&](std::size_t at, bool swap) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const auto b = static_cast<std::uint8_t>(file[at + static_cast<std::size_t>(k)]);
+            v |= swap ? std::uint32_t{b} << (8 * (3 - k)) : std::uint32_t{b} << (8 * k);
+        }
+        return v;
+    };
+    const bool swap = u32(0, false) != 0xA1B2C3D4u && u32(0, false) != 0xA1B23C4Du;
+    std::size_t at = 24;
+    while (at + 16 <= file.size()) {
+        const std::uint32_t length = u32(at + 8, swap);
+        at += 16;
+        if (at + length > file.size()) {
+            break;
+        }
+        packets.push_back(file.substr(at, length));
+        at += length;
+    }
+    return packets;
+}
+
+class MonitorToolTest : public ToolTest {};
+
+TEST_F(MonitorToolTest, ReceiveMonitorShowsTheFramesTheSideReceived) {
+    startSim({"--traffic=40"});
+    ToolResult r = tool({"monitor", "receive", "--slot", "2", "--side", "422", "--seconds", "1.5",
+                         "-o", path("rx.bin")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string rx = fileText(path("rx.bin"));
+    int frames = 0;
+    std::string why;
+    ASSERT_TRUE(isGeneratedRun(rx, 2, 1, frames, why)) << why;
+    EXPECT_GE(frames, 10);
+    EXPECT_EQ(rx.substr(0, sim::trafficFrame(2, 1, 0).size()), sim::trafficFrame(2, 1, 0));
+    // Live lines: the first frame's bytes in ASCII, with the monitor's names.
+    EXPECT_NE(r.out.find("000000  sx D 0 2 B 0 0 0 0 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("bytes captured"), std::string::npos);
+    EXPECT_TRUE(hasLine(r.out, "--- Current Page: 1  Buffer(%) : 0"));
+    // The requests went to area 66 of slot 2.
+    stopSim();
+    EXPECT_NE(simLog.find("z40266"), std::string::npos);
+}
+
+TEST_F(MonitorToolTest, SendMonitorCapturesAFloodByteForByte) {
+    startSim({"--flood=300000"});
+    ToolResult r = tool({"monitor", "send", "--format", "hex", "--bytes", "200000", "-o",
+                         path("tx.bin"), "--seconds", "60"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string tx = fileText(path("tx.bin"));
+    ASSERT_EQ(tx.size(), 200000u);
+    // The capture starts where Start emptied the queue: from the next frame on it must be
+    // the generated stream without a byte lost.
+    const std::size_t first = tx.find('\x02');
+    ASSERT_LT(first, 40u);
+    int frames = 0;
+    std::string why;
+    EXPECT_TRUE(isGeneratedRun(tx.substr(first), 0, 0, frames, why)) << why;
+    EXPECT_GT(frames, 10000);
+    EXPECT_NE(r.out.find("--- Current Page: 500  Buffer(%) : 19"), std::string::npos);
+}
+
+TEST_F(MonitorToolTest, HexDumpTurnsIntoPacketsThatAreTheFramesSent) {
+    const QString text2pcap = QStandardPaths::findExecutable("text2pcap");
+    ASSERT_FALSE(text2pcap.isEmpty()) << "text2pcap missing: run scripts/install-deps.sh";
+    startSim({"--stream=25", "--pace", "38400"});
+    ToolResult r = tool({"monitor", "send", "--seconds", "1.5", "-o", path("dump.txt"),
+                         "--save-format", "hexdump"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    QProcess convert;
+    convert.start(text2pcap, {"-q", "-F", "pcap", "-t", "%s.%f", "-l", "147", path("dump.txt"),
+                              path("dump.pcap")});
+    ASSERT_TRUE(convert.waitForFinished(30000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const std::vector<std::string> packets = pcapPackets(fileText(path("dump.pcap")));
+    ASSERT_GE(packets.size(), 20u);
+    // Every packet but a first or last one cut by Start or the end is one whole frame, in order.
+    const std::size_t size = sim::trafficFrame(0, 0, 0).size();
+    std::uint32_t next = 0;
+    bool counting = false;
+    for (std::size_t k = 0; k < packets.size(); ++k) {
+        const std::string& p = packets[k];
+        if ((k == 0 || k + 1 == packets.size()) && p.size() != size) {
+            continue;
+        }
+        ASSERT_EQ(p.size(), size) << "packet " << k;
+        const auto count = static_cast<std::uint32_t>(std::stoul(p.substr(5, 5)));
+        if (counting) {
+            EXPECT_EQ(count, next) << "packet " << k;
+        }
+        EXPECT_EQ(p, sim::trafficFrame(0, 0, count)) << "packet " << k;
+        next = count + 1;
+        counting = true;
+    }
+}
+
+TEST_F(MonitorToolTest, UnusablePortAndBadOptionsSayWhy) {
+    ToolResult r = runTool({"monitor", "send", "--device", path("nothing-here"), "--seconds", "1"},
+                           dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Can't open port."), std::string::npos) << r.err;
+    r = runTool({"monitor", "send", "--baud", "4800"}, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    r = runTool({"monitor", "receive", "--slot", "0"}, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+}  // namespace
+}  // namespace tarn::e2e

@@ -1,0 +1,374 @@
+// The monitor's windows on the offscreen platform (and once more under Xvfb): the setup
+// dialogs' start values, OK and Cancel; the monitor window's enabling rules, redrawing,
+// frame list and Save capture…, with the capture loop played by the test.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "document/frame_document.h"
+#include "link/link_context.h"
+#include "monitor/monitor_setup_dialogs.h"
+#include "monitor/monitor_text_area.h"
+#include "monitor/monitor_window.h"
+#include "support/modal_dialogs.h"
+#include "support/recording_ui.h"
+#include "support/scripted_port.h"
+#include "ui_MONITOR2.h"
+#include "ui_MONITORGATE.h"
+#include "ui_MTR2PARA.h"
+
+namespace tarn::test {
+namespace {
+
+QStringList entries(QComboBox* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) {
+        out << list->itemText(i);
+    }
+    return out;
+}
+
+TEST(MonitorSetupTest, SlotAndChannelStartValuesOkAndCancel) {
+    ReceiveMonitorSettings settings;
+    {
+        MonitorGateDialog d(nullptr, settings);
+        EXPECT_EQ(d.objectName(), "MONITORGATE");
+        EXPECT_EQ(d.windowTitle(), "Slot No/Channel Setting");
+        EXPECT_EQ(d.form().slotLabel->text(), "Slot No :");
+        ASSERT_EQ(d.form().slotList->count(), 56);
+        EXPECT_EQ(d.form().slotList->itemText(0), "SLOT 0");
+        EXPECT_EQ(d.form().slotList->itemText(55), "SLOT 55");
+        EXPECT_EQ(d.form().slotList->currentIndex(), 0);
+        EXPECT_EQ(d.form().channelGroup->title(), "Channel");
+        EXPECT_EQ(d.form().rs232Radio->text(), "RS_232C");
+        EXPECT_EQ(d.form().rs422Radio->text(), "RS_422");
+        EXPECT_TRUE(d.form().rs232Radio->isChecked());
+        QPushButton* ok = d.form().buttons->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(ok->text(), "OK");
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(d.form().buttons->button(QDialogButtonBox::Cancel)->text(), "Cancel");
+        d.show();
+        expectNothingClipped(d);
+    }
+    whenModalOpens([](QWidget* modal) {
+        auto* d = qobject_cast<MonitorGateDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->form().slotList->setCurrentIndex(17);
+        d->form().rs422Radio->click();
+        d->form().buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(runMonitorGateDialog(nullptr, settings), 1);
+    EXPECT_EQ(settings, (ReceiveMonitorSettings{17, 422}));
+
+    whenModalOpens([](QWidget* modal) {
+        auto* d = qobject_cast<MonitorGateDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->form().slotList->currentText(), "SLOT 17");
+        EXPECT_TRUE(d->form().rs422Radio->isChecked());
+        d->form().slotList->setCurrentIndex(3);
+        d->form().rs232Radio->click();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(runMonitorGateDialog(nullptr, settings), 0);
+    EXPECT_EQ(settings, (ReceiveMonitorSettings{17, 422}));
+}
+
+TEST(MonitorSetupTest, ParameterStartValuesAndTheChoiceKept) {
+    SendMonitorSettings settings;
+    {
+        MonitorParameterDialog d(nullptr, settings);
+        EXPECT_EQ(d.objectName(), "MTR2PARA");
+        EXPECT_EQ(d.windowTitle(), "Parameter Setting");
+        EXPECT_EQ(d.form().baudLabel->text(), "Baud Rate:");
+        EXPECT_EQ(d.form().dataBitLabel->text(), "Data Bit:");
+        EXPECT_EQ(d.form().parityLabel->text(), "Parity:");
+        EXPECT_EQ(d.form().stopBitLabel->text(), "Stop Bit:");
+        EXPECT_EQ(entries(d.form().baudList), QStringList({"9600", "19200", "38400"}));
+        EXPECT_EQ(entries(d.form().dataBitList), QStringList({"7", "8"}));
+        EXPECT_EQ(entries(d.form().parityList), QStringList({"None", "Even", "Odd"}));
+        EXPECT_EQ(entries(d.form().stopBitList), QStringList({"1", "2"}));
+        // The first Send Frame of a run: 38400, 8, None, 1.
+        EXPECT_EQ(d.form().baudList->currentText(), "38400");
+        EXPECT_EQ(d.form().dataBitList->currentText(), "8");
+        EXPECT_EQ(d.form().parityList->currentText(), "None");
+        EXPECT_EQ(d.form().stopBitList->currentText(), "1");
+        d.show();
+        expectNothingClipped(d);
+    }
+    whenModalOpens([](QWidget* modal) {
+        auto* d = qobject_cast<MonitorParameterDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->form().parityList->setCurrentIndex(1);
+        d->form().stopBitList->setCurrentIndex(1);
+        d->form().baudList->setCurrentIndex(0);
+        d->form().dataBitList->setCurrentIndex(0);
+        d->accept();
+    });
+    EXPECT_EQ(runMonitorParameterDialog(nullptr, settings), 1);
+    EXPECT_EQ(settings, (SendMonitorSettings{0, 1, 1, 0}));
+    whenModalOpens([](QWidget* modal) {
+        auto* d = qobject_cast<MonitorParameterDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->form().parityList->currentText(), "Even");
+        EXPECT_EQ(d->form().stopBitList->currentText(), "2");
+        d->form().parityList->setCurrentIndex(2);
+        d->form().buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(runMonitorParameterDialog(nullptr, settings), 0);
+    EXPECT_EQ(settings, (SendMonitorSettings{0, 1, 1, 0}));
+}
+
+// A monitor window whose capture loop stores the test's bytes (or waits for Stop).
+class MonitorWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RecordView r = doc.record(5);
+        r.setName("PING");
+        std::fill(r.header().begin(), r.header().end(), kListEnd);
+        std::fill(r.tail().begin(), r.tail().end(), kListEnd);
+        r.header()[0] = 0x02;
+        r.tail()[0] = 0x03;
+        make();
+    }
+    void make(CaptureBuffer buffer = CaptureBuffer()) {
+        MonitorBehaviour b;
+        b.kind = kind;
+        b.capture = [this](LinkContext& ctx, MonitorSession& s) {
+            captures++;
+            if (waitForStop) {
+                while (!s.stopFlag) {
+                    ctx.serveMessages();
+                    QTest::qWait(5);
+                }
+                return std::string();
+            }
+            s.live().begin();
+            s.buffer().store({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                             1000);
+            s.live().showAllPending(s.displayMode());
+            s.live().display().flush();
+            return note;
+        };
+        b.cancel = [this](LinkContext&) { cancels++; };
+        b.line = {9600, 10};
+        window = std::make_unique<MonitorWindow>(
+            nullptr, b, ui,
+            [this](const std::function<bool(LinkContext&)>& ex) {
+                VirtualClock clock;
+                ScriptedPort port(clock);
+                bool busy = false;
+                LinkContext ctx(port, clock, realUi, busy);
+                return ex(ctx);
+            },
+            doc, std::move(buffer));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ::Ui::MONITOR2& f() { return window->form(); }
+    std::vector<bool> enabled() {
+        return {f().startButton->isEnabled(),  f().stopButton->isEnabled(),
+                f().cancelButton->isEnabled(), f().hexRadio->isEnabled(),
+                f().asciiRadio->isEnabled(),   f().monitorRadio->isEnabled(),
+                f().viewRadio->isEnabled(),    f().previousButton->isEnabled(),
+                f().nextButton->isEnabled()};
+    }
+
+    MonitorKind kind = MonitorKind::Send;
+    FrameDocument doc;
+    RecordingUi ui;
+    // The serving of window messages inside a capture goes to the real event loop.
+    struct ServingUi : RecordingUi {
+        void serveMessages() override { QApplication::processEvents(); }
+    } realUi;
+    std::string bytes;
+    std::string note;
+    bool waitForStop = false;
+    int captures = 0;
+    int cancels = 0;
+    std::unique_ptr<MonitorWindow> window;
+};
+
+TEST_F(MonitorWindowTest, StartStateTextsAndLayout) {
+    EXPECT_EQ(window->objectName(), "MONITOR2");
+    EXPECT_EQ(window->windowTitle(), "Send Frames");
+    EXPECT_EQ(f().rulerLabel->text(), "_______5_______10_______15_______20");
+    EXPECT_EQ(f().displayGroup->title(), "Display Option");
+    EXPECT_EQ(f().modeGroup->title(), "Monitor Mode");
+    EXPECT_EQ(f().pageLabel->text(), "Current Page:");
+    EXPECT_EQ(f().percentLabel->text(), "Buffer(%) :");
+    EXPECT_EQ(f().pageField->text(), "1");
+    EXPECT_EQ(f().percentField->text(), "0");
+    EXPECT_TRUE(f().asciiRadio->isChecked());
+    EXPECT_FALSE(f().hexRadio->isChecked());
+    EXPECT_TRUE(f().monitorRadio->isChecked());
+    EXPECT_FALSE(f().viewRadio->isChecked());
+    EXPECT_EQ(enabled(),
+              (std::vector<bool>{true, false, true, true, true, true, true, false, false}));
+    EXPECT_TRUE(f().textArea->isEnabled());
+    EXPECT_EQ(f().textArea->lineText(0), "");
+    expectNothingClipped(*window);
+    // The ruler spans the 20 cells of a line.
+    EXPECT_NEAR(f().rulerLabel->sizeHint().width(), f().textArea->sizeHint().width(), 40);
+
+    kind = MonitorKind::Receive;
+    make();
+    EXPECT_EQ(window->windowTitle(), "Monitoring Received Data");
+}
+
+TEST_F(MonitorWindowTest, EnablingWhileCapturingAndAfterStop) {
+    waitForStop = true;
+    QTimer::singleShot(50, [this] {
+        EXPECT_EQ(enabled(), (std::vector<bool>{false, true, false, false, false, false, false,
+                                                false, false}));
+        EXPECT_TRUE(f().textArea->isEnabled());
+        f().stopButton->click();
+    });
+    f().startButton->click();
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(enabled(),
+              (std::vector<bool>{true, false, true, true, true, true, true, false, false}));
+    EXPECT_FALSE(f().textArea->isEnabled());  // greyed from the first Stop on
+    // Escape while idle is Cancel.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MonitorWindowTest, CancelAndCloseAreRefusedWhileCapturing) {
+    waitForStop = true;
+    QTimer::singleShot(30, [this] {
+        window->reject();
+        window->close();
+        EXPECT_EQ(cancels, 0);
+        EXPECT_TRUE(window->isVisible());
+        f().stopButton->click();
+    });
+    f().startButton->click();
+    f().cancelButton->click();
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(MonitorWindowTest, LiveBytesHexInViewRedrawsHexInMonitorOnlyTheRuler) {
+    bytes = std::string("A\x02\xFF", 3) + std::string(847, 'z');  // 850 bytes
+    f().startButton->click();
+    EXPECT_EQ(f().pageField->text(), "3");
+    EXPECT_EQ(f().percentField->text(), "0");
+    EXPECT_EQ(f().textArea->lineText(0), QString("z ").repeated(20));
+    EXPECT_EQ(f().textArea->lineText(2).size(), 20);  // 10 cells of "z "
+    EXPECT_EQ(f().textArea->lineText(3), "");
+
+    // Monitor mode: Hex changes the ruler and the next capture, not the text.
+    f().hexRadio->click();
+    EXPECT_EQ(f().rulerLabel->text(), "___________5___________10__________15__________20");
+    EXPECT_EQ(f().textArea->lineText(0), QString("z ").repeated(20));
+    f().asciiRadio->click();
+
+    f().viewRadio->click();
+    EXPECT_TRUE(f().textArea->showingPage());
+    EXPECT_TRUE(f().previousButton->isEnabled());
+    EXPECT_FALSE(f().nextButton->isEnabled());
+    f().previousButton->click();
+    f().previousButton->click();
+    EXPECT_EQ(f().pageField->text(), "1");
+    EXPECT_FALSE(f().previousButton->isEnabled());
+    EXPECT_TRUE(f().nextButton->isEnabled());
+    EXPECT_EQ(f().textArea->lineText(0), "A sx ER " + QString("z ").repeated(17));
+    f().hexRadio->click();  // View with ASCII shown: the page in hex
+    EXPECT_EQ(f().textArea->lineText(0), "41 02 ff " + QString("7a ").repeated(17));
+    EXPECT_EQ(f().percentField->text(), "0");  // paging leaves it
+
+    // Start in View mode warns with the monitor's caption and goes back to Monitor mode.
+    f().startButton->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{"Monitoring Mode.", "Send Frames", Icon::Warning, Buttons::Ok}));
+    EXPECT_TRUE(f().monitorRadio->isChecked());
+    EXPECT_FALSE(f().textArea->showingPage());
+    EXPECT_EQ(f().textArea->lineText(0), QString("7a ").repeated(20));  // captured in Hex
+}
+
+TEST_F(MonitorWindowTest, FramesBesideThePageMarkTheirBytes) {
+    bytes = std::string("xx\x02one\x03", 7) + std::string(400, '.') + std::string("\x02two\x03", 5);
+    f().startButton->click();
+    ASSERT_EQ(window->spans().size(), 4u);
+    QAbstractItemModel* model = f().frameList->model();
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "000000  no frame, 2 bytes");
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), "000002  5 PING, 5 bytes");
+    EXPECT_TRUE(f().frameList->isEnabled());
+    f().frameList->setCurrentIndex(model->index(3, 0));
+    EXPECT_TRUE(f().viewRadio->isChecked());
+    EXPECT_EQ(f().pageField->text(), "2");
+    EXPECT_TRUE(f().textArea->showingPage());
+}
+
+TEST_F(MonitorWindowTest, SaveCaptureWritesTheChosenFormat) {
+    bytes = std::string("\x02one\x03", 5);
+    f().startButton->click();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cap.txt");
+    window->setSaveChooser([&](CaptureFormat& format) {
+        format = CaptureFormat::HexDump;
+        return path;
+    });
+    ASSERT_TRUE(f().saveButton->isEnabled());
+    f().saveButton->click();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("# at 000000 5 PING\n0.000000\n000000 02 6f 6e 65 03\n"))
+        << text.data();
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(MonitorWindowTest, WithoutABufferStartStaysDisabled) {
+    make(CaptureBuffer::unobtained());
+    EXPECT_FALSE(f().startButton->isEnabled());
+    EXPECT_TRUE(f().cancelButton->isEnabled());
+    f().startButton->click();
+    EXPECT_EQ(captures, 0);
+}
+
+TEST_F(MonitorWindowTest, TheNoteAfterACapture) {
+    kind = MonitorKind::Receive;
+    make();
+    note = "2 data responses with a wrong BCC not stored.";
+    bytes = "ab";
+    f().startButton->click();
+    EXPECT_TRUE(f().noteLabel->isVisible());
+    EXPECT_EQ(f().noteLabel->text(), QString::fromStdString(note));
+}
+
+TEST(MonitorTextAreaTest, LivePaintsAtMostOncePerRefresh) {
+    CaptureBuffer buffer;
+    std::vector<std::uint8_t> bytes(400, 'q');
+    buffer.store(bytes, 0);
+    MonitorTextArea area;
+    area.setBuffer(&buffer);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QApplication::processEvents();
+    area.clearLive(DisplayMode::Ascii);
+    const int before = area.paintCount();
+    QElapsedTimer clock;
+    clock.start();
+    for (std::uint32_t i = 0; i < 400; ++i) {
+        area.appendLive(i);
+        area.refreshLive();
+        QApplication::processEvents();
+    }
+    QTest::qWait(area.refreshIntervalMs() * 2);
+    const qint64 spent = clock.elapsed();
+    const int paints = area.paintCount() - before;
+    EXPECT_GE(paints, 1);
+    EXPECT_LE(paints, spent / area.refreshIntervalMs() + 2);
+    EXPECT_EQ(area.lineText(19), QString("q ").repeated(20));
+}
+
+}  // namespace
+}  // namespace tarn::test
