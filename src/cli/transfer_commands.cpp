@@ -40,7 +40,8 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     state.writeChoice.slot = o.slot;
     state.writeChoice.option = o.what;
     auto exchange = [&](LinkContext& ctx) {
-        return writeToModule(ctx, state.docs.working, state.writeChoice, o.file, qpath(o.imageDir));
+        return writeToModule(ctx, state.docs.working, state.writeChoice, o.file, qpath(o.imageDir))
+            .complete();
     };
     if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
         return;
@@ -70,7 +71,7 @@ void runRead(const TransferOptions& o, CliRun& run) {
     state.readChoice.channel = o.side;
     state.readChoice.option = o.what;
     auto exchange = [&](LinkContext& ctx) {
-        return readFromModule(ctx, state.docs.working, state.readChoice, o.file);
+        return readFromModule(ctx, state.docs.working, state.readChoice, o.file).complete;
     };
     if (!confirmedUpFront(run, ui, o.link, readQuestion(state.readChoice, o.file))) {
         return;
