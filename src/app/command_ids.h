@@ -16,6 +16,8 @@ inline constexpr int kConnect = 107;
 inline constexpr int kDisconnect = 108;
 inline constexpr int kRead = 109;
 inline constexpr int kWrite = 100;
+// Verify: not a number of the original menu, which had no such item.
+inline constexpr int kVerify = 130;
 inline constexpr int kRunStop = 111;
 inline constexpr int kSpare112 = 112;
 inline constexpr int kSpare113 = 113;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "seams/forwarding_ui.h"
 #include "link/connection.h"
 #include "link/link_context.h"
+#include "seams/forwarding_ui.h"
 #include "state/program_state.h"
 
 namespace tarn {

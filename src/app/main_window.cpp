@@ -250,6 +250,10 @@ void MainWindow::dispatchDialog(int id) {
             readPane();
             dialogs_->writeToModule();
             return;
+        case cmd::kVerify:
+            readPane();
+            dialogs_->verifyModule();
+            return;
         case cmd::kPort:
             dialogs_->selectPort();  // the choice takes effect at the next Connect
             return;

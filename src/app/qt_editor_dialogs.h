@@ -14,6 +14,8 @@
 #include <array>
 
 #include "app/editor_dialogs.h"
+#include "link/link_runner.h"
+#include "link/read_write_dialog.h"
 
 class QWidget;
 
@@ -23,6 +25,7 @@ class LinkController;
 class MainWindow;
 class Ui;
 struct ProgramState;
+struct TransferChoice;
 
 class QtEditorDialogs : public EditorDialogs {
   public:
@@ -33,6 +36,7 @@ class QtEditorDialogs : public EditorDialogs {
     bool editFrame(int index) override;
     bool readFromModule() override;
     void writeToModule() override;
+    void verifyModule() override;
     void changeRunStop() override;
     void changeMode() override;
     void showSystemInfo() override;
@@ -45,6 +49,10 @@ class QtEditorDialogs : public EditorDialogs {
 
   private:
     QWidget* owner() const;
+    // Runs the exchanges of a window on the link, under its busy rule.
+    LinkRunner runner();
+    // A Read, Write or Verify window over the working copy.
+    bool runTransferWindow(TransferVariant variant, TransferChoice& choice);
 
     ProgramState& state_;
     Ui& ui_;

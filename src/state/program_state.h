@@ -33,6 +33,7 @@ struct ProgramState {
     bool linkBusy = false;
     TransferChoice readChoice;
     TransferChoice writeChoice;
+    TransferChoice verifyChoice;
     RunStopChoice runStopChoice;
 
     // Where the history file and "frame.dwn" live; empty: the current directory.

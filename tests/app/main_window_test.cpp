@@ -119,9 +119,9 @@ TEST_F(MainWindowTest, MenuItemsAndNumbers) {
          {"&New", "&Open...", "&Save", "Save &As...", "", "Open &Lib", "", "E&xit\tAlt-X"},
          {101, 102, 103, 104, 0, 126, 0, 106}},
         {form().menuOnline,
-         {"&Connect", "&Disconnect", "&Read", "&Write", "Change &Run/Stop", "&Online Change Mode",
-          "", "&Flash Memory"},
-         {107, 108, 109, 100, 111, 129, 0, 0}},
+         {"&Connect", "&Disconnect", "&Read", "&Write", "&Verify", "Change &Run/Stop",
+          "&Online Change Mode", "", "&Flash Memory"},
+         {107, 108, 109, 100, 130, 111, 129, 0, 0}},
         {form().menuFlashMemory, {"&Information", "&Write"}, {127, 128}},
         {form().menuOption, {"&Port"}, {1103}},
         {form().menuMonitor, {"&Receive Frame", "&Send Frame"}, {701, 702}},
@@ -143,8 +143,8 @@ TEST_F(MainWindowTest, MenuItemsAndNumbers) {
         titles << a->text();
     }
     EXPECT_EQ(titles, QStringList({"&File", "&Online", "O&ption", "&Monitor", "&Help"}));
-    // The submenu stands at position 7 of the Online menu.
-    EXPECT_EQ(form().menuOnline->actions().at(7), form().menuFlashMemory->menuAction());
+    // The submenu stands at position 7 of the Online menu, 8 with Verify after Write.
+    EXPECT_EQ(form().menuOnline->actions().at(8), form().menuFlashMemory->menuAction());
 }
 
 void expectMenus(MainWindow& w, ::Ui::RoDodozi& f, bool connected, bool flashWrite) {

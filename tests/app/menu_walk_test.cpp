@@ -47,6 +47,7 @@ struct Editor {
         dialogs.onEditFrame = [](int) { return false; };
         dialogs.onRead = [] { return false; };
         dialogs.onWrite = [] {};
+        dialogs.onVerify = [] {};
         dialogs.onRunStop = [] {};
         dialogs.onChangeMode = [] {};
         dialogs.onSystemInfo = [] {};
@@ -148,6 +149,7 @@ const std::map<int, Handler>& handlers() {
         {cmd::kOpenLib, {nullptr, [](Editor& e) { return e.onlyCalled("openLibrary"); }}},
         {cmd::kRead, {nullptr, [](Editor& e) { return e.onlyCalled("readFromModule"); }}},
         {cmd::kWrite, {nullptr, [](Editor& e) { return e.onlyCalled("writeToModule"); }}},
+        {cmd::kVerify, {nullptr, [](Editor& e) { return e.onlyCalled("verifyModule"); }}},
         {cmd::kRunStop, {nullptr, [](Editor& e) { return e.onlyCalled("changeRunStop"); }}},
         {cmd::kOnlineChangeMode, {nullptr, [](Editor& e) { return e.onlyCalled("changeMode"); }}},
         {cmd::kFlashInfo, {nullptr, [](Editor& e) { return e.onlyCalled("showSystemInfo"); }}},
@@ -201,9 +203,14 @@ TEST(MenuWalkTest, EveryEnabledItemOfThisBuildReachesItsHandler) {
         std::sort(v.begin(), v.end());
         return v;
     };
-    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)), with({cmd::kConnect}));
-    EXPECT_EQ(sorted(walk(true, Standing::Connected)), with({cmd::kDisconnect}));
-    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)), with({cmd::kDisconnect}));
+    const std::initializer_list<int> online = {
+        cmd::kDisconnect,       cmd::kRead,      cmd::kWrite,  cmd::kVerify, cmd::kRunStop,
+        cmd::kOnlineChangeMode, cmd::kFlashInfo, cmd::kOpenLib};
+    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)), with({cmd::kConnect, cmd::kOpenLib}));
+    EXPECT_EQ(sorted(walk(true, Standing::Connected)), with(online));
+    std::vector<int> withLibrary = with(online);
+    withLibrary.push_back(cmd::kFlashWrite);
+    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)), sorted(withLibrary));
 }
 
 TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
@@ -215,23 +222,16 @@ TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
     EXPECT_EQ(sorted(walk(false, Standing::NotConnected)),
               sorted({101, 102, 103, 104, 126, 106, 107, 1103, 702, 114}));
     // Connected: everything but Connect; Flash Write only with a library.
-    EXPECT_EQ(
-        sorted(walk(false, Standing::Connected)),
-        sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 111, 129, 127, 1103, 701, 702, 114}));
-    EXPECT_EQ(sorted(walk(false, Standing::ConnectedWithLibrary)),
-              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 111, 129, 127, 128, 1103, 701,
+    EXPECT_EQ(sorted(walk(false, Standing::Connected)),
+              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 130, 111, 129, 127, 1103, 701,
                       702, 114}));
+    EXPECT_EQ(sorted(walk(false, Standing::ConnectedWithLibrary)),
+              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 130, 111, 129, 127, 128, 1103,
+                      701, 702, 114}));
 }
 
 // The items of this build whose window is missing, with the window their tip names.
 const std::pair<int, const char*> kMissing[] = {
-    {cmd::kOpenLib, "Not available yet: this version has no library file chooser."},
-    {cmd::kRead, "Not available yet: this version has no Read/Write window."},
-    {cmd::kWrite, "Not available yet: this version has no Read/Write window."},
-    {cmd::kRunStop, "Not available yet: this version has no Run/Stop window."},
-    {cmd::kOnlineChangeMode, "Not available yet: this version has no operation mode window."},
-    {cmd::kFlashInfo, "Not available yet: this version has no flash memory information window."},
-    {cmd::kFlashWrite, "Not available yet: this version has no library write window."},
     {cmd::kReceiveFrame, "Not available yet: this version has no receive monitor."},
     {cmd::kSendFrame, "Not available yet: this version has no send monitor."},
 };
@@ -249,7 +249,9 @@ TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
             EXPECT_EQ(a->toolTip(), tip) << id;
         }
         // Items with their window carry no such tip.
-        for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout}) {
+        for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout,
+                       cmd::kOpenLib, cmd::kRead, cmd::kWrite, cmd::kVerify, cmd::kRunStop,
+                       cmd::kOnlineChangeMode, cmd::kFlashInfo, cmd::kFlashWrite}) {
             EXPECT_EQ(e.window->commandAction(id)->statusTip(), "") << id;
         }
         // The frame list says why Enter and a double-click open no editor.
@@ -268,6 +270,28 @@ TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
         EXPECT_EQ(all.window->commandAction(id)->statusTip(), "") << id;
     }
     EXPECT_EQ(all.window->form().frameList->toolTip(), "");
+}
+
+// What a greyed item says while its window is missing, for every window a build may lack.
+TEST(MenuWalkTest, TheTipOfAMissingWindowNamesIt) {
+    const std::pair<EditorWindow, const char*> tips[] = {
+        {EditorWindow::LibraryOpen, "Not available yet: this version has no library file chooser."},
+        {EditorWindow::ReadWrite, "Not available yet: this version has no Read/Write window."},
+        {EditorWindow::Verify, "Not available yet: this version has no Verify window."},
+        {EditorWindow::RunStop, "Not available yet: this version has no Run/Stop window."},
+        {EditorWindow::OperationMode,
+         "Not available yet: this version has no operation mode window."},
+        {EditorWindow::SystemInfo,
+         "Not available yet: this version has no flash memory information window."},
+        {EditorWindow::LibraryWrite,
+         "Not available yet: this version has no library write window."},
+        {EditorWindow::ReceiveMonitor, "Not available yet: this version has no receive monitor."},
+        {EditorWindow::SendMonitor, "Not available yet: this version has no send monitor."},
+        {EditorWindow::SegmentEditor, "Not available yet: this version has no segment editor."},
+    };
+    for (const auto& [window, tip] : tips) {
+        EXPECT_EQ(missingWindowTip(window), tip);
+    }
 }
 
 TEST(MenuWalkTest, TheOpenMenuShowsTheTipOfAGreyedItem) {
