@@ -352,6 +352,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     exited_ = true;
+    // The module's session ends as Disconnect ends it; only a failure says anything.
+    link_.leaveModule();
     files_.leave();
 }
 
