@@ -1,5 +1,6 @@
 #include "cli/online_commands.h"
 
+#include "cli/deploy_command.h"
 #include "cli/maintenance_commands.h"
 #include "cli/transfer_commands.h"
 
@@ -8,6 +9,7 @@ namespace tarn {
 void addOnlineCommands(CLI::App& app, CliRun& run) {
     addTransferCommands(app, run);
     addMaintenanceCommands(app, run);
+    addDeployCommand(app, run);
 }
 
 }  // namespace tarn
