@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
-# Online menu open, with its File menu open (once with the tip of an item whose window is
-# missing), with the widest texts it takes, with the caption's "modified" marker, and
-# beside the Port, Select CPU and About dialogs, the segment editor filled in (with its layout
+# Online menu open, with its File menu open, with the widest texts it takes, with the
+# caption's "modified" marker, and beside the Port, Select CPU and About dialogs, the segment editor filled in (with its layout
 # strip and a warning), the BCC Setting dialog, the two monitor setup dialogs and the monitor
 # window after a capture (live in hex, a page in View).
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
@@ -42,7 +41,6 @@ shoot main-window.png
 shoot_framed main-window-modified.png --modified
 shoot main-window-menu.png --menu
 shoot main-window-file-menu.png --file-menu
-shoot main-window-missing.png --missing
 shoot main-window-filled.png --filled
 shoot port-dialog.png --port
 shoot port-dialog-assigned.png --port-assigned

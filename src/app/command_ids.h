@@ -1,7 +1,7 @@
 #pragma once
 
 // The numbers of the main window's commands: menu items, accelerators and the two spare
-// numbers that are only enabled and greyed with the connection. Undo and Redo are this
+// numbers that are only enabled and greyed with the connection. Undo, Redo and Verify are this
 // editor's own additions, with numbers the original menu does not use.
 
 namespace tarn::cmd {
@@ -17,6 +17,8 @@ inline constexpr int kConnect = 107;
 inline constexpr int kDisconnect = 108;
 inline constexpr int kRead = 109;
 inline constexpr int kWrite = 100;
+// Verify: not a number of the original menu, which had no such item.
+inline constexpr int kVerify = 132;
 inline constexpr int kRunStop = 111;
 inline constexpr int kSpare112 = 112;
 inline constexpr int kSpare113 = 113;

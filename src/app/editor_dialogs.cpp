@@ -11,6 +11,9 @@ QString missingWindowTip(EditorWindow window) {
         case EditorWindow::ReadWrite:
             name = "Read/Write window";
             break;
+        case EditorWindow::Verify:
+            name = "Verify window";
+            break;
         case EditorWindow::RunStop:
             name = "Run/Stop window";
             break;

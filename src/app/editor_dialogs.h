@@ -13,6 +13,7 @@ namespace tarn {
 enum class EditorWindow {
     SegmentEditor,   // "SgEditor": Enter or a double-click on the frame list
     ReadWrite,       // "COMMREAD": Read and Write
+    Verify,          // "COMMREAD" as Verify: the module against the document
     RunStop,         // "COMMOCHANGE"
     OperationMode,   // "DlgSetMode"
     SystemInfo,      // "DlgSysInfo": Flash Memory, Information
@@ -40,6 +41,8 @@ class EditorDialogs {
     // when it replaced (part of) the working copy, which the window then shows again.
     virtual bool readFromModule() = 0;
     virtual void writeToModule() = 0;
+    // Verify, after the pane has been read into the working copy (which it leaves as it is).
+    virtual void verifyModule() = 0;
     virtual void changeRunStop() = 0;
     virtual void changeMode() = 0;
     virtual void showSystemInfo() = 0;

@@ -1,10 +1,12 @@
 #include "app/link_controller.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "seams/forwarding_ui.h"
 #include "link/connection.h"
 #include "link/link_context.h"
+#include "seams/forwarding_ui.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -36,6 +38,33 @@ class PortClosedWatch : public ForwardingUi {
   private:
     const LinkPort& port_;
     std::function<void()> onClosed_;
+};
+
+// Keeps every message back; the owner replays them when they are wanted after all.
+class HeldMessages : public ForwardingUi {
+  public:
+    using ForwardingUi::ForwardingUi;
+
+    Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons) override {
+        held_.push_back({std::string(text), std::string(caption), icon, buttons});
+        return Answer::Ok;
+    }
+    void replay() {
+        for (const Held& m : held_) {
+            ForwardingUi::showMessage(m.text, m.caption, m.icon, m.buttons);
+        }
+        held_.clear();
+    }
+
+  private:
+    struct Held {
+        std::string text;
+        std::string caption;
+        Icon icon;
+        Buttons buttons;
+    };
+    std::vector<Held> held_;
 };
 
 }  // namespace
@@ -72,10 +101,14 @@ void LinkController::setConnected(bool connected) {
 }
 
 bool LinkController::run(const std::function<bool(LinkContext&)>& exchange) {
+    return runWith(ui_, exchange);
+}
+
+bool LinkController::runWith(Ui& ui, const std::function<bool(LinkContext&)>& exchange) {
     if (state_.linkPort == nullptr || state_.clock == nullptr) {
         return false;  // the front end sets both before the window takes commands
     }
-    PortClosedWatch watch(ui_, *state_.linkPort, [this] { setConnected(false); });
+    PortClosedWatch watch(ui, *state_.linkPort, [this] { setConnected(false); });
     LinkContext ctx(*state_.linkPort, *state_.clock, watch, state_.linkBusy);
     ExchangeGuard guard(ctx);
     if (!guard) {
@@ -104,6 +137,24 @@ void LinkController::disconnectModule() {
         disconnectLink(ctx);
         return true;
     });
+}
+
+void LinkController::leaveModule() {
+    if (!connected_) {
+        return;
+    }
+    if (state_.linkPort == nullptr || !state_.linkPort->isOpen()) {
+        setConnected(false);
+        return;
+    }
+    HeldMessages held(ui_);
+    const bool left = runWith(held, [](LinkContext& ctx) { return disconnectLink(ctx); });
+    if (!left) {
+        held.replay();
+    }
+    if (!state_.linkPort->isOpen()) {
+        setConnected(false);
+    }
 }
 
 }  // namespace tarn

@@ -37,6 +37,9 @@ class LinkController : public QObject {
     // Disconnect: says goodbye and releases the port. The connection ends only when the
     // port has closed, and then before the final message appears.
     void disconnectModule();
+    // The disconnect of Exit and of closing the window: as Disconnect, but its messages are
+    // shown only when it fails. Does nothing while not connected.
+    void leaveModule();
     // Runs one exchange of a dialog on the link. False when another exchange is running
     // (nothing is sent) or when the exchange gives false. Should the port close on the way,
     // the connection ends before the next message appears.
@@ -47,6 +50,7 @@ class LinkController : public QObject {
 
   private:
     void setConnected(bool connected);
+    bool runWith(Ui& ui, const std::function<bool(LinkContext&)>& exchange);
 
     ProgramState& state_;
     Ui& ui_;

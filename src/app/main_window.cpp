@@ -293,6 +293,10 @@ void MainWindow::dispatchDialog(int id) {
             readPane();
             dialogs_->writeToModule();
             return;
+        case cmd::kVerify:
+            readPane();
+            dialogs_->verifyModule();
+            return;
         case cmd::kPort:
             dialogs_->selectPort();  // the choice takes effect at the next Connect
             return;
@@ -439,6 +443,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     exited_ = true;
+    // The module's session ends as Disconnect ends it; only a failure says anything.
+    link_.leaveModule();
     files_.leave();
 }
 

@@ -9,6 +9,8 @@ std::optional<EditorWindow> windowOfCommand(int id) {
         case cmd::kRead:
         case cmd::kWrite:
             return EditorWindow::ReadWrite;
+        case cmd::kVerify:
+            return EditorWindow::Verify;
         case cmd::kRunStop:
             return EditorWindow::RunStop;
         case cmd::kOnlineChangeMode:
@@ -39,6 +41,7 @@ bool enabledByMenuRules(int id, const MenuConditions& conditions) {
         case cmd::kDisconnect:
         case cmd::kRead:
         case cmd::kWrite:
+        case cmd::kVerify:
         case cmd::kRunStop:
         case cmd::kSpare112:
         case cmd::kSpare113:

@@ -4,8 +4,14 @@
 #include "app/link_controller.h"
 #include "app/main_window.h"
 #include "app/port_dialog.h"
+#include "document/frame_file.h"
 #include "editing/segment_editor_dialog.h"
 #include "link/link_context.h"
+#include "link/run_stop_dialog.h"
+#include "maintenance/library_chooser.h"
+#include "maintenance/library_write_dialog.h"
+#include "maintenance/mode_dialog.h"
+#include "maintenance/system_info_dialog.h"
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_window.h"
 #include "monitor/receive_capture.h"
@@ -23,53 +29,71 @@ QWidget* QtEditorDialogs::owner() const {
     return owner_.data();
 }
 
-LinkRunner QtEditorDialogs::linkRunner() {
-    return
-        [this](const std::function<bool(LinkContext&)>& exchange) { return link_.run(exchange); };
+// Every window of the editor is part of this build.
+bool QtEditorDialogs::has(EditorWindow /*window*/) const {
+    return true;
 }
 
-bool QtEditorDialogs::has(EditorWindow window) const {
-    switch (window) {
-        case EditorWindow::SegmentEditor:
-        case EditorWindow::Port:
-        case EditorWindow::About:
-        case EditorWindow::ReceiveMonitor:
-        case EditorWindow::SendMonitor:
-            return true;
-        // Not part of this build yet: a window moves up once its member below opens it.
-        case EditorWindow::ReadWrite:
-        case EditorWindow::RunStop:
-        case EditorWindow::OperationMode:
-        case EditorWindow::SystemInfo:
-        case EditorWindow::LibraryWrite:
-        case EditorWindow::LibraryOpen:
-            return false;
-    }
-    return false;
+LinkRunner QtEditorDialogs::runner() {
+    return [this](const Exchange& exchange) { return link_.run(exchange); };
 }
 
-// The windows below are not part of this build: has() says so and the main window never
-// opens them. Each becomes a few lines here when its dialog lands.
+bool QtEditorDialogs::runTransferWindow(TransferVariant variant, TransferChoice& choice) {
+    TransferWindowSetup setup;
+    setup.variant = variant;
+    setup.choice = &choice;
+    setup.working = &state_.docs.working;
+    setup.path = state_.history.path();
+    setup.caption = QString::fromLocal8Bit(
+        titleCaption(transferButtonText(variant).toStdString(), state_.history));
+    setup.directory = state_.filesDir;
+    setup.run = runner();
+    // The Read window stays open: the main window shows what it read at once.
+    setup.documentRead = [owner = owner_] {
+        if (owner) {
+            owner->showDocument();
+        }
+    };
+    ReadWriteDialog dialog(owner(), std::move(setup));
+    dialog.exec();
+    return dialog.documentChanged();
+}
 
 bool QtEditorDialogs::readFromModule() {
-    return false;
+    return runTransferWindow(TransferVariant::Read, state_.readChoice);
 }
 
-void QtEditorDialogs::writeToModule() {}
+void QtEditorDialogs::writeToModule() {
+    runTransferWindow(TransferVariant::Write, state_.writeChoice);
+}
 
-void QtEditorDialogs::changeRunStop() {}
+void QtEditorDialogs::verifyModule() {
+    runTransferWindow(TransferVariant::Verify, state_.verifyChoice);
+}
 
-void QtEditorDialogs::changeMode() {}
+void QtEditorDialogs::changeRunStop() {
+    RunStopDialog dialog(owner(), state_.runStopChoice, runner());
+    dialog.exec();
+}
 
-void QtEditorDialogs::showSystemInfo() {}
+void QtEditorDialogs::changeMode() {
+    ModeDialog dialog(owner(), runner());
+    dialog.exec();
+}
 
-void QtEditorDialogs::writeLibrary() {}
+void QtEditorDialogs::showSystemInfo() {
+    SystemInfoDialog dialog(owner(), runner());
+    dialog.exec();
+}
+
+void QtEditorDialogs::writeLibrary() {
+    LibraryWriteDialog dialog(owner(), state_.library, runner());
+    dialog.exec();
+}
 
 bool QtEditorDialogs::openLibrary() {
-    return false;
+    return runOpenLibrary(owner(), ui_, state_.library);
 }
-
-// The windows of this build.
 
 bool QtEditorDialogs::editFrame(int index) {
     return runSegmentEditor(owner(), state_.docs.working, index, ui_);
@@ -93,7 +117,7 @@ void QtEditorDialogs::receiveMonitor() {
         return receiveNote(stats);
     };
     behaviour.cancel = cancelReceiveMonitor;
-    MonitorWindow window(owner(), std::move(behaviour), ui_, linkRunner(), state_.docs.working,
+    MonitorWindow window(owner(), std::move(behaviour), ui_, runner(), state_.docs.working,
                          std::move(buffer));
     window.exec();
 }
@@ -128,7 +152,7 @@ void QtEditorDialogs::sendMonitor() {
             behaviour.line = lineTimingOf(*sendLineSettings(comPort, settings));
         }
     }
-    MonitorWindow window(owner(), std::move(behaviour), ui_, linkRunner(), state_.docs.working,
+    MonitorWindow window(owner(), std::move(behaviour), ui_, runner(), state_.docs.working,
                          std::move(buffer));
     window.exec();
 }

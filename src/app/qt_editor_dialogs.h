@@ -14,6 +14,8 @@
 #include <array>
 
 #include "app/editor_dialogs.h"
+#include "link/link_runner.h"
+#include "link/read_write_dialog.h"
 #include "monitor/monitor_window.h"
 
 class QWidget;
@@ -24,6 +26,7 @@ class LinkController;
 class MainWindow;
 class Ui;
 struct ProgramState;
+struct TransferChoice;
 
 class QtEditorDialogs : public EditorDialogs {
   public:
@@ -34,6 +37,7 @@ class QtEditorDialogs : public EditorDialogs {
     bool editFrame(int index) override;
     bool readFromModule() override;
     void writeToModule() override;
+    void verifyModule() override;
     void changeRunStop() override;
     void changeMode() override;
     void showSystemInfo() override;
@@ -46,8 +50,10 @@ class QtEditorDialogs : public EditorDialogs {
 
   private:
     QWidget* owner() const;
-    // The monitors run their loops as exchanges of the link controller.
-    LinkRunner linkRunner();
+    // Runs the exchanges of a window on the link, under its busy rule.
+    LinkRunner runner();
+    // A Read, Write or Verify window over the working copy.
+    bool runTransferWindow(TransferVariant variant, TransferChoice& choice);
 
     ProgramState& state_;
     Ui& ui_;

@@ -1,16 +1,15 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|--about|
+// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--cpu|--about|
 // --editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|--monitor-view]. The options
-// add the Online menu, the File menu with its shortcuts, the File menu with the tip of a
-// greyed item, an edit that marks the caption as modified, or one of the dialogs (the segment
-// editor filled in, with its layout strip and a warning; the monitor window after a capture).
+// add the Online menu, the File menu with its shortcuts, an edit that marks the caption as
+// modified, or one of the dialogs (the segment editor filled in, with its layout strip and a
+// warning; the monitor window after a capture).
 // Run it on a display.
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -176,7 +175,7 @@ int main(int argc, char** argv) {
     if (args.size() < 2) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
-            "[--menu|--file-menu|--missing|--filled|--modified|--port|--port-assigned|--cpu|"
+            "[--menu|--file-menu|--filled|--modified|--port|--port-assigned|--cpu|"
             "--about|--editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|"
             "--monitor-view]\n",
             stderr);
@@ -256,19 +255,10 @@ int main(int argc, char** argv) {
 
     int rc = 1;
     QTimer::singleShot(500, [&] {
-        if (extra == "--menu" || extra == "--missing" || extra == "--file-menu") {
+        if (extra == "--menu" || extra == "--file-menu") {
             QMenuBar* bar = window.form().RoDodoziMenu;
             QMenu* menu = extra == "--menu" ? window.form().menuOnline : window.form().menuFile;
             menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
-            if (extra == "--missing") {
-                // The tip a greyed item gives while its window is missing.
-                QTimer::singleShot(200, [menu, &window] {
-                    QAction* missing = window.commandAction(tarn::cmd::kOpenLib);
-                    const QPoint at = menu->actionGeometry(missing).center();
-                    QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
-                    QApplication::sendEvent(menu, &help);
-                });
-            }
         } else if (dialog) {
             // Beside the window, or as far right as the screen lets a wide dialog be.
             dialog->adjustSize();

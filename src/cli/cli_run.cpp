@@ -35,8 +35,8 @@ std::string commandWordsError(CLI::App& app, const std::vector<std::string>& arg
 
 int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 CommandSet commands, PortAssignments* assignments,
-                const SerialDeviceLister* devices) {
-    CliRun run{out, err, kExitOk, assignments, devices};
+                const SerialDeviceLister* devices, const CliInput& input) {
+    CliRun run{out, err, kExitOk, assignments, devices, input};
     CLI::App app{"tarn-frame: inspect, check and compile Tarn frame files, and talk to a module",
                  "tarn-frame"};
     app.set_version_flag("--version", std::string("tarn-frame ") + TARN_VERSION);

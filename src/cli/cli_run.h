@@ -16,6 +16,13 @@ namespace tarn {
 class PortAssignments;
 class SerialDeviceLister;
 
+// Where a question before connecting can be answered: the tool's standard input when it is a
+// terminal. Without one a question is refused unless --yes answers it.
+struct CliInput {
+    std::istream* in = nullptr;
+    bool terminal = false;
+};
+
 // What a command needs to report: its streams and the exit status it sets; and what COM1..COM4
 // stand for beyond the command's options: the user's assignments and the devices present.
 struct CliRun {
@@ -24,6 +31,7 @@ struct CliRun {
     int exitCode = 0;
     PortAssignments* assignments = nullptr;
     const SerialDeviceLister* devices = nullptr;
+    CliInput input;
 };
 
 // Exit statuses.
@@ -41,6 +49,6 @@ using CommandSet = void (*)(CLI::App& app, CliRun& run);
 // commands resolve COM1..COM4 with (none for a tool without them).
 int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 CommandSet commands, PortAssignments* assignments = nullptr,
-                const SerialDeviceLister* devices = nullptr);
+                const SerialDeviceLister* devices = nullptr, const CliInput& input = {});
 
 }  // namespace tarn

@@ -15,15 +15,16 @@ void addCommands(CLI::App& app, CliRun& run) {
     addPortsCommand(app, run);
 }
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const CliInput& input) {
     SettingsPortAssignments assignments;
     SystemSerialDevices devices;
-    return runCli(args, out, err, assignments, devices);
+    return runCli(args, out, err, assignments, devices, input);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           PortAssignments& assignments, const SerialDeviceLister& devices) {
-    return runCommands(args, out, err, addCommands, &assignments, &devices);
+           PortAssignments& assignments, const SerialDeviceLister& devices, const CliInput& input) {
+    return runCommands(args, out, err, addCommands, &assignments, &devices, input);
 }
 
 }  // namespace tarn

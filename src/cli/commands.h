@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
+
 namespace CLI {
 class App;
 }
@@ -20,9 +22,12 @@ void addCommands(CLI::App& app, CliRun& run);
 
 // Runs tarn-frame with `args` (without the program name); gives the exit status. The COM port
 // assignments are the user's settings, the devices the system's.
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `input` is where questions can be answered before connecting (none: only --yes answers).
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const CliInput& input = {});
 // The same with the assignments and the devices given.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           PortAssignments& assignments, const SerialDeviceLister& devices);
+           PortAssignments& assignments, const SerialDeviceLister& devices,
+           const CliInput& input = {});
 
 }  // namespace tarn

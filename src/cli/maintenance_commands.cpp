@@ -131,6 +131,16 @@ void runFlash(const MaintenanceOptions& o, CliRun& run) {
     }
     run.out << "Library: " << state.library.path << '\n'
             << "Description: " << printable(state.library.description) << '\n';
+    // Writing flash memory changes the module as a write does: it asks like the others.
+    const Question question{"Write library file[" + state.library.path +
+                                "] into the flash memory of link" + std::to_string(o.slot) + " ?",
+                            "Write Library"};
+    if (!confirmedUpFront(run, ui, o.link, question)) {
+        return;
+    }
+    if (o.link.yes) {
+        ui.showMessage(question.text, question.caption, Icon::Question, Buttons::OkCancel);
+    }
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
                   [&](LinkContext& ctx) { return writeLibrary(ctx, o.slot, state.library); });

@@ -1,5 +1,6 @@
 #include "cli/online_commands.h"
 
+#include "cli/deploy_command.h"
 #include "cli/maintenance_commands.h"
 #include "cli/monitor_commands.h"
 #include "cli/transfer_commands.h"
@@ -10,6 +11,7 @@ void addOnlineCommands(CLI::App& app, CliRun& run) {
     addTransferCommands(app, run);
     addMaintenanceCommands(app, run);
     addMonitorCommands(app, run);
+    addDeployCommand(app, run);
 }
 
 }  // namespace tarn

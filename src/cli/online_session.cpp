@@ -50,11 +50,23 @@ bool errIsTerminal(const CliRun& run) {
     return &run.err == &std::cerr && isatty(STDERR_FILENO);
 }
 
-bool confirmedUpFront(CliRun& run, Ui& ui, const LinkOptions& o, const Question& question) {
+bool confirmedUpFront(CliRun& run, OnlineUi& ui, const LinkOptions& o, const Question& question,
+                      bool coversTheRest) {
     if (o.yes) {
         return true;
     }
-    // The terminal answers a question as --yes says: here it is refused.
+    if (run.input.terminal && run.input.in != nullptr) {
+        if (ui.prompt(question, *run.input.in)) {
+            if (coversTheRest) {
+                ui.setAnswerYes(true);
+            }
+            return true;
+        }
+        run.err << "tarn-frame: not confirmed, nothing sent\n";
+        run.exitCode = kExitFailed;
+        return false;
+    }
+    // Without a terminal a question is answered as --yes says: here it is refused.
     if (ask(ui, question)) {
         return true;
     }

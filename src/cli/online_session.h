@@ -36,9 +36,12 @@ void addLinkOptions(CLI::App& sub, LinkOptions& options);
 int commandComPort(const LinkOptions& options, int fallback);
 
 // The step before connecting for an exchange that asks `question` first. With --yes it gives
-// true at once: the exchange asks and the answer is yes. Without it the question is shown
-// here, before anything is opened, and refused: the command fails without having connected.
-bool confirmedUpFront(CliRun& run, Ui& ui, const LinkOptions& options, const Question& question);
+// true at once: the exchange asks and the answer is yes. Without it, on a terminal, the
+// question is asked here and answered [y/N]; elsewhere it is shown and refused. A refused
+// question fails the command before anything is opened. `coversTheRest`: a yes at the
+// terminal answers every later question of the command too.
+bool confirmedUpFront(CliRun& run, OnlineUi& ui, const LinkOptions& options,
+                      const Question& question, bool coversTheRest = false);
 
 // Connects through `comPort`, runs `exchange` and disconnects; gives the exit status:
 // ok, failed, or cancelled when a transfer was cancelled with Ctrl-C.

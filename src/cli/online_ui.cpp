@@ -1,6 +1,8 @@
 #include "cli/online_ui.h"
 
 #include <algorithm>
+#include <cctype>
+#include <istream>
 #include <ostream>
 
 namespace tarn {
@@ -30,7 +32,53 @@ Answer OnlineUi::showMessage(std::string_view text, std::string_view caption, Ic
                              Buttons buttons) {
     // A message in the middle of a progress bar starts on a line of its own.
     endBar();
+    if (buttons == Buttons::OkCancel) {
+        auto at = std::find(answered_.begin(), answered_.end(),
+                            Question{std::string(text), std::string(caption)});
+        if (at != answered_.end()) {
+            answered_.erase(at);
+            return Answer::Ok;  // answered at the terminal before connecting
+        }
+    }
+    if (const std::string* note = noteOf(text, caption)) {
+        return TerminalUi::showMessage(std::string(text) + "\n" + *note, caption, icon, buttons);
+    }
     return TerminalUi::showMessage(text, caption, icon, buttons);
+}
+
+void OnlineUi::addNote(const Question& question, std::string note) {
+    notes_.emplace_back(question, std::move(note));
+}
+
+const std::string* OnlineUi::noteOf(std::string_view text, std::string_view caption) const {
+    for (const auto& [question, note] : notes_) {
+        if (question.text == text && question.caption == caption) {
+            return &note;
+        }
+    }
+    return nullptr;
+}
+
+bool OnlineUi::prompt(const Question& question, std::istream& in) {
+    endBar();
+    err_ << question.caption << ": " << question.text;
+    if (const std::string* note = noteOf(question.text, question.caption)) {
+        err_ << '\n' << *note;
+    }
+    err_ << " [y/N] ";
+    err_.flush();
+    std::string answer;
+    if (!std::getline(in, answer)) {
+        err_ << '\n';
+        return false;
+    }
+    std::transform(answer.begin(), answer.end(), answer.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool yes = answer == "y" || answer == "yes";
+    if (yes) {
+        answered_.push_back(question);
+    }
+    return yes;
 }
 
 void OnlineUi::interrupt() {

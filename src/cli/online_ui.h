@@ -5,9 +5,12 @@
 // Ctrl-C ends the program as usual.
 
 #include <csignal>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "cli/terminal_ui.h"
+#include "link/exchange_question.h"
 
 namespace tarn {
 
@@ -26,11 +29,18 @@ class OnlineUi : public TerminalUi {
     // True once a transfer was cancelled.
     bool cancelled() const { return cancelled_; }
 
+    // A line of the tool's own said below `question` whenever it is shown.
+    void addNote(const Question& question, std::string note);
+    // Shows `question` (with its note) and reads the answer from `in`: true for y or yes.
+    // When the exchange asks it later it is answered OK without being shown again.
+    bool prompt(const Question& question, std::istream& in);
+
     // What the SIGINT handler does; async-signal-safe.
     static void interrupt();
 
   private:
     void endBar();
+    const std::string* noteOf(std::string_view text, std::string_view caption) const;
 
     bool progressBar_;
     bool working_ = false;
@@ -38,6 +48,8 @@ class OnlineUi : public TerminalUi {
     bool cancelled_ = false;
     std::string text_;
     struct sigaction previous_ {};
+    std::vector<std::pair<Question, std::string>> notes_;
+    std::vector<Question> answered_;
 };
 
 }  // namespace tarn

@@ -23,6 +23,9 @@ class TerminalUi : public Ui {
     void keepPainted() override;
     bool chooseCpu(int& cpuMode) override;
 
+    // How the questions from now on are answered.
+    void setAnswerYes(bool yes) { answerYes_ = yes; }
+
   protected:
     std::ostream& err_;
     bool answerYes_;

@@ -1,4 +1,5 @@
-// tarn-frame write, read, run and stop: the Read/Write and Run/Stop dialogs from a terminal.
+// tarn-frame write, read, verify, run and stop: the Read/Write and Run/Stop dialogs from a
+// terminal, and Verify.
 
 #include "cli/transfer_commands.h"
 
@@ -13,10 +14,12 @@
 #include "cli/file_commands.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
+#include "cli/terminal_text.h"
+#include "cli/write_report.h"
 #include "document/frame_file.h"
 #include "link/read_write.h"
 #include "link/run_stop.h"
-#include "link/write_warnings.h"
+#include "link/verify.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -40,22 +43,29 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     }
     state.writeChoice.slot = o.slot;
     state.writeChoice.option = o.what;
+    const int side = state.docs.working.channel();
+    const std::vector<Question> before = questionsBeforeWrite(state.docs.working, state.writeChoice);
+    WriteOutcome outcome;
     auto exchange = [&](LinkContext& ctx) {
-        return writeToModule(ctx, state.docs.working, state.writeChoice, o.file, qpath(o.imageDir));
+        outcome = writeToModule(ctx, state.docs.working, state.writeChoice, o.file,
+                                qpath(o.imageDir), before);
+        return outcome.complete();
     };
-    // Frames with warnings are asked about before anything else, also with --yes (which
-    // answers it), so the warnings are on the terminal either way.
-    if (auto warnings = writeWarningsQuestion(state.docs.working, state.writeChoice);
-        warnings && !ask(ui, *warnings)) {
-        run.err << "tarn-frame: not confirmed, nothing sent (give --yes to answer yes)\n";
-        run.exitCode = kExitFailed;
-        return;
+    for (const Question& question : before) {
+        if (!confirmedUpFront(run, ui, o.link, question)) {
+            return;
+        }
     }
-    if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
+    const Question question = writeQuestion(state.writeChoice, o.file);
+    ui.addNote(question, stoppedFirstNote(o.slot, side));
+    if (!confirmedUpFront(run, ui, o.link, question)) {
         return;
     }
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, state.comPort), exchange);
+    if (!outcome.complete()) {
+        reportWriteOutcome(run, outcome, o.slot, side);
+    }
 }
 
 void runRead(const TransferOptions& o, CliRun& run) {
@@ -79,7 +89,7 @@ void runRead(const TransferOptions& o, CliRun& run) {
     state.readChoice.channel = o.side;
     state.readChoice.option = o.what;
     auto exchange = [&](LinkContext& ctx) {
-        return readFromModule(ctx, state.docs.working, state.readChoice, o.file);
+        return readFromModule(ctx, state.docs.working, state.readChoice, o.file).complete;
     };
     if (!confirmedUpFront(run, ui, o.link, readQuestion(state.readChoice, o.file))) {
         return;
@@ -95,6 +105,26 @@ void runRead(const TransferOptions& o, CliRun& run) {
         return;
     }
     run.out << o.file << ": read from slot " << o.slot << ", RS-" << o.side << '\n';
+}
+
+void runVerify(const TransferOptions& o, CliRun& run) {
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    ProgramState state;
+    if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
+        return;
+    }
+    state.verifyChoice.slot = o.slot;
+    state.verifyChoice.option = o.what;
+    VerifyReport report;
+    auto exchange = [&](LinkContext& ctx) {
+        report = verifyModule(ctx, state.docs.working, state.verifyChoice);
+        return report.result == VerifyResult::Same;
+    };
+    run.exitCode =
+        runOnline(run, ui, state, o.link, commandComPort(o.link, state.comPort), exchange);
+    if (report.result != VerifyResult::Failed) {
+        printLines(run.out, verifyReportText(report));
+    }
 }
 
 void runRunOrStop(const TransferOptions& o, CliRun& run, bool start) {
@@ -149,6 +179,23 @@ void addTransferCommands(CLI::App& app, CliRun& run) {
     addWhat(*read, o->what);
     addLinkOptions(*read, o->link);
     read->callback([o, &run] { runRead(*o, run); });
+
+    CLI::App* verify = app.add_subcommand(
+        "verify",
+        "Compare what a slot holds on the side FILE describes with what a write of FILE sends");
+    verify->add_option("FILE", o->file, "frame file (*.frm)")->required();
+    addSlotOption(*verify, o->slot);
+    CLI::Option* verifyWhat =
+        addChoiceOption(*verify, "--what", o->what,
+                        {{"basic", kOptionBasic}, {"frames", kOptionFrames}, {"all", kOptionAll}},
+                        "basic parameters, frames or all (default all)");
+    addLinkOptions(*verify, o->link);
+    verify->callback([o, verifyWhat, &run] {
+        if (verifyWhat->count() == 0) {
+            o->what = kOptionAll;
+        }
+        runVerify(*o, run);
+    });
 
     CLI::App* start = app.add_subcommand("run", "Start the communication of a side");
     addSlotOption(*start, o->slot);

@@ -29,6 +29,11 @@ constexpr std::string_view frameArea(int channel) {
     return channel == kChannel422 ? kFrameArea422 : kFrameArea232;
 }
 
+// The side in words: "RS-422" for channel 422, "RS-232C" for any other value.
+constexpr std::string_view sideName(int channel) {
+    return channel == kChannel422 ? "RS-422" : "RS-232C";
+}
+
 // True for the basic-parameter areas "11" and "33" (a fixed total of 30 bytes, and the
 // transfer cancel code ')').
 constexpr bool isBasicArea(std::string_view area) {

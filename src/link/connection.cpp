@@ -113,12 +113,13 @@ bool connectLink(LinkContext& ctx, int comPort, int& cpuMode) {
     return true;
 }
 
-void disconnectLink(LinkContext& ctx) {
+bool disconnectLink(LinkContext& ctx) {
     ExchangeGuard guard(ctx);
     if (!guard) {
-        return;
+        return false;
     }
-    const bool greeted = greetModule(ctx, 'D');
+    // A device that is gone has said so once already; nothing can greet it.
+    const bool greeted = ctx.port.lineFailure().empty() && greetModule(ctx, 'D');
     // Each step runs only when the one before it worked; the port then stays open.
     if (ctx.port.disableNotifications() && ctx.port.dropDtr()) {
         ctx.port.close();
@@ -130,6 +131,7 @@ void disconnectLink(LinkContext& ctx) {
         ctx.ui.showMessage("Disconnection is not completed.", "Disconnct", Icon::Warning,
                            Buttons::Ok);
     }
+    return greeted && !ctx.port.isOpen();
 }
 
 }  // namespace tarn

@@ -11,8 +11,10 @@ class LinkContext;
 // `cpuMode` is not 0 (the dialog may change it) and greets the module. False leaves the
 // port closed.
 bool connectLink(LinkContext& ctx, int comPort, int& cpuMode);
-// Says goodbye and closes the port; the handle is -1 afterwards only if it closed.
-void disconnectLink(LinkContext& ctx);
+// Says goodbye and closes the port; the handle is -1 afterwards only if it closed. To a
+// device that is gone (its reason told by the exchange that found it) nothing is sent, and
+// the goodbye counts as failed. True when the goodbye was acknowledged and the port closed.
+bool disconnectLink(LinkContext& ctx);
 // `cpuMode` 1 selects CPU A, anything else CPU B.
 bool selectCpu(LinkContext& ctx, int cpuMode);
 // 'C' connect, 'D' disconnect.

@@ -8,6 +8,7 @@
 #include "link/link_context.h"
 #include "link/run_stop.h"
 #include "link/transfer_choice.h"
+#include "link/write_warnings.h"
 
 namespace tarn {
 
@@ -92,49 +93,103 @@ bool receiveFrameData(LinkContext& ctx, FrameDocument& working, int slot, int ch
     return true;
 }
 
-bool readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoice& choice,
-                    std::string_view path) {
+ReadOutcome readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoice& choice,
+                           std::string_view path) {
+    ReadOutcome outcome;
     ExchangeGuard guard(ctx);
     if (!guard) {
-        return false;
+        return outcome;
     }
     if (!ask(ctx.ui, readQuestion(choice, path))) {
-        return false;
+        return outcome;
     }
-    if (wantsBasic(choice.option) &&
-        !receiveBasicParameters(ctx, working, choice.slot, choice.channel)) {
-        return false;
+    const auto channel = static_cast<std::uint16_t>(choice.channel);
+    if (wantsBasic(choice.option)) {
+        if (!receiveBasicParameters(ctx, working, choice.slot, choice.channel)) {
+            return outcome;
+        }
+        outcome.basicRead = true;
+        working.setChannel(channel);
     }
-    if (wantsFrames(choice.option) &&
-        !receiveFrameData(ctx, working, choice.slot, choice.channel)) {
-        return false;
+    if (wantsFrames(choice.option)) {
+        if (!receiveFrameData(ctx, working, choice.slot, choice.channel)) {
+            return outcome;
+        }
+        outcome.framesRead = true;
+        working.setChannel(channel);
     }
-    working.setChannel(static_cast<std::uint16_t>(choice.channel));
-    return true;
+    outcome.complete = true;
+    return outcome;
 }
 
-bool writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& choice,
-                   std::string_view path, const QString& directory) {
+std::vector<Question> questionsBeforeWrite(const FrameDocument& working,
+                                           const TransferChoice& choice) {
+    std::vector<Question> questions;
+    if (std::optional<Question> warnings = writeWarningsQuestion(working, choice)) {
+        questions.push_back(std::move(*warnings));
+    }
+    return questions;
+}
+
+WriteOutcome writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& choice,
+                           std::string_view path, const QString& directory,
+                           std::span<const Question> before) {
+    WriteOutcome outcome;
+    outcome.basicWanted = wantsBasic(choice.option);
+    outcome.framesWanted = wantsFrames(choice.option);
     ExchangeGuard guard(ctx);
     if (!guard) {
-        return false;
+        return outcome;
     }
     choice.channel = working.channel();
+    for (const Question& question : before) {
+        if (!ask(ctx.ui, question)) {
+            return outcome;
+        }
+    }
     if (!ask(ctx.ui, writeQuestion(choice, path))) {
-        return false;
+        return outcome;
     }
+    outcome.confirmed = true;
     if (!stopChannel(ctx, choice.slot, choice.channel, false)) {
-        return false;
+        return outcome;
     }
-    if (wantsBasic(choice.option) &&
-        !transferBasicParameters(ctx, working, choice.slot, choice.channel)) {
-        return false;
+    outcome.stopped = true;
+    if (outcome.basicWanted) {
+        if (!transferBasicParameters(ctx, working, choice.slot, choice.channel)) {
+            return outcome;
+        }
+        outcome.basicWritten = true;
     }
-    if (wantsFrames(choice.option) &&
-        !transferFrameData(ctx, working, choice.slot, choice.channel, directory)) {
-        return false;
+    if (outcome.framesWanted) {
+        if (!transferFrameData(ctx, working, choice.slot, choice.channel, directory)) {
+            return outcome;
+        }
+        outcome.framesWritten = true;
     }
-    return true;
+    return outcome;
+}
+
+std::string writeOutcomeText(const WriteOutcome& outcome, int slot, int channel) {
+    if (!outcome.confirmed) {
+        return {};
+    }
+    std::string text =
+        "Slot " + std::to_string(slot) + ", " + std::string(sideName(channel)) + " side: ";
+    if (!outcome.stopped) {
+        return text + "nothing written (the module did not acknowledge the stop).";
+    }
+    auto part = [](const char* name, bool written) {
+        return std::string(name) + (written ? " written" : " not written");
+    };
+    if (outcome.basicWanted) {
+        text += part("basic parameters", outcome.basicWritten);
+    }
+    if (outcome.framesWanted) {
+        text += std::string(outcome.basicWanted ? ", " : "") +
+                part("frame data", outcome.framesWritten);
+    }
+    return text + ". The side was stopped for the write and is still stopped.";
 }
 
 }  // namespace tarn

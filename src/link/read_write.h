@@ -5,7 +5,10 @@
 // stop of the side.
 
 #include <QString>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/area_codes.h"
 #include "link/exchange_question.h"
@@ -30,16 +33,56 @@ Question readQuestion(const TransferChoice& choice, std::string_view path);
 // "Write basic parameters in file[%s] into link%d ?" and its two siblings / "Write".
 Question writeQuestion(const TransferChoice& choice, std::string_view path);
 
-// "Read": asks readQuestion, then reads what `choice` names into `working`. True when everything
-// was read; `working`'s channel is then the chosen one and the caller refreshes its windows. `path`
-// is the current frame file's path, shown in the question.
-bool readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoice& choice,
-                    std::string_view path);
+// What a Read put into the working copy.
+struct ReadOutcome {
+    bool basicRead = false;
+    bool framesRead = false;
+    bool complete = false;  // every part the choice names arrived
+
+    // The working copy changed: a window that shows it must show it again.
+    bool changed() const { return basicRead || framesRead; }
+    explicit operator bool() const { return complete; }
+};
+
+// "Read": asks readQuestion, then reads what `choice` names into `working`, basic parameters
+// first and the frame data only after them. As soon as a part has arrived, `working`'s channel
+// is the chosen one: basic parameters describe the side they came from (its line types, its
+// baud rates), so they are shown and read back only under that side, also when the frame data
+// then fails. `path` is the current frame file's path, shown in the question.
+ReadOutcome readFromModule(LinkContext& ctx, FrameDocument& working, const TransferChoice& choice,
+                           std::string_view path);
+
+// What a Write did to the module.
+struct WriteOutcome {
+    bool confirmed = false;  // every question was answered OK
+    bool stopped = false;    // the module acknowledged the stop of the side
+    bool basicWanted = false;
+    bool framesWanted = false;
+    bool basicWritten = false;
+    bool framesWritten = false;
+
+    bool complete() const {
+        return stopped && basicWritten == basicWanted && framesWritten == framesWanted;
+    }
+    explicit operator bool() const { return complete(); }
+};
+
+// The questions a Write asks before its own question; each must be answered OK. Front ends
+// pass them to writeToModule (the editor) or ask them before connecting (tarn-frame): the
+// warnings about the frames `choice` writes (writeWarningsQuestion), when there are any.
+std::vector<Question> questionsBeforeWrite(const FrameDocument& working,
+                                           const TransferChoice& choice);
 
 // "Write": the data always goes to the side the document describes, so `choice.channel` is
-// set to it. Asks writeQuestion, stops that side, then writes what `choice` names. True when
-// all of it was written.
-bool writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& choice,
-                   std::string_view path, const QString& directory = QString());
+// set to it. Asks `before` in order, then writeQuestion, stops that side, then writes what
+// `choice` names. The side is not started again.
+WriteOutcome writeToModule(LinkContext& ctx, FrameDocument& working, TransferChoice& choice,
+                           std::string_view path, const QString& directory = QString(),
+                           std::span<const Question> before = {});
+
+// What the module holds after a write that got past its questions, in words ("Slot 5, RS-232C
+// side: basic parameters written, frame data not written. The side was stopped for the write
+// and is still stopped."); empty when nothing was sent. The front end adds how to start it.
+std::string writeOutcomeText(const WriteOutcome& outcome, int slot, int channel);
 
 }  // namespace tarn

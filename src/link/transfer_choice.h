@@ -5,6 +5,9 @@
 
 namespace tarn {
 
+// The slots of a controller's base, 0..55.
+inline constexpr int kModuleSlots = 56;
+
 inline constexpr int kOptionBasic = 1;
 inline constexpr int kOptionFrames = 2;
 inline constexpr int kOptionAll = 3;

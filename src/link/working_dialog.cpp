@@ -1,6 +1,7 @@
 #include "link/working_dialog.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 
 #include "ui_WorkingState.h"
 
@@ -27,6 +28,8 @@ WorkingDialog::~WorkingDialog() = default;
 
 void WorkingDialog::setRate(int rate) {
     form_->rateValue->setText(QString::number(rate));
+    // Several data responses take the rate past 100; the bar then stays full.
+    form_->rateBar->setValue(std::clamp(rate, 0, 100));
 }
 
 void WorkingDialog::finish() {

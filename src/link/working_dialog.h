@@ -1,7 +1,7 @@
 #pragma once
 
-// The working dialog "WorkingState" of a block transfer: its text, the rate, and Cancel,
-// the only way to cancel (Esc and the window's Close do nothing).
+// The working dialog "WorkingState" of a block transfer: its text, the rate as a number and as
+// a bar, and Cancel, the only way to cancel (Esc and the window's Close do nothing).
 
 #include <QDialog>
 #include <memory>

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "link/link_runner.h"
 #include "monitor/capture_export.h"
 #include "monitor/monitor_display.h"
 #include "monitor/monitor_session.h"
@@ -27,9 +28,6 @@ namespace tarn {
 class FrameDocument;
 class LinkContext;
 class Ui;
-
-// Runs one exchange on the link; false when it could not run (another one is running).
-using LinkRunner = std::function<bool(const std::function<bool(LinkContext&)>&)>;
 
 // What differs between the two monitors.
 struct MonitorBehaviour {

@@ -36,6 +36,7 @@ struct ProgramState {
     bool linkBusy = false;
     TransferChoice readChoice;
     TransferChoice writeChoice;
+    TransferChoice verifyChoice;
     RunStopChoice runStopChoice;
     // The monitors' setup choices: slot 0 and RS-232C; 38400, 1 stop bit, no parity, 8 bits.
     ReceiveMonitorSettings receiveMonitor;

@@ -2,6 +2,7 @@
 // CPU status text that follow them.
 
 #include <QAction>
+#include <QFile>
 
 #include "editor_fixture.h"
 #include "support/scripted_port.h"
@@ -157,6 +158,33 @@ TEST_F(ConnectionMenusTest, PortChoiceTakesEffectAtTheNextConnect) {
     window->command(107);
     ASSERT_FALSE(port.log.empty());
     EXPECT_EQ(port.log.front(), "open COM4 1024 512");
+}
+
+// Exit while connected says goodbye to the module first, as Disconnect does, and the
+// history is written afterwards; only a failure of the goodbye shows its messages.
+TEST_F(ConnectionMenusTest, ExitWhileConnectedDisconnectsFirst) {
+    window->show();
+    connect();
+    port.answer(ack("y79"));
+    window->command(106);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(port.bodies().back(), "yDFF");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("dezi_his.dat")));
+}
+
+TEST_F(ConnectionMenusTest, ClosingTheWindowWhileConnectedShowsOnlyAFailedGoodbye) {
+    window->show();
+    connect();
+    port.answerNothing();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(port.bodies().back(), "yDFF");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Time Out Error.");
+    EXPECT_EQ(ui.messages[1].text, "Disconnection is not completed.");
+    EXPECT_FALSE(port.isOpen());
 }
 
 }  // namespace

@@ -98,8 +98,14 @@ TEST(EditorUiTest, WorkingDialogShowsRateAndOnlyCancelCancels) {
     EXPECT_EQ(d->form().workingText->text(), "Sending Data......");
     EXPECT_EQ(d->form().rateLabel->text(), "Rate(%) : ");
     EXPECT_EQ(d->form().rateValue->text(), "");
+    EXPECT_EQ(d->form().rateBar->value(), 0);
     ui.setWorkingRate(53);
     EXPECT_EQ(d->form().rateValue->text(), "53");
+    EXPECT_EQ(d->form().rateBar->value(), 53);
+    // Past 100 (several data responses) the number says so and the bar stays full.
+    ui.setWorkingRate(166);
+    EXPECT_EQ(d->form().rateValue->text(), "166");
+    EXPECT_EQ(d->form().rateBar->value(), 100);
 
     // Esc and the window's Close do nothing.
     QTest::keyClick(d, Qt::Key_Escape);

@@ -161,3 +161,33 @@ TEST_F(LinkControllerTest, NoSecondExchangeWhileOneRuns) {
 
 }  // namespace
 }  // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+// Exit and the window's close end the session as Disconnect does, saying nothing unless it
+// fails; then every message of the failed disconnect appears, in order.
+TEST_F(LinkControllerTest, LeavingDisconnectsQuietlyUnlessItFails) {
+    link.leaveModule();  // not connected: nothing at all
+    EXPECT_TRUE(port.written.empty());
+    EXPECT_TRUE(ui.events.empty());
+
+    connect();
+    const std::size_t sent = port.frames().size();
+    port.answer(ack("y79"));
+    link.leaveModule();
+    ASSERT_EQ(port.bodies().size(), sent + 1);
+    EXPECT_EQ(port.bodies().back(), "yDFF");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(ui.events, std::vector<std::string>({"not connected"}));
+
+    connect();
+    port.answerNothing();
+    link.leaveModule();
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(ui.events, std::vector<std::string>({"not connected", "message Time Out Error.",
+                                                   "message Disconnection is not completed."}));
+}
+
+}  // namespace
+}  // namespace tarn::test

@@ -120,9 +120,9 @@ TEST_F(MainWindowTest, MenuItemsAndNumbers) {
          {101, 102, 103, 104, 0, 126, 0, 106}},
         {form().menuEdit, {"&Undo", "&Redo"}, {130, 131}},
         {form().menuOnline,
-         {"&Connect", "&Disconnect", "&Read", "&Write", "Change &Run/Stop", "&Online Change Mode",
-          "", "&Flash Memory"},
-         {107, 108, 109, 100, 111, 129, 0, 0}},
+         {"&Connect", "&Disconnect", "&Read", "&Write", "&Verify", "Change &Run/Stop",
+          "&Online Change Mode", "", "&Flash Memory"},
+         {107, 108, 109, 100, 132, 111, 129, 0, 0}},
         {form().menuFlashMemory, {"&Information", "&Write"}, {127, 128}},
         {form().menuOption, {"&Port"}, {1103}},
         {form().menuMonitor, {"&Receive Frame", "&Send Frame"}, {701, 702}},
@@ -149,8 +149,8 @@ TEST_F(MainWindowTest, MenuItemsAndNumbers) {
               QList<QKeySequence>({QKeySequence("Ctrl+Z")}));
     EXPECT_EQ(window->commandAction(131)->shortcuts(),
               QList<QKeySequence>({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
-    // The submenu stands at position 7 of the Online menu.
-    EXPECT_EQ(form().menuOnline->actions().at(7), form().menuFlashMemory->menuAction());
+    // The submenu stands at position 7 of the Online menu, 8 with Verify after Write.
+    EXPECT_EQ(form().menuOnline->actions().at(8), form().menuFlashMemory->menuAction());
 }
 
 void expectMenus(MainWindow& w, ::Ui::RoDodozi& f, bool connected, bool flashWrite) {

@@ -51,6 +51,7 @@ struct Editor {
         dialogs.onEditFrame = [](int) { return false; };
         dialogs.onRead = [] { return false; };
         dialogs.onWrite = [] {};
+        dialogs.onVerify = [] {};
         dialogs.onRunStop = [] {};
         dialogs.onChangeMode = [] {};
         dialogs.onSystemInfo = [] {};
@@ -162,6 +163,7 @@ const std::map<int, Handler>& handlers() {
         {cmd::kOpenLib, {nullptr, [](Editor& e) { return e.onlyCalled("openLibrary"); }}},
         {cmd::kRead, {nullptr, [](Editor& e) { return e.onlyCalled("readFromModule"); }}},
         {cmd::kWrite, {nullptr, [](Editor& e) { return e.onlyCalled("writeToModule"); }}},
+        {cmd::kVerify, {nullptr, [](Editor& e) { return e.onlyCalled("verifyModule"); }}},
         {cmd::kRunStop, {nullptr, [](Editor& e) { return e.onlyCalled("changeRunStop"); }}},
         {cmd::kOnlineChangeMode, {nullptr, [](Editor& e) { return e.onlyCalled("changeMode"); }}},
         {cmd::kFlashInfo, {nullptr, [](Editor& e) { return e.onlyCalled("showSystemInfo"); }}},
@@ -227,14 +229,19 @@ TEST(MenuWalkTest, EveryEnabledItemOfThisBuildReachesItsHandler) {
         std::sort(v.begin(), v.end());
         return v;
     };
-    // Send Frame always, Receive Frame only while connected.
-    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)), with({cmd::kConnect, cmd::kSendFrame}));
-    EXPECT_EQ(sorted(walk(true, Standing::Connected)),
-              with({cmd::kDisconnect, cmd::kReceiveFrame, cmd::kSendFrame}));
-    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)),
-              with({cmd::kDisconnect, cmd::kReceiveFrame, cmd::kSendFrame}));
+    const std::initializer_list<int> online = {
+        cmd::kDisconnect,       cmd::kRead,      cmd::kWrite,   cmd::kVerify,     cmd::kRunStop,
+        cmd::kOnlineChangeMode, cmd::kFlashInfo, cmd::kOpenLib, cmd::kReceiveFrame, cmd::kSendFrame};
+    // Open Lib and Send Frame always; Receive Frame and the module's commands only while
+    // connected.
+    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)),
+              with({cmd::kConnect, cmd::kOpenLib, cmd::kSendFrame}));
+    EXPECT_EQ(sorted(walk(true, Standing::Connected)), with(online));
+    std::vector<int> withLibrary = with(online);
+    withLibrary.push_back(cmd::kFlashWrite);
+    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)), sorted(withLibrary));
     EXPECT_EQ(sorted(walk(true, Standing::WithFrameChanges)),
-              with({cmd::kConnect, cmd::kUndo, cmd::kRedo, cmd::kSendFrame}));
+              with({cmd::kConnect, cmd::kUndo, cmd::kRedo, cmd::kOpenLib, cmd::kSendFrame}));
 }
 
 TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
@@ -246,26 +253,29 @@ TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
     EXPECT_EQ(sorted(walk(false, Standing::NotConnected)),
               sorted({101, 102, 103, 104, 126, 106, 107, 1103, 702, 114}));
     // Connected: everything but Connect; Flash Write only with a library.
-    EXPECT_EQ(
-        sorted(walk(false, Standing::Connected)),
-        sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 111, 129, 127, 1103, 701, 702, 114}));
-    EXPECT_EQ(sorted(walk(false, Standing::ConnectedWithLibrary)),
-              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 111, 129, 127, 128, 1103, 701,
+    EXPECT_EQ(sorted(walk(false, Standing::Connected)),
+              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 132, 111, 129, 127, 1103, 701,
                       702, 114}));
+    EXPECT_EQ(sorted(walk(false, Standing::ConnectedWithLibrary)),
+              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 132, 111, 129, 127, 128, 1103,
+                      701, 702, 114}));
     // With frame changes to undo and redo: Undo and Redo too.
     EXPECT_EQ(sorted(walk(false, Standing::WithFrameChanges)),
               sorted({101, 102, 103, 104, 130, 131, 126, 106, 107, 1103, 702, 114}));
 }
 
-// The items of this build whose window is missing, with the window their tip names.
-const std::pair<int, const char*> kMissing[] = {
-    {cmd::kOpenLib, "Not available yet: this version has no library file chooser."},
-    {cmd::kRead, "Not available yet: this version has no Read/Write window."},
-    {cmd::kWrite, "Not available yet: this version has no Read/Write window."},
-    {cmd::kRunStop, "Not available yet: this version has no Run/Stop window."},
-    {cmd::kOnlineChangeMode, "Not available yet: this version has no operation mode window."},
-    {cmd::kFlashInfo, "Not available yet: this version has no flash memory information window."},
-    {cmd::kFlashWrite, "Not available yet: this version has no library write window."},
+// Items whose window a build may lack, with the window and the tip that names it.
+struct MissingItem {
+    int id;
+    EditorWindow window;
+    const char* tip;
+};
+const MissingItem kMissing[] = {
+    {cmd::kReceiveFrame, EditorWindow::ReceiveMonitor,
+     "Not available yet: this version has no receive monitor."},
+    {cmd::kSendFrame, EditorWindow::SendMonitor,
+     "Not available yet: this version has no send monitor."},
+    {cmd::kRead, EditorWindow::ReadWrite, "Not available yet: this version has no Read/Write window."},
 };
 
 TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
@@ -273,37 +283,67 @@ TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
          {Standing::NotConnected, Standing::Connected, Standing::ConnectedWithLibrary}) {
         SCOPED_TRACE(name(standing));
         Editor e(true, standing);
-        for (const auto& [id, tip] : kMissing) {
-            QAction* a = e.window->commandAction(id);
-            ASSERT_NE(a, nullptr) << id;
-            EXPECT_FALSE(a->isEnabled()) << id;
-            EXPECT_EQ(a->statusTip(), tip) << id;
-            EXPECT_EQ(a->toolTip(), tip) << id;
+        for (const MissingItem& m : kMissing) {
+            e.dialogs.missing.insert(m.window);
+        }
+        e.window->setDialogs(&e.dialogs);
+        for (const MissingItem& m : kMissing) {
+            QAction* a = e.window->commandAction(m.id);
+            ASSERT_NE(a, nullptr) << m.id;
+            EXPECT_FALSE(a->isEnabled()) << m.id;
+            EXPECT_EQ(a->statusTip(), m.tip) << m.id;
+            EXPECT_EQ(a->toolTip(), m.tip) << m.id;
         }
         // Items with their window carry no such tip.
         for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout,
-                       cmd::kReceiveFrame, cmd::kSendFrame}) {
+                       cmd::kOpenLib, cmd::kVerify, cmd::kRunStop,
+                       cmd::kOnlineChangeMode, cmd::kFlashInfo, cmd::kFlashWrite}) {
             EXPECT_EQ(e.window->commandAction(id)->statusTip(), "") << id;
         }
-        // This build has the segment editor: the frame list needs no tip.
+        // The segment editor is there: the frame list needs no tip.
         EXPECT_EQ(e.window->form().frameList->toolTip(), "");
         // Commands of missing windows do nothing even when run directly.
-        for (const auto& [id, tip] : kMissing) {
-            e.window->command(id);
+        for (const MissingItem& m : kMissing) {
+            e.window->command(m.id);
         }
         EXPECT_TRUE(e.dialogs.calls.empty()) << testing::PrintToString(e.dialogs.calls);
     }
 
-    // With every window the tips are gone and the menu rules alone decide.
-    Editor all(false, Standing::NotConnected);
-    for (const auto& [id, tip] : kMissing) {
-        EXPECT_EQ(all.window->commandAction(id)->statusTip(), "") << id;
+    // As built every window is there: no tips, the menu rules alone decide.
+    Editor built(true, Standing::Connected);
+    for (const MissingItem& m : kMissing) {
+        EXPECT_EQ(built.window->commandAction(m.id)->statusTip(), "") << m.id;
+        EXPECT_TRUE(built.window->commandAction(m.id)->isEnabled()) << m.id;
     }
-    EXPECT_EQ(all.window->form().frameList->toolTip(), "");
+    EXPECT_EQ(built.window->form().frameList->toolTip(), "");
+}
+
+// What a greyed item says while its window is missing, for every window a build may lack.
+TEST(MenuWalkTest, TheTipOfAMissingWindowNamesIt) {
+    const std::pair<EditorWindow, const char*> tips[] = {
+        {EditorWindow::LibraryOpen, "Not available yet: this version has no library file chooser."},
+        {EditorWindow::ReadWrite, "Not available yet: this version has no Read/Write window."},
+        {EditorWindow::Verify, "Not available yet: this version has no Verify window."},
+        {EditorWindow::RunStop, "Not available yet: this version has no Run/Stop window."},
+        {EditorWindow::OperationMode,
+         "Not available yet: this version has no operation mode window."},
+        {EditorWindow::SystemInfo,
+         "Not available yet: this version has no flash memory information window."},
+        {EditorWindow::LibraryWrite,
+         "Not available yet: this version has no library write window."},
+        {EditorWindow::ReceiveMonitor, "Not available yet: this version has no receive monitor."},
+        {EditorWindow::SendMonitor, "Not available yet: this version has no send monitor."},
+        {EditorWindow::SegmentEditor, "Not available yet: this version has no segment editor."},
+    };
+    for (const auto& [window, tip] : tips) {
+        EXPECT_EQ(missingWindowTip(window), tip);
+    }
 }
 
 TEST(MenuWalkTest, TheOpenMenuShowsTheTipOfAGreyedItem) {
     Editor e(true, Standing::NotConnected);
+    e.dialogs.missing = {EditorWindow::LibraryOpen};
+    e.window->setDialogs(&e.dialogs);
     QMenu* file = e.window->form().menuFile;
     QAction* openLib = e.window->commandAction(cmd::kOpenLib);
     file->popup(e.window->mapToGlobal(QPoint(0, 0)));

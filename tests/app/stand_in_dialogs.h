@@ -36,6 +36,7 @@ class StandInDialogs : public EditorDialogs {
         return ask("readFromModule", onRead, &EditorDialogs::readFromModule);
     }
     void writeToModule() override { tell("writeToModule", onWrite, &EditorDialogs::writeToModule); }
+    void verifyModule() override { tell("verifyModule", onVerify, &EditorDialogs::verifyModule); }
     void changeRunStop() override {
         tell("changeRunStop", onRunStop, &EditorDialogs::changeRunStop);
     }
@@ -64,6 +65,7 @@ class StandInDialogs : public EditorDialogs {
     std::function<bool(int)> onEditFrame;
     std::function<bool()> onRead;
     std::function<void()> onWrite;
+    std::function<void()> onVerify;
     std::function<void()> onRunStop;
     std::function<void()> onChangeMode;
     std::function<void()> onSystemInfo;

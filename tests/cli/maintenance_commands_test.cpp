@@ -100,7 +100,7 @@ TEST_F(OnlineCommand, InfoPrintsTheDescription) {
 TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
     ByteVector lib = libraryFile(1000, 0x42, "Modbus");
     writeFile(path("m.lib"), lib);
-    ASSERT_EQ(cli({"flash", path("m.lib"), "--slot", "3", "--cpu", "B"}), kExitOk) << err;
+    ASSERT_EQ(cli({"flash", path("m.lib"), "--slot", "3", "--cpu", "B", "--yes"}), kExitOk) << err;
     ByteVector expected = lib;
     expected[18] = 0xE8;
     expected[19] = 0x03;
@@ -112,6 +112,21 @@ TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
     EXPECT_EQ(peer.bodies().front(), "v1");
     EXPECT_TRUE(outHas("Description: Modbus"));
     EXPECT_TRUE(errHas("Write: Lib file transmission is completed."));
+    EXPECT_TRUE(errHas("Write Library: Write library file[" + path("m.lib") +
+                       "] into the flash memory of link3 ?"));
+}
+
+// Writing flash memory changes the module as a write does: without --yes nothing is sent.
+TEST_F(OnlineCommand, FlashAsksLikeTheOtherCommandsThatChangeTheModule) {
+    writeFile(path("m.lib"), libraryFile(300, 0x42, "Modbus"));
+    EXPECT_EQ(cli({"flash", path("m.lib"), "--slot", "3"}), kExitFailed);
+    EXPECT_TRUE(errHas("Write Library: Write library file[" + path("m.lib") +
+                       "] into the flash memory of link3 ?"));
+    EXPECT_TRUE(errHas("tarn-frame: not confirmed, nothing sent (give --yes to answer yes)"));
+    EXPECT_TRUE(peer.bodies().empty());
+    // -y is --yes.
+    EXPECT_EQ(cli({"flash", path("m.lib"), "--slot", "3", "-y"}), kExitOk) << err;
+    EXPECT_TRUE(peer.state().slot[3].library.written);
 }
 
 TEST_F(OnlineCommand, FlashOfAFileWithoutSignatureSendsNothing) {
@@ -140,7 +155,7 @@ TEST_F(OnlineCommand, CtrlCDuringFlashSendsTheCancelFrame) {
             kill(getpid(), SIGINT);  // the user presses Ctrl-C while this frame is answered
         }
     };
-    EXPECT_EQ(cli({"flash", path("big.lib"), "--slot", "3"}), kExitCancelled);
+    EXPECT_EQ(cli({"flash", path("big.lib"), "--slot", "3", "--yes"}), kExitCancelled);
     const std::vector<std::string> cancels = peer.cancels();
     ASSERT_EQ(cancels.size(), 1u);
     EXPECT_EQ(cancels[0].substr(0, 12),

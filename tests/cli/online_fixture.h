@@ -26,11 +26,18 @@ class OnlineCommand : public ::testing::Test {
         args.push_back(peer.devicePath());
         return cliAsGiven(std::move(args));
     }
+    // Runs the command as if typed at a terminal where the user then types `typed`.
+    int cliAtTerminal(std::vector<std::string> args, const std::string& typed) {
+        args.push_back("--device");
+        args.push_back(peer.devicePath());
+        std::istringstream in(typed);
+        return cliAsGiven(std::move(args), CliInput{&in, true});
+    }
     // Runs the command as given: the test names the peer's device itself.
-    int cliAsGiven(std::vector<std::string> args) {
+    int cliAsGiven(std::vector<std::string> args, const CliInput& input = {}) {
         std::ostringstream o, e;
         peer.start();
-        int rc = runCli(args, o, e);
+        int rc = runCli(args, o, e, input);
         peer.stop();
         out = o.str();
         err = e.str();

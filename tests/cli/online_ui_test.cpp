@@ -67,7 +67,7 @@ TEST(OnlineUi, QuestionsAreAnsweredByTheFlag) {
 // The port and clock of a session live only inside it; the state never keeps them.
 TEST(OnlineSession, StateLetsGoOfThePortOnEveryWayOut) {
     std::ostringstream out, err;
-    CliRun run{out, err};
+    CliRun run{out, err, kExitOk, nullptr, nullptr, {}};
     OnlineUi ui(err, true, false);
     ProgramState state;
     LinkOptions options;

@@ -97,12 +97,17 @@ TEST_F(TransferCommand, FramesWithWarningsAreAskedAboutFirst) {
     EXPECT_EQ(cli({"write", path("warn.frm"), "--slot", "2", "--what", "basic"}), kExitFailed);
     EXPECT_EQ(err.find("Frame Warnings"), std::string::npos);
 
-    // --yes answers it, and the warnings are on the terminal still.
+    // --yes answers it, and the warnings are on the terminal still, before the write's own
+    // question.
     ASSERT_EQ(cli({"write", path("warn.frm"), "--slot", "2", "--what", "frames", "--yes",
                    "--image-dir", dir.path().toStdString()}),
               kExitOk)
         << err;
-    EXPECT_EQ(err.substr(0, question.size()), question);
+    const std::size_t warnings = err.find(question);
+    ASSERT_NE(warnings, std::string::npos) << err;
+    EXPECT_EQ(err.find("Frame Warnings"), warnings) << "shown once";
+    EXPECT_EQ(err.find("Frame Warnings", warnings + 1), std::string::npos) << "shown once";
+    EXPECT_LT(warnings, err.find("Write: Write frame data in file[")) << err;
     EXPECT_TRUE(errHas("Transfer Frame Data: Completed."));
     EXPECT_EQ(peer.state().slot[2].sides[0].image, fileBytes(path("frame.dwn")));
 }

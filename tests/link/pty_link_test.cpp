@@ -80,9 +80,11 @@ TEST_F(PtyLinkTest, HangUpEndsTheWaitWithTheReason) {
     EXPECT_EQ(ui.messages[1].caption, "No Response");
     EXPECT_EQ(ui.messages[1].text,
               "Time Out Error.\n" + peer.devicePath() + ": the device is gone (the line hung up)");
-    // Disconnect still closes the port.
-    disconnectLink(*ctx);
+    // Disconnect still closes the port, without greeting a device that is gone: the reason
+    // was told once, by the exchange that found it.
+    EXPECT_FALSE(disconnectLink(*ctx));
     EXPECT_EQ(port->handle(), -1);
+    ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages.back().text, "Disconnection is not completed.");
 }
 

@@ -121,19 +121,42 @@ TEST_F(ReadWriteTest, ReadFramesOnlyReadsItsArea) {
     EXPECT_EQ(ui.messages.back(), infoBox("Completed.", "Receive Frame Data"));
 }
 
-TEST_F(ReadWriteTest, FailedFrameReadKeepsTheBasicParametersButNotTheChannel) {
+// Basic parameters describe the side they came from: once they are in the working copy its
+// channel follows, also when the frame data then fails, so that a window shows them under
+// that side's line types and baud rates (76800 exists only there) and reads them back intact.
+TEST_F(ReadWriteTest, FailedFrameReadKeepsTheBasicParametersWithTheirSide) {
+    doc.setChannel(232);
+    basic[4] = 8;  // serial settings: baud item 8, 76800, on the RS-422 side only
+    basic[5] = 0;
     port.answer(dataResponseText(false, 0, basic));
     port.answer(nak("DCxx"));
-    const std::uint16_t channelBefore = doc.channel();
     const FrameDocument before = doc;
-    TransferChoice choice{0, 232, kOptionAll};
-    EXPECT_FALSE(readFromModule(ctx, doc, choice, kPath));
+    TransferChoice choice{0, 422, kOptionAll};
+    const ReadOutcome outcome = readFromModule(ctx, doc, choice, kPath);
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(outcome.basicRead);
+    EXPECT_FALSE(outcome.framesRead);
+    EXPECT_TRUE(outcome.changed());
     EXPECT_TRUE(std::ranges::equal(doc.basicBlock(), basic));
-    EXPECT_EQ(doc.channel(), channelBefore);
+    EXPECT_EQ(doc.channel(), 422);
     EXPECT_TRUE(
         std::equal(doc.image().begin() + 32, doc.image().end(), before.image().begin() + 32));
     ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[1], infoBox("Completed.", "Receive Basic Parameters"));
     EXPECT_EQ(ui.messages[2], infoBox("Invalid Slot Number!", "Response NAK"));
+}
+
+TEST_F(ReadWriteTest, ReadThatFailsAtOnceChangesNothing) {
+    port.answer(nak("DCxx"));
+    const FrameDocument before = doc;
+    TransferChoice choice{0, 422, kOptionFrames};
+    const ReadOutcome outcome = readFromModule(ctx, doc, choice, kPath);
+    EXPECT_FALSE(outcome.changed());
+    EXPECT_EQ(doc, before);
+    // A cancelled question reads nothing either.
+    ui.answers = {Answer::Cancel};
+    EXPECT_FALSE(readFromModule(ctx, doc, choice, kPath).changed());
+    EXPECT_EQ(port.bodies().size(), 1u);
 }
 
 TEST_F(ReadWriteTest, FailedBasicReadSkipsTheFrames) {
@@ -149,7 +172,9 @@ TEST_F(ReadWriteTest, WriteGoesToTheDocumentsSideAfterStoppingIt) {
     doc.setChannel(422);
     ackEverything();
     TransferChoice choice{9, 232, kOptionAll};
-    ASSERT_TRUE(writeToModule(ctx, doc, choice, kPath, dir.path()));
+    const WriteOutcome outcome = writeToModule(ctx, doc, choice, kPath, dir.path());
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome.stopped && outcome.basicWritten && outcome.framesWritten);
     EXPECT_EQ(choice.channel, 422);
     const auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 4u);
@@ -169,7 +194,10 @@ TEST_F(ReadWriteTest, StopTimeOutBeforeAWriteWritesNothing) {
     doc.setChannel(422);
     port.answerNothing();
     TransferChoice choice{0, 232, kOptionAll};
-    EXPECT_FALSE(writeToModule(ctx, doc, choice, kPath, dir.path()));
+    const WriteOutcome outcome = writeToModule(ctx, doc, choice, kPath, dir.path());
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(outcome.confirmed);
+    EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(port.bodies(), std::vector<std::string>{"z10001"});
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1], infoBox("Time Out Error", "No Response"));
@@ -183,7 +211,10 @@ TEST_F(ReadWriteTest, FailedCheckStopsAnAllWriteAfterTheBasicParameters) {
     doc.setChannel(232);
     ackEverything();
     TransferChoice choice{0, 232, kOptionAll};
-    EXPECT_FALSE(writeToModule(ctx, doc, choice, kPath, dir.path()));
+    const WriteOutcome outcome = writeToModule(ctx, doc, choice, kPath, dir.path());
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(outcome.stopped && outcome.basicWritten);
+    EXPECT_FALSE(outcome.framesWritten);
     const auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[1].substr(0, 6), "z20011");
@@ -202,6 +233,66 @@ TEST_F(ReadWriteTest, WriteOfBasicParametersSendsHeaderBytes2To31) {
     ASSERT_EQ(bodies.size(), 2u);
     const auto b = doc.basicBlock();
     EXPECT_EQ(bodies[1], blockWriteBody('2', 0, "11", false, 0, b));
+}
+
+TEST_F(ReadWriteTest, QuestionsBeforeTheWriteComeFirstAndCancelSendsNothing) {
+    doc.setChannel(232);
+    ackEverything();
+    const std::vector<Question> before = {{"Frame 2 warns. Write anyway?", "Frame Warnings"}};
+    TransferChoice choice{4, 232, kOptionBasic};
+    ui.answers = {Answer::Cancel};
+    const WriteOutcome cancelled = writeToModule(ctx, doc, choice, kPath, dir.path(), before);
+    EXPECT_FALSE(cancelled.confirmed);
+    EXPECT_TRUE(port.written.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], question("Frame 2 warns. Write anyway?", "Frame Warnings"));
+    EXPECT_EQ(writeOutcomeText(cancelled, 4, 232), "");
+
+    ui.messages.clear();
+    ASSERT_TRUE(writeToModule(ctx, doc, choice, kPath, dir.path(), before));
+    ASSERT_GE(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, "Frame Warnings");
+    EXPECT_EQ(ui.messages[1].caption, "Write");
+}
+
+struct OutcomeCase {
+    WriteOutcome outcome;
+    int channel;
+    std::string text;
+};
+
+TEST(WriteOutcomeText, SaysWhatTheModuleHoldsNow) {
+    auto outcome = [](int option, bool stopped, bool basic, bool frames) {
+        WriteOutcome o;
+        o.confirmed = true;
+        o.stopped = stopped;
+        o.basicWanted = option != kOptionFrames;
+        o.framesWanted = option != kOptionBasic;
+        o.basicWritten = basic;
+        o.framesWritten = frames;
+        return o;
+    };
+    const std::string still = " The side was stopped for the write and is still stopped.";
+    const OutcomeCase cases[] = {
+        {outcome(kOptionAll, true, true, false), 232,
+         "Slot 5, RS-232C side: basic parameters written, frame data not written." + still},
+        {outcome(kOptionAll, true, false, false), 422,
+         "Slot 5, RS-422 side: basic parameters not written, frame data not written." + still},
+        {outcome(kOptionAll, true, true, true), 422,
+         "Slot 5, RS-422 side: basic parameters written, frame data written." + still},
+        {outcome(kOptionFrames, true, false, false), 232,
+         "Slot 5, RS-232C side: frame data not written." + still},
+        {outcome(kOptionBasic, true, true, false), 232,
+         "Slot 5, RS-232C side: basic parameters written." + still},
+        {outcome(kOptionAll, false, false, false), 232,
+         "Slot 5, RS-232C side: nothing written (the module did not acknowledge the stop)."},
+    };
+    for (const OutcomeCase& c : cases) {
+        EXPECT_EQ(writeOutcomeText(c.outcome, 5, c.channel), c.text);
+    }
+    EXPECT_TRUE(outcome(kOptionAll, true, true, true).complete());
+    EXPECT_FALSE(outcome(kOptionAll, true, true, false).complete());
+    EXPECT_TRUE(outcome(kOptionBasic, true, true, false).complete());
 }
 
 TEST_F(ReadWriteTest, WholeCommandHoldsTheLink) {

@@ -1,0 +1,37 @@
+#pragma once
+
+// The plan of `tarn-frame deploy`: which frame file goes into which slot, and whether the
+// side is started afterwards. A JSON file:
+//
+//   {"slots": [{"slot": 0, "file": "line1.frm", "run": true},
+//              {"slot": 3, "file": "/srv/frames/line2.frm"}]}
+//
+// Relative files are found beside the plan. Every fault is found before anything is sent.
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarn {
+
+struct DeployEntry {
+    int slot = 0;
+    std::string file;  // as the plan names it
+    QString path;      // where it is
+    bool run = false;
+};
+
+struct DeployPlan {
+    std::vector<DeployEntry> entries;  // in the plan's order
+};
+
+// Reads `planPath`; nothing after setting `error` to "PLAN: PLACE: what is wrong" (an unknown
+// key, a slot outside 0..55 or given twice, a file that does not exist, ...).
+std::optional<DeployPlan> readDeployPlan(const QString& planPath, std::string& error);
+
+// Checks the text of a plan read from `planPath` (for relative files).
+std::optional<DeployPlan> parseDeployPlan(const std::string& text, const QString& planPath,
+                                          std::string& error);
+
+}  // namespace tarn

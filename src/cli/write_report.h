@@ -1,0 +1,26 @@
+#pragma once
+
+// What tarn-frame tells the user around a write: that the side is stopped first, and, after a
+// write that did not complete, what the module holds now and how to start the side again.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace tarn {
+
+struct CliRun;
+struct WriteOutcome;
+
+// "The RS-232C side of slot 5 is stopped first and stays stopped afterwards."
+std::string stoppedFirstNote(int slot, int channel);
+// "tarn-frame run --slot 5 --side 232"
+std::string startCommand(int slot, int channel);
+// After a write that did not complete: "tarn-frame: <what the module holds>" and, when the
+// side was stopped, the command that starts it. Nothing when nothing was sent.
+void reportWriteOutcome(CliRun& run, const WriteOutcome& outcome, int slot, int channel);
+
+// Each line of `text` made printable, one per line.
+void printLines(std::ostream& out, std::string_view text);
+
+}  // namespace tarn
