@@ -238,7 +238,10 @@ int main(int argc, char** argv) {
     } else if (extra == "--about") {
         dialog = std::make_unique<tarn::AboutDialog>(&window);
     } else if (extra == "--editor") {
+        // As the user sees it: frame 5 selected in the list behind the editor opened on it.
         fillEditedFrame(state.docs.working);
+        window.showDocument();
+        window.form().frameList->setCurrentRow(5);
         dialog = std::make_unique<tarn::SegmentEditorDialog>(&window, state.docs.working, 5, ui);
     } else if (extra == "--bcc") {
         bcc.rule = 3;

@@ -89,6 +89,28 @@ TEST_F(FrameEditingTest, EnterOpensTheEditorAndTheListAndSummaryFollowItsOk) {
     EXPECT_TRUE(undo()->isEnabled());
 }
 
+TEST_F(FrameEditingTest, ADoubleClickOnALineOpensTheEditorOnIt) {
+    startOnFile();
+    QListWidget* list = form().frameList;
+    QString caption;
+    QString name;
+    whenModalOpens([&](QWidget* modal) {
+        auto* editor = qobject_cast<SegmentEditorDialog*>(modal);
+        ASSERT_NE(editor, nullptr);
+        caption = editor->windowTitle();
+        name = editor->form().frameNameEdit->text();
+        editor->form().cancelButton->click();
+    });
+    const QRect line = list->visualItemRect(list->item(2));
+    // A double-click as the mouse gives it: a click, then the second press that doubles it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    EXPECT_EQ(caption, "The 3rd Main Frame");
+    EXPECT_EQ(name, "ACK");
+    EXPECT_EQ(window->selectedFrame(), 2);
+    EXPECT_FALSE(undo()->isEnabled());
+}
+
 TEST_F(FrameEditingTest, CancelShowsTheRecordAsItIsAndIsNoStep) {
     start();
     activate();
