@@ -26,6 +26,7 @@ struct SimOptions {
     std::uint32_t trafficMs = 0;
     std::uint32_t streamMs = 0;
     std::vector<std::string> faultTexts;
+    std::string sampleLibrary;  // write a sample library file here and exit
     FaultPlan faults;
 };
 
