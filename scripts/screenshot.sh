@@ -25,3 +25,13 @@ shoot port-dialog.png --port
 shoot port-dialog-assigned.png --port-assigned
 shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about
+shoot read-dialog.png --read
+shoot write-dialog.png --write
+shoot write-dialog-outcome.png --write-outcome
+shoot verify-dialog.png --verify
+shoot run-stop-dialog.png --runstop
+shoot mode-dialog.png --mode
+shoot system-info-dialog.png --sysinfo
+shoot write-library-dialog.png --writelib
+shoot open-lib-chooser.png --openlib
+shoot working-dialog.png --working

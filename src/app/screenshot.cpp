@@ -1,12 +1,13 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]. The options add the Online
-// menu, the Monitor menu with the tip of a greyed item, or one of the small dialogs. Run it on
-// a display.
+// [--menu|--missing|--filled|--port|--port-assigned|--cpu|--about|--read|--write|--write-outcome|--verify|
+// --runstop|--mode|--sysinfo|--writelib|--openlib|--working]. The options add the Online menu,
+// the Monitor menu with the tip of a greyed item, or one of the dialogs. Run it on a display.
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,11 +25,21 @@
 #include "app/main_window.h"
 #include "app/port_dialog.h"
 #include "app/qt_editor_dialogs.h"
+#include "link/read_write.h"
+#include "link/read_write_dialog.h"
+#include "link/run_stop_dialog.h"
 #include "link/select_cpu_dialog.h"
+#include "link/working_dialog.h"
+#include "maintenance/library_chooser.h"
+#include "maintenance/library_write_dialog.h"
+#include "maintenance/mode_dialog.h"
+#include "maintenance/system_info_dialog.h"
 #include "serial/port_assignments.h"
 #include "serial/serial_devices.h"
+#include "ui_COMMREAD.h"
 #include "ui_PORT.h"
 #include "ui_RoDodozi.h"
+#include "ui_WorkingState.h"
 
 namespace {
 
@@ -76,7 +87,9 @@ int main(int argc, char** argv) {
     if (args.size() < 2) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
-            "[--menu|--missing|--filled|--port|--port-assigned|--cpu|--about]\n",
+            "[--menu|--missing|--filled|--port|--port-assigned|--cpu|--about|--read|--write|"
+            "--write-outcome|"
+            "--verify|--runstop|--mode|--sysinfo|--writelib|--openlib|--working]\n",
             stderr);
         return 2;
     }
@@ -131,6 +144,60 @@ int main(int argc, char** argv) {
     } else if (extra == "--about") {
         dialog = std::make_unique<tarn::AboutDialog>(&window);
     }
+    // The online windows as their menu commands open them; nothing is sent from a picture.
+    const tarn::LinkRunner noLink = [](const tarn::Exchange&) { return false; };
+    const std::pair<const char*, tarn::TransferVariant> transfers[] = {
+        {"--read", tarn::TransferVariant::Read},
+        {"--write", tarn::TransferVariant::Write},
+        {"--write-outcome", tarn::TransferVariant::Write},
+        {"--verify", tarn::TransferVariant::Verify}};
+    for (const auto& [option, variant] : transfers) {
+        if (extra == option) {
+            state.history.setPath("/home/user/frames/plant-line-2.frm");
+            tarn::TransferWindowSetup setup;
+            setup.variant = variant;
+            setup.choice = variant == tarn::TransferVariant::Read    ? &state.readChoice
+                           : variant == tarn::TransferVariant::Write ? &state.writeChoice
+                                                                     : &state.verifyChoice;
+            setup.working = &state.docs.working;
+            setup.path = state.history.path();
+            setup.caption = tarn::transferButtonText(variant) + " (" +
+                            QString::fromStdString(state.history.path()) + ")";
+            setup.run = noLink;
+            auto transfer = std::make_unique<tarn::ReadWriteDialog>(&window, std::move(setup));
+            if (extra == "--write-outcome") {
+                // The longest line a write leaves: what the module holds after a failure.
+                transfer->form().outcomeLabel->setText(QString::fromStdString(
+                    tarn::writeOutcomeText({true, true, true, true, true, false}, 55,
+                                           tarn::kChannel422) +
+                    " Start it with Change Run/Stop."));
+                transfer->form().outcomeLabel->show();
+            }
+            dialog = std::move(transfer);
+        }
+    }
+    // The Write Library window with a library loaded, and the working dialog halfway.
+    tarn::LibraryState library;
+    library.loaded = true;
+    library.path = "/home/user/libraries/modbus-rtu-4.2.lib";
+    library.description = "Modbus RTU master/slave pack 4.2 (2026-11)";
+    bool cancelled = false;
+    if (extra == "--runstop") {
+        dialog = std::make_unique<tarn::RunStopDialog>(&window, state.runStopChoice, noLink);
+    } else if (extra == "--mode") {
+        dialog = std::make_unique<tarn::ModeDialog>(&window, noLink);
+    } else if (extra == "--sysinfo") {
+        dialog = std::make_unique<tarn::SystemInfoDialog>(&window, noLink);
+    } else if (extra == "--writelib") {
+        dialog = std::make_unique<tarn::LibraryWriteDialog>(&window, library, noLink);
+    } else if (extra == "--openlib") {
+        dialog = std::make_unique<tarn::LibraryChooser>(&window, library);
+    } else if (extra == "--working") {
+        auto working = std::make_unique<tarn::WorkingDialog>(&window, "Sending",
+                                                             "Sending Data......", cancelled);
+        working->setRate(42);
+        dialog = std::move(working);
+    }
 
     int rc = 1;
     QTimer::singleShot(500, [&] {
@@ -149,7 +216,10 @@ int main(int argc, char** argv) {
             }
         } else if (dialog) {
             // Beside the window, or as far right as the screen lets a wide dialog be.
-            dialog->adjustSize();
+            // A file chooser keeps the size it gives itself; the others take their layout's.
+            if (qobject_cast<QFileDialog*>(dialog.get()) == nullptr) {
+                dialog->adjustSize();
+            }
             const int right = window.screen()->availableGeometry().right();
             dialog->move(std::max(0, std::min(window.geometry().right() + 20,
                                               right - dialog->frameGeometry().width())),
