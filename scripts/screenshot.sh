@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
 # Online menu open, with the Monitor menu open and the tip of an item whose window is missing,
-# with the widest texts it takes, and beside the Port, Select CPU and About dialogs.
+# with the widest texts it takes, and beside the Port, Select CPU and About dialogs and the
+# online windows: Read, Write (also with the line a failed write leaves), Verify, Change
+# Run/Stop, Online Change Mode, System Infomation, Write Library, the Open Lib chooser and the
+# working dialog of a transfer.
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
