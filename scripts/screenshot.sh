@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
 # Online menu open, with its File menu open, with the widest texts it takes, with the
-# caption's "modified" marker, and beside the Port, Select CPU and About dialogs, the segment editor filled in (with its layout
-# strip and a warning), the BCC Setting dialog, the two monitor setup dialogs and the monitor
-# window after a capture (live in hex, a page in View).
+# caption's "modified" marker, and beside the Port, Select CPU and About dialogs, the segment
+# editor filled in (with its layout strip and a warning), the BCC Setting dialog, the two
+# monitor setup dialogs, the monitor window after a capture (live in hex, a page in View) and
+# the online windows: Read, Write (also with the line a failed write leaves), Verify, Change
+# Run/Stop, Online Change Mode, System Infomation, Write Library, the Open Lib chooser and the
+# working dialog of a transfer.
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,3 +55,13 @@ shoot monitor-gate-dialog.png --monitor-gate
 shoot monitor-parameter-dialog.png --monitor-params
 shoot monitor-window-live.png --monitor-live
 shoot monitor-window-view.png --monitor-view
+shoot read-dialog.png --read
+shoot write-dialog.png --write
+shoot write-dialog-outcome.png --write-outcome
+shoot verify-dialog.png --verify
+shoot run-stop-dialog.png --runstop
+shoot mode-dialog.png --mode
+shoot system-info-dialog.png --sysinfo
+shoot write-library-dialog.png --writelib
+shoot open-lib-chooser.png --openlib
+shoot working-dialog.png --working

@@ -1,15 +1,16 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--cpu|--about|
-// --editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|--monitor-view]. The options
-// add the Online menu, the File menu with its shortcuts, an edit that marks the caption as
-// modified, or one of the dialogs (the segment editor filled in, with its layout strip and a
-// warning; the monitor window after a capture).
-// Run it on a display.
+// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--cpu|--about|--editor|--bcc|
+// --monitor-gate|--monitor-params|--monitor-live|--monitor-view|--read|--write|--write-outcome|
+// --verify|--runstop|--mode|--sysinfo|--writelib|--openlib|--working]. The options add the
+// Online menu, the File menu with its shortcuts, an edit that marks the caption as modified,
+// or one of the dialogs (the segment editor filled in, with its layout strip and a warning;
+// the monitor window after a capture; the online windows). Run it on a display.
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -30,7 +31,15 @@
 #include "editing/control_names.h"
 #include "editing/segment_editor_dialog.h"
 #include "link/link_context.h"
+#include "link/read_write.h"
+#include "link/read_write_dialog.h"
+#include "link/run_stop_dialog.h"
 #include "link/select_cpu_dialog.h"
+#include "link/working_dialog.h"
+#include "maintenance/library_chooser.h"
+#include "maintenance/library_write_dialog.h"
+#include "maintenance/mode_dialog.h"
+#include "maintenance/system_info_dialog.h"
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_window.h"
 #include "seams/silent_ui.h"
@@ -38,9 +47,11 @@
 #include "serial/port_assignments.h"
 #include "serial/qserial_link_port.h"
 #include "serial/serial_devices.h"
+#include "ui_COMMREAD.h"
 #include "ui_MONITOR2.h"
 #include "ui_PORT.h"
 #include "ui_RoDodozi.h"
+#include "ui_WorkingState.h"
 
 namespace {
 
@@ -177,7 +188,8 @@ int main(int argc, char** argv) {
             "usage: tarn-editor-screenshot OUT.png "
             "[--menu|--file-menu|--filled|--modified|--port|--port-assigned|--cpu|"
             "--about|--editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|"
-            "--monitor-view]\n",
+            "--monitor-view|--read|--write|--write-outcome|--verify|--runstop|--mode|"
+            "--sysinfo|--writelib|--openlib|--working]\n",
             stderr);
         return 2;
     }
@@ -255,6 +267,60 @@ int main(int argc, char** argv) {
     } else if (extra == "--monitor-live" || extra == "--monitor-view") {
         dialog = pictureMonitor(&window, ui, state, extra == "--monitor-view");
     }
+    // The online windows as their menu commands open them; nothing is sent from a picture.
+    const tarn::LinkRunner noLink = [](const tarn::Exchange&) { return false; };
+    const std::pair<const char*, tarn::TransferVariant> transfers[] = {
+        {"--read", tarn::TransferVariant::Read},
+        {"--write", tarn::TransferVariant::Write},
+        {"--write-outcome", tarn::TransferVariant::Write},
+        {"--verify", tarn::TransferVariant::Verify}};
+    for (const auto& [option, variant] : transfers) {
+        if (extra == option) {
+            state.history.setPath("/home/user/frames/plant-line-2.frm");
+            tarn::TransferWindowSetup setup;
+            setup.variant = variant;
+            setup.choice = variant == tarn::TransferVariant::Read    ? &state.readChoice
+                           : variant == tarn::TransferVariant::Write ? &state.writeChoice
+                                                                     : &state.verifyChoice;
+            setup.working = &state.docs.working;
+            setup.path = state.history.path();
+            setup.caption = tarn::transferButtonText(variant) + " (" +
+                            QString::fromStdString(state.history.path()) + ")";
+            setup.run = noLink;
+            auto transfer = std::make_unique<tarn::ReadWriteDialog>(&window, std::move(setup));
+            if (extra == "--write-outcome") {
+                // The longest line a write leaves: what the module holds after a failure.
+                transfer->form().outcomeLabel->setText(QString::fromStdString(
+                    tarn::writeOutcomeText({true, true, true, true, true, false}, 55,
+                                           tarn::kChannel422) +
+                    " Start it with Change Run/Stop."));
+                transfer->form().outcomeLabel->show();
+            }
+            dialog = std::move(transfer);
+        }
+    }
+    // The Write Library window with a library loaded, and the working dialog halfway.
+    tarn::LibraryState library;
+    library.loaded = true;
+    library.path = "/home/user/libraries/modbus-rtu-4.2.lib";
+    library.description = "Modbus RTU master/slave pack 4.2 (2026-11)";
+    bool cancelled = false;
+    if (extra == "--runstop") {
+        dialog = std::make_unique<tarn::RunStopDialog>(&window, state.runStopChoice, noLink);
+    } else if (extra == "--mode") {
+        dialog = std::make_unique<tarn::ModeDialog>(&window, noLink);
+    } else if (extra == "--sysinfo") {
+        dialog = std::make_unique<tarn::SystemInfoDialog>(&window, noLink);
+    } else if (extra == "--writelib") {
+        dialog = std::make_unique<tarn::LibraryWriteDialog>(&window, library, noLink);
+    } else if (extra == "--openlib") {
+        dialog = std::make_unique<tarn::LibraryChooser>(&window, library);
+    } else if (extra == "--working") {
+        auto working = std::make_unique<tarn::WorkingDialog>(&window, "Sending",
+                                                             "Sending Data......", cancelled);
+        working->setRate(42);
+        dialog = std::move(working);
+    }
 
     int rc = 1;
     QTimer::singleShot(500, [&] {
@@ -264,7 +330,10 @@ int main(int argc, char** argv) {
             menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
         } else if (dialog) {
             // Beside the window, or as far right as the screen lets a wide dialog be.
-            dialog->adjustSize();
+            // A file chooser keeps the size it gives itself; the others take their layout's.
+            if (qobject_cast<QFileDialog*>(dialog.get()) == nullptr) {
+                dialog->adjustSize();
+            }
             const int right = window.screen()->availableGeometry().right();
             dialog->move(std::max(0, std::min(window.geometry().right() + 20,
                                               right - dialog->frameGeometry().width())),

@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSplitter>
+#include <QTreeView>
 
 #include "maintenance/library_file.h"
 #include "maintenance/library_state.h"
@@ -32,6 +35,16 @@ LibraryChooser::LibraryChooser(QWidget* parent, const LibraryState& library)
     }
     extra_->descriptionBox->setText(textFromBytes(library.description));
     connect(this, &QFileDialog::currentChanged, this, &LibraryChooser::examine);
+    // Qt's own smallest size cuts the places beside the list and the file dates short: the
+    // dialog starts wider, the dates take the room they need and the places keep theirs.
+    resize(sizeHint().expandedTo(QSize(800, 460)));
+    if (auto* list = findChild<QTreeView*>("treeView")) {
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    if (auto* split = findChild<QSplitter*>("splitter")) {
+        split->setSizes({160, width() - 160});
+    }
 }
 
 LibraryChooser::~LibraryChooser() = default;

@@ -13,6 +13,7 @@
 #include "serial/port_settings.h"
 #include "sim/line_device.h"
 #include "sim/protocol_engine.h"
+#include "sim/sample_library.h"
 #include "sim/sim_options.h"
 #include "sim/sim_server.h"
 #include "sim/state_file.h"
@@ -38,6 +39,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (int status = parseSimOptions(args, options, std::cout, std::cerr); status >= 0) {
         return status;
+    }
+    if (!options.sampleLibrary.empty()) {
+        std::string error;
+        if (!writeSampleLibrary(options.sampleLibrary, error)) {
+            std::cerr << "tarn-sim: " << error << '\n';
+            return 1;
+        }
+        std::cout << options.sampleLibrary << ": a library file of " << kSampleLibrarySize
+                  << " bytes, type " << int{kSampleLibraryType} << ", \""
+                  << kSampleLibraryDescription << "\"\n";
+        return 0;
     }
 
     ModuleState state;

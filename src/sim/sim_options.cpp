@@ -59,6 +59,10 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
                    "the Nth request); ACTION silent, delay=MS, nak=HH, echo, bcc, noeot, dropeot, "
                    "truncate, inflate[=HH], empty, garbage[=N], close")
         ->type_name("FAULT");
+    app.add_option("--sample-lib", o.sampleLibrary,
+                   "Write a sample library file (*.lib) to FILE, for Open Lib and tarn-frame "
+                   "flash, and exit")
+        ->type_name("FILE");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -27,6 +27,7 @@ struct SimOptions {
     std::uint32_t streamMs = 0;
     std::uint64_t floodBytes = 0;
     std::vector<std::string> faultTexts;
+    std::string sampleLibrary;  // write a sample library file here and exit
     FaultPlan faults;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/editor_ui.h"
 #include "editor_fixture.h"
+#include "link/read_write.h"
 #include "link/read_write_dialog.h"
 #include "link/run_stop_dialog.h"
 #include "link/working_dialog.h"
@@ -279,7 +280,7 @@ TEST(OnlineWindowsInTheEditor, WorkingDialogIsInFrontAndOnlyItsCancelTakesInput)
         }
     };
     std::vector<QString> boxes;
-    whenModalsOpen({
+    std::vector<std::function<void(QWidget*)>> modals = {
         [&](QWidget* modal) {
             commRead = qobject_cast<ReadWriteDialog*>(modal);
             ASSERT_NE(commRead, nullptr);
@@ -298,7 +299,19 @@ TEST(OnlineWindowsInTheEditor, WorkingDialogIsInFrontAndOnlyItsCancelTakesInput)
                 }
             });
         },
-    });
+    };
+    // The fixture's frames carry warnings (their bytes are a pattern): that question comes
+    // between the window and the Write's own question, and is answered OK.
+    if (!questionsBeforeWrite(state.docs.working, TransferChoice{0, kChannel232, kOptionFrames})
+             .empty()) {
+        modals.insert(modals.begin() + 1, [](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), "Frame Warnings");
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+    whenModalsOpen(std::move(modals));
     window.command(cmd::kWrite);
 
     ASSERT_EQ(boxes.size(), 1u);

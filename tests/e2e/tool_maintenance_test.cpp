@@ -1,6 +1,7 @@
 // tarn-frame mode, info and flash against tarn-sim.
 
 #include <QFile>
+#include <QProcess>
 
 #include "e2e/tool_fixture.h"
 
@@ -114,6 +115,49 @@ TEST_F(ToolTest, LibraryWrittenToFlashReadsBackItsDescription) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(state.slot[5].library.image.data()),
                          static_cast<int>(state.slot[5].library.image.size())),
               sent);
+}
+
+// The sample library tarn-sim hands out loads as a library and goes into flash memory; a
+// second hand-out does not replace a file that is there.
+TEST_F(ToolTest, SampleLibraryFromTheSimulatorGoesIntoFlash) {
+    const QString libPath = path("sample.lib");
+    QProcess give;
+    give.start(simPath(), {"--sample-lib", libPath});
+    ASSERT_TRUE(give.waitForFinished(10000));
+    EXPECT_EQ(give.exitCode(), 0) << give.readAllStandardError().toStdString();
+    EXPECT_EQ(give.readAllStandardOutput().toStdString(),
+              libPath.toStdString() +
+                  ": a library file of 1000 bytes, type 1, \"Tarn sample library (tarn-sim)\"\n");
+    const QByteArray lib = fileBytes(libPath);
+    ASSERT_EQ(lib.size(), 1000);
+    EXPECT_EQ(lib.left(14), QByteArray("QX&R SYS TARN", 14));
+    EXPECT_EQ(lib[17], 1);
+    EXPECT_EQ(lib.mid(18, 2), QByteArray("\xE8\x03", 2));
+
+    startSim();
+    ToolResult w = tool({"flash", libPath, "--slot", "2"});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_TRUE(hasLine(w.out, "Description: Tarn sample library (tarn-sim)")) << w.out;
+    ToolResult r = tool({"info", "--slot", "2", "--what", "library"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "Description: Tarn sample library (tarn-sim)")) << r.out;
+    sim::ModuleState state = stopSim();
+    EXPECT_EQ(state.slot[2].library.type, 1);
+    EXPECT_EQ(state.slot[2].library.image.size(), 1000u);
+
+    {
+        QFile f(path("pack.lib"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    QProcess twice;
+    twice.start(simPath(), {"--sample-lib", path("pack.lib")});
+    ASSERT_TRUE(twice.waitForFinished(10000));
+    EXPECT_EQ(twice.exitCode(), 1);
+    EXPECT_EQ(
+        twice.readAllStandardError().toStdString(),
+        "tarn-sim: " + path("pack.lib").toStdString() + " exists; give a name that does not\n");
+    EXPECT_EQ(fileBytes(path("pack.lib")), "mine");
 }
 
 TEST_F(ToolTest, EmptySlotRefusesTheMaintenanceRequest) {

@@ -171,6 +171,15 @@ TEST_F(TransferTest, LineClosedMidWriteEndsTheToolWithAMessage) {
     EXPECT_NE(w.err.find("No Response: Time Out Error."), std::string::npos) << w.err;
     EXPECT_NE(w.err.find("the device is gone"), std::string::npos) << w.err;
     EXPECT_EQ(w.err.find("Transfer Frame Data: Completed."), std::string::npos) << w.err;
+    // The failure is said once: nothing greets a device that is gone.
+    const std::size_t first = w.err.find("No Response");
+    EXPECT_EQ(w.err.find("No Response", first + 1), std::string::npos) << w.err;
+    // What the module holds now, and how to start the side again.
+    EXPECT_NE(w.err.find("tarn-frame: Slot 1, RS-232C side: frame data not written. The side "
+                         "was stopped for the write and is still stopped. Start it with: "
+                         "tarn-frame run --slot 1 --side 232"),
+              std::string::npos)
+        << w.err;
     EXPECT_EQ(fileBytes(doc), before);
     EXPECT_EQ(sim->waitForExit(5000), 0);
 }
