@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kSendServeIntervalMs = 50;
 // While bytes trickle in (a read brings fewer than kSendTrickleBytes), a pass lasts at least
 // kSendPassMs, so that a slow line costs one pass per few milliseconds instead of one per
 // character; a fast one is read as fast as it comes.
-inline constexpr std::uint32_t kSendPassMs = 4;
+inline constexpr std::uint32_t kSendPassMs = 8;
 inline constexpr int kSendTrickleBytes = 512;
 
 // Opening the window: uses the port as it is when it is open (the settings are not applied);
