@@ -5,6 +5,7 @@
 // bytes stored (the worst and the 99th percentile, against one screen refresh).
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QProcess>
@@ -32,6 +33,35 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Processor time of this thread, to tell the painting apart from the capture.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Adds up the processor time of the text area's paint events (from the event to the end of
+// its paintEvent, which emits painted()).
+class PaintTimer : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            start_ = threadCpuSeconds();
+        }
+        return false;
+    }
+    void painted() {
+        if (start_ >= 0) {
+            total += threadCpuSeconds() - start_;
+            start_ = -1;
+        }
+    }
+    double total = 0;
+
+  private:
+    double start_ = -1;
+};
 
 std::uint64_t nowUs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -105,21 +135,27 @@ int main(int argc, char** argv) {
         std::uint32_t shown;
     };
     std::vector<Paint> paints;
+    PaintTimer paintTimer;
+    window.form().textArea->installEventFilter(&paintTimer);
     QObject::connect(window.form().textArea, &tarn::MonitorTextArea::painted,
                      [&](std::uint32_t shown) {
+                         paintTimer.painted();
                          paints.push_back({nowUs(), shown});
                      });
 
     double wall = 0;
     double cpu = 0;
+    double paintCpu = 0;
     QTimer::singleShot(0, [&] {
         const double cpu0 = cpuSeconds();
+        const double paint0 = paintTimer.total;
         const auto t0 = std::chrono::steady_clock::now();
         // Ends by itself once the buffer is full and shown; a minute of silence also ends it.
         QTimer::singleShot(baud ? 3'600'000 : 120'000, [&] { window.form().stopButton->click(); });
         window.form().startButton->click();
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu = cpuSeconds() - cpu0;
+        paintCpu = paintTimer.total - paint0;
         QApplication::exit(0);
     });
     QApplication::exec();
@@ -159,6 +195,9 @@ int main(int argc, char** argv) {
         baud, got.size(), bytes, exact ? "yes" : "NO", static_cast<unsigned long long>(lost));
     std::printf("wall %.2f s  cpu %.3f s  cpu/wall %.2f %%  throughput %.0f bytes/s  passes %u\n",
                 wall, cpu, 100.0 * cpu / wall, got.size() / wall, stats.passes);
+    // The capture's share: everything but the text area's paint events.
+    std::printf("painting cpu %.3f s (%.2f %% of wall)  capture cpu %.3f s (%.2f %% of wall)\n",
+                paintCpu, 100.0 * paintCpu / wall, cpu - paintCpu, 100.0 * (cpu - paintCpu) / wall);
     std::printf(
         "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, refresh %d ms\n",
         paints.size(), paints.size() / wall, worst, p99,

@@ -140,26 +140,29 @@ class MonitorUi : public OnlineUi {
     std::uint32_t startMs_ = 0;
 };
 
-// After the capture: the last partial line, a summary, and the file.
+// After the capture: the last partial line, the file, a summary; the live lines may still be
+// on their way to a slow reader meanwhile.
 bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorSession& session,
                    TerminalDisplay& display, LineWriter& writer, const LineTiming& line,
                    const FrameDocument* frames, Ui& ui) {
     display.endLine();
-    writer.finish();
+    bool saved = true;
+    if (!o.output.empty()) {
+        ExportOptions options;
+        options.line = line;
+        options.silenceChars = o.silence;
+        options.frames = frames;
+        const auto format = static_cast<CaptureFormat>(o.saveFormat);
+        saved =
+            saveCaptureFile(qpath(o.output), exportCapture(session.buffer(), format, options), ui);
+        if (saved) {
+            run.err << "tarn-frame: " << o.output << ": saved (" << captureFormatName(format)
+                    << ")\n";
+        }
+    }
     run.err << "tarn-frame: " << session.buffer().count() << " bytes captured\n";
-    if (o.output.empty()) {
-        return true;
-    }
-    ExportOptions options;
-    options.line = line;
-    options.silenceChars = o.silence;
-    options.frames = frames;
-    const auto format = static_cast<CaptureFormat>(o.saveFormat);
-    if (!saveCaptureFile(qpath(o.output), exportCapture(session.buffer(), format, options), ui)) {
-        return false;
-    }
-    run.err << "tarn-frame: " << o.output << ": saved (" << captureFormatName(format) << ")\n";
-    return true;
+    writer.finish();
+    return saved;
 }
 
 // The frame file whose frames label the capture, when --frames names one.

@@ -1,5 +1,6 @@
 #include "monitor/monitor_text_area.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,7 +26,10 @@ MonitorTextArea::MonitorTextArea(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     refreshTimer_.setSingleShot(true);
-    connect(&refreshTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        updateLive();
+        liveDirty_ = QRect();
+    });
     sincePaint_.start();
 }
 
@@ -54,6 +58,8 @@ void MonitorTextArea::clearLive(DisplayMode mode) {
     liveMode_ = mode;
     liveCount_ = 0;
     liveFirst_ = 0;
+    paintedLive_ = 0;
+    wholeLive_ = true;
 }
 
 void MonitorTextArea::appendLive(std::uint32_t index) {
@@ -70,9 +76,32 @@ void MonitorTextArea::refreshLive() {
     const qint64 waited = sincePaint_.elapsed();
     const int interval = refreshIntervalMs();
     if (waited >= interval) {
-        update();
+        updateLive();
+        // Painted now: a capture loop serves the window only between its passes.
+        repaint(liveDirty_);
+        liveDirty_ = QRect();
     } else {
         refreshTimer_.start(static_cast<int>(interval - waited));
+    }
+}
+
+void MonitorTextArea::updateLive() {
+    if (page_) {
+        return;
+    }
+    if (wholeLive_ || paintedLive_ > liveCount_) {
+        wholeLive_ = false;
+        liveDirty_ = rect();
+    } else if (liveCount_ != paintedLive_) {
+        // Only the lines that got new bytes since the last paint, and the line above, which
+        // an accent of theirs may reach into.
+        const int step = lineHeight();
+        const int from = std::max(0, static_cast<int>(paintedLive_ / kLineBytes) - 1);
+        const int to = static_cast<int>((liveCount_ - 1) / kLineBytes);
+        liveDirty_ |= QRect(0, kMargin + from * step, width(), (to - from + 1) * step);
+    }
+    if (!liveDirty_.isEmpty()) {
+        update(liveDirty_);
     }
 }
 
@@ -87,6 +116,7 @@ void MonitorTextArea::showPage(std::uint32_t pageStart, std::uint32_t shownCount
 
 void MonitorTextArea::showLive() {
     page_ = false;
+    wholeLive_ = true;
     markLength_ = 0;
     update();
 }
@@ -133,47 +163,75 @@ QString MonitorTextArea::lineText(int k) const {
     return text;
 }
 
-void MonitorTextArea::paintEvent(QPaintEvent*) {
+const MonitorTextArea::Glyph& MonitorTextArea::glyph(std::uint8_t byte, DisplayMode mode) {
+    Glyph& g = glyphs_[mode == DisplayMode::Hex ? 1 : 0][byte];
+    if (!g.ready) {
+        const QString text = QString::fromStdString(cellGlyph(byte, mode));
+        // A control picture the font does not have is drawn as the byte's value, boxed.
+        g.boxed = text.size() == 1 && text[0].unicode() > 0xFF && !fontMetrics().inFont(text[0]);
+        g.text = QStaticText(g.boxed ? QString::asprintf("%02x", byte) : text);
+        g.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        g.ready = true;
+    }
+    return g;
+}
+
+void MonitorTextArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        for (auto& mode : glyphs_) {
+            for (Glyph& g : mode) {
+                g.ready = false;
+            }
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void MonitorTextArea::paintEvent(QPaintEvent* event) {
     ++paints_;
     sincePaint_.restart();
     QPainter p(this);
-    p.fillRect(rect(), page_ ? QColor(Qt::white) : palette().color(QPalette::Base));
+    const QRect dirty = event->rect();
+    p.fillRect(dirty, page_ ? QColor(Qt::white) : palette().color(QPalette::Base));
     const int cell = cellWidth();
     const QFontMetrics fm = fontMetrics();
-    const int ascent = fm.ascent();
     const int step = lineHeight();
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.7);
     const DisplayMode mode = page_ ? pageMode_ : liveMode_;
     const QColor liveColour =
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    // Only the lines the dirty rectangle reaches, and their neighbours: a glyph may reach a
+    // pixel or two into the next line, and the pixels painted must be those of a whole paint.
+    const int firstLine = std::max(0, (dirty.top() - kMargin) / step - 1);
+    const int lastLine = (dirty.bottom() - kMargin) / step + 1;
     std::uint32_t first = 0;
     std::uint32_t count = 0;
-    for (int k = 0; lineRange(k, first, count); ++k) {
+    for (int k = firstLine; k <= lastLine && lineRange(k, first, count); ++k) {
         const int y = kMargin + k * step;
         // The page view: even lines black, odd lines blue (0, 0, 255).
         const QColor colour =
             !page_ ? liveColour : (k % 2 == 0 ? QColor(0, 0, 0) : QColor(0, 0, 255));
+        p.setPen(colour);
         for (std::uint32_t i = first; i < first + count; ++i) {
             const int x = kMargin + static_cast<int>(i - first) * cell;
             if (page_ && markLength_ > 0 && i >= markFrom_ && i - markFrom_ < markLength_) {
                 p.fillRect(x, y, cell, step, QColor(255, 236, 139));
             }
-            p.setPen(colour);
-            const QString glyph = QString::fromStdString(cellGlyph(buffer_->at(i), mode));
-            if (glyph.size() == 1 && glyph[0].unicode() > 0xFF && !fm.inFont(glyph[0])) {
-                // The font has no picture for this control: the byte's value, boxed.
+            const Glyph& g = glyph(buffer_->at(i), mode);
+            if (g.boxed) {
                 const QRect box(x, y + 1, cell * 2 / 3, std::min(step, fm.height()) - 2);
                 p.drawRect(box);
                 p.setFont(small);
-                p.drawText(box, Qt::AlignCenter, QString::asprintf("%02x", buffer_->at(i)));
+                p.drawText(box, Qt::AlignCenter, g.text.text());
                 p.setFont(font());
                 continue;
             }
-            p.drawText(x, y + ascent, glyph);
+            p.drawStaticText(x, y, g.text);
         }
     }
     if (!page_) {
+        paintedLive_ = liveCount_;
         emit painted(liveFirst_ + liveCount_);
     }
 }

@@ -6,8 +6,10 @@
 // shows like any other byte. Live changes are painted at most once per screen refresh.
 
 #include <QElapsedTimer>
+#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 #include "monitor/page_view.h"
@@ -54,8 +56,18 @@ class MonitorTextArea : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // What a byte draws as in a mode, laid out once.
+    struct Glyph {
+        bool ready = false;
+        bool boxed = false;
+        QStaticText text;
+    };
+    const Glyph& glyph(std::uint8_t byte, DisplayMode mode);
+    // Asks for a paint of the live lines that changed since the last one.
+    void updateLive();
     int cellWidth() const;
     int lineHeight() const;
     // The bytes a line of the current view holds.
@@ -66,6 +78,9 @@ class MonitorTextArea : public QWidget {
     DisplayMode liveMode_ = DisplayMode::Ascii;
     std::uint32_t liveFirst_ = 0;
     std::uint32_t liveCount_ = 0;
+    std::uint32_t paintedLive_ = 0;
+    bool wholeLive_ = true;
+    QRect liveDirty_;
     // Page view.
     bool page_ = false;
     std::uint32_t pageStart_ = 0;
@@ -74,6 +89,7 @@ class MonitorTextArea : public QWidget {
     std::uint32_t markFrom_ = 0;
     std::uint32_t markLength_ = 0;
 
+    std::array<std::array<Glyph, 256>, 2> glyphs_;
     QElapsedTimer sincePaint_;
     QTimer refreshTimer_;
     int paints_ = 0;

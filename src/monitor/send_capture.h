@@ -20,9 +20,10 @@ inline constexpr int kSendMonitorReadSize = 10000;
 // The capture loop serves the window messages at least this often while it waits for data.
 inline constexpr std::uint32_t kSendServeIntervalMs = 50;
 // While bytes trickle in (a read brings fewer than kSendTrickleBytes), a pass lasts at least
-// kSendPassMs, so that a slow line costs one pass per few milliseconds instead of one per
-// character; a fast one is read as fast as it comes.
-inline constexpr std::uint32_t kSendPassMs = 4;
+// kSendPassMs, one screen refresh at 60 Hz: a slow line costs one pass per refresh instead of
+// one per character, and the display, which paints at most once per refresh, loses nothing
+// by it; a fast line is read as fast as it comes.
+inline constexpr std::uint32_t kSendPassMs = 16;
 inline constexpr int kSendTrickleBytes = 512;
 
 // Opening the window: uses the port as it is when it is open (the settings are not applied);

@@ -56,6 +56,14 @@ expect "tarn-frame ports --unset COM4" "COM4"
 expect "tarn-frame ports --set COM1 /dev/nul" "/dev/null"
 expect "tarn-frame run --device /dev/nul" "/dev/null"
 expect "tarn-frame mode write --sl" "--slot"
+expect "tarn-frame monitor " "receive send"
+expect "tarn-frame monitor receive --side " "232 422"
+expect "tarn-frame monitor send --baud " "19200 38400 9600"
+expect "tarn-frame monitor send --data " "7 8"
+expect "tarn-frame monitor send --parity " "even none odd"
+expect "tarn-frame monitor send --stop " "1 2"
+expect "tarn-frame monitor send --format " "ascii hex"
+expect "tarn-frame monitor send --save-format " "csv hexdump raw"
 
 # Files: frame files and folders for FILE, library files for flash, JSON for import.
 work=$(mktemp -d)
@@ -67,6 +75,7 @@ expect "tarn-frame show " "B.FRM a.frm plant"
 expect "tarn-frame write p" "plant"
 expect "tarn-frame flash " "image.lib plant"
 expect "tarn-frame import " "data.json plant"
+expect "tarn-frame monitor send --frames " "B.FRM a.frm plant"
 
 # Every command and option of the help is offered.
 help=$("$TARN_FRAME" --help)

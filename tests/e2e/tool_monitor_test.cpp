@@ -2,6 +2,8 @@
 // has received; the send monitor captures a stream byte for byte; its hex dump turns into a
 // capture file with text2pcap whose packets are the frames sent.
 
+#include <signal.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -89,6 +91,36 @@ TEST_F(MonitorToolTest, SendMonitorCapturesAFloodByteForByte) {
     EXPECT_NE(r.out.find("--- Current Page: 500  Buffer(%) : 19"), std::string::npos);
 }
 
+TEST_F(MonitorToolTest, ASlowPipeOnTheLiveLinesLosesNothing) {
+    startSim({"--flood=250000"});
+    // The live lines (some 600 kB) go into a pipe (64 kB) that nobody reads until the capture
+    // has been saved (or 45 s have passed): a capture that waits for the reader is not saved
+    // by then.
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    const QString command =
+        QString(
+            "'%1' monitor send --device '%2' --bytes 200000 -o tx.bin --format hex | "
+            "(n=0; while [ ! -e tx.bin ] && [ $n -lt 900 ]; do sleep 0.05; n=$((n+1)); "
+            "done; [ -e tx.bin ] && echo saved-first; wc -l)")
+            .arg(toolPath(), sim->device());
+    shell.start("sh", {"-c", command});
+    ASSERT_TRUE(shell.waitForFinished(90000));
+    const QStringList reader = QString(shell.readAllStandardOutput()).split('\n');
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    ASSERT_EQ(reader.size(), 3) << reader.join('|').toStdString();
+    EXPECT_EQ(reader[0], "saved-first") << "the capture waited for the pipe";
+    // Every byte was shown: 10,000 lines of 20 bytes and a line for each of the 500 pages.
+    EXPECT_EQ(reader[1].trimmed(), "10500");
+    const std::string tx = fileText(path("tx.bin"));
+    ASSERT_EQ(tx.size(), 200000u);
+    const std::size_t first = tx.find('\x02');
+    ASSERT_LT(first, 40u);
+    int frames = 0;
+    std::string why;
+    EXPECT_TRUE(isGeneratedRun(tx.substr(first), 0, 0, frames, why)) << why;
+}
+
 TEST_F(MonitorToolTest, HexDumpTurnsIntoPacketsThatAreTheFramesSent) {
     const QString text2pcap = QStandardPaths::findExecutable("text2pcap");
     ASSERT_FALSE(text2pcap.isEmpty()) << "text2pcap missing: run scripts/install-deps.sh";
@@ -121,6 +153,28 @@ TEST_F(MonitorToolTest, HexDumpTurnsIntoPacketsThatAreTheFramesSent) {
         next = count + 1;
         counting = true;
     }
+}
+
+TEST_F(MonitorToolTest, CtrlCEndsTheCaptureAndSavesIt) {
+    startSim({"--stream=10"});
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(toolPath(), {"monitor", "send", "--device", sim->device(), "-o", path("cut.csv"),
+                            "--save-format", "csv"});
+    ASSERT_TRUE(tool.waitForStarted());
+    // Ctrl-C once the capture runs (its first page line is out) and has a few frames.
+    QByteArray out;
+    while (out.count('\n') < 4 && tool.waitForReadyRead(20000)) {
+        out += tool.readAllStandardOutput();
+    }
+    ASSERT_GE(out.count('\n'), 4) << out.toStdString();
+    ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const std::string csv = fileText(path("cut.csv"));
+    EXPECT_EQ(csv.rfind("time_s,offset,frame,hex,ascii\n", 0), 0u);
+    EXPECT_NE(csv.find(",02 44 30 30 41 30"), std::string::npos) << csv.substr(0, 300);
 }
 
 TEST_F(MonitorToolTest, UnusablePortAndBadOptionsSayWhy) {

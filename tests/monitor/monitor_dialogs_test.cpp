@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -368,6 +369,43 @@ TEST(MonitorTextAreaTest, LivePaintsAtMostOncePerRefresh) {
     EXPECT_GE(paints, 1);
     EXPECT_LE(paints, spent / area.refreshIntervalMs() + 2);
     EXPECT_EQ(area.lineText(19), QString("q ").repeated(20));
+}
+
+// The live page is painted line by line as bytes come: what is on the screen after many
+// small paints (a new page cleared on the way) is what one paint of the whole page shows.
+TEST(MonitorTextAreaTest, LineByLinePaintsAddUpToTheWholePage) {
+    CaptureBuffer buffer;
+    std::vector<std::uint8_t> bytes(700);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    }
+    buffer.store(bytes, 0);
+    MonitorTextArea area;
+    area.setBuffer(&buffer);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.clearLive(DisplayMode::Ascii);
+    for (std::uint32_t i = 0; i < bytes.size(); ++i) {
+        if (i == kPageBytes) {
+            area.clearLive(DisplayMode::Ascii);  // the 401st byte begins page 2
+        }
+        area.appendLive(i);
+        if (i % 13 == 0) {
+            QTest::qWait(area.refreshIntervalMs() + 1);
+            area.refreshLive();
+        }
+    }
+    QTest::qWait(area.refreshIntervalMs() + 1);
+    area.refreshLive();
+    QTest::qWait(area.refreshIntervalMs() * 2);
+    QApplication::processEvents();
+    const QImage onScreen = area.screen()->grabWindow(area.winId()).toImage();
+    const QImage whole = area.grab().toImage();
+    ASSERT_EQ(onScreen.size(), whole.size());
+    EXPECT_TRUE(onScreen.convertToFormat(QImage::Format_RGB32) ==
+                whole.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(area.lineText(15), QString());
+    EXPECT_FALSE(area.lineText(14).isEmpty());
 }
 
 }  // namespace
