@@ -129,7 +129,7 @@ TEST_F(ConnectionMenusTest, UnansweredDisconnectFrameStillDisconnects) {
     window->command(108);
     EXPECT_FALSE(menusConnected());
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].text, "Time Out Error.");
+    EXPECT_EQ(ui.messages[0].text, timeOutText("COM1"));
     EXPECT_EQ(ui.messages[1], (RecordedMessage{"Disconnection is not completed.", "Disconnct",
                                                Icon::Warning, Buttons::Ok}));
     // The time-out came while the port was still open; the final message after it closed.

@@ -169,7 +169,7 @@ TEST_F(ReadWriteTest, StopTimeOutBeforeAWriteWritesNothing) {
     EXPECT_FALSE(writeToModule(ctx, doc, choice, kPath, dir.path()));
     EXPECT_EQ(port.bodies(), std::vector<std::string>{"z10001"});
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1], infoBox("Time Out Error", "No Response"));
+    EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText("", "Time Out Error"), "No Response"));
     EXPECT_FALSE(QFile::exists(dir.filePath("frame.dwn")));
 }
 
