@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <array>
 
+#include "document/parameter_words.h"
 #include "ui_RoDodozi.h"
 
 namespace tarn {
@@ -131,7 +132,7 @@ void initPaneLists(::Ui::RoDodozi& form, const FrameDocument& working) {
 
 void fillStationList(::Ui::RoDodozi& form) {
     QStringList stations;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < kStationCount; ++i) {
         stations << QString::asprintf("%02d", i);
     }
     refill(form.stationList, stations);

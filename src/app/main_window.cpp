@@ -22,6 +22,7 @@
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "document/ui.h"
+#include "editing/frame_file_check.h"
 #include "editing/frame_summary.h"
 #include "link/connection.h"
 #include "link/link_context.h"
@@ -126,6 +127,9 @@ void MainWindow::initialise() {
 
     if (!readHistoryFile(state_.history, state_.filesDir)) {
         state_.history.clear();
+    }
+    if (!isUntitled(state_.history) && !confirmFrameFile(historyPath(state_.history), ui_)) {
+        state_.history.clear();  // not opened: the editor starts untitled
     }
     if (isUntitled(state_.history) ||
         !openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
@@ -481,10 +485,16 @@ void MainWindow::openCommand() {
     if (!offerSave(SaveFailure::KeepName)) {
         return;
     }
+    const HistoryRecord before = state_.history;
     if (!runOpenDialog(files_, ui_, state_.history)) {
         return;
     }
-    if (!QFileInfo::exists(historyPath(state_.history))) {
+    const bool exists = QFileInfo::exists(historyPath(state_.history));
+    if (exists && !confirmFrameFile(historyPath(state_.history), ui_)) {
+        state_.history = before;  // as if the dialog had been cancelled
+        return;
+    }
+    if (!exists) {
         // A new document that already carries the chosen name; written at the first Save.
         resetDocument(state_.docs);
     } else if (!openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
@@ -540,8 +550,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::exitFlow() {
     exited_ = true;
     state_.library = LibraryState{};
-    // A history file that cannot be written is lost without a word.
-    writeHistoryFile(state_.history, state_.filesDir);
+    // The old history file stays as it was when the new one cannot be written.
+    historyLost_ = !saveHistoryFile(state_.history, state_.filesDir, ui_);
 }
 
 }  // namespace tarn

@@ -98,6 +98,9 @@ class MainWindow : public QMainWindow {
     void setStatusText(const QString& text);
     // The device each of COM1..COM4 resolves to, shown by the Port dialog.
     void setComDevices(const std::array<QString, 4>& devices) { comDevices_ = devices; }
+    // True when the history file could not be written at exit (the program then ends with
+    // a non-zero status).
+    bool historyLost() const { return historyLost_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -139,6 +142,7 @@ class MainWindow : public QMainWindow {
     std::array<QString, 4> comDevices_;
     bool initialised_ = false;
     bool exited_ = false;
+    bool historyLost_ = false;
 };
 
 }  // namespace tarn

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "document/frame_file.h"
 #include "document/parameter_words.h"
 #include "editing/control_names.h"
+#include "editing/frame_file_check.h"
 #include "editing/frame_summary.h"
 #include "link/download_image.h"
 
@@ -51,7 +53,7 @@ int showFile(const FileOptions& o, CliRun& run, Ui&, Documents& docs, int comPor
 }
 
 int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
-    if (!checkResponseFrames(docs.working, ui)) {
+    if (!looksLikeFrameFile(o.file, run) || !checkResponseFrames(docs.working, ui)) {
         return kExitFailed;
     }
     run.out << o.file << ": check passed\n";
@@ -135,6 +137,15 @@ bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comP
     }
     copySavedToWorking(docs);
     return true;
+}
+
+bool looksLikeFrameFile(const std::string& file, CliRun& run, const std::string& hint) {
+    std::optional<std::string> odd = examineFrameFile(qpath(file));
+    if (!odd) {
+        return true;
+    }
+    run.err << "tarn-frame: " << file << " is not a frame file: " << *odd << hint << '\n';
+    return false;
 }
 
 void printDocument(std::ostream& out, const FrameDocument& doc, int comPort) {

@@ -1,9 +1,13 @@
 #include <QCoreApplication>
+#include <csignal>
 #include <iostream>
 
 #include "cli/cli_run.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails with EFBIG and is reported like any other
+    // failed write, instead of killing the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     return tarn::runCli(args, std::cout, std::cerr);

@@ -49,7 +49,7 @@ std::optional<SerialChoice> decodeSerialSettings(std::uint16_t s) {
 ParameterWords describeParameters(const FrameDocument& doc) {
     ParameterWords w;
     w.channel = std::string(channelName(doc.channel()));
-    if (doc.station() <= 31) {
+    if (doc.station() < kStationCount) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "%02d", doc.station());
         w.station = buf;

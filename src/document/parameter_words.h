@@ -13,6 +13,9 @@
 
 namespace tarn {
 
+// The station list: "00" to "31".
+inline constexpr int kStationCount = 32;
+
 // Type list items as the document shows them: the RS-232C list for channel 232, the
 // RS-422 list for any other channel.
 std::vector<std::string_view> lineTypeItems(std::uint16_t channel);

@@ -27,9 +27,12 @@ std::string formatTail(std::span<const std::uint8_t, 8> tail);
 
 // What a bracket text yields: the eight list bytes (253 after the last one given) and how
 // many bytes the text gave in all, which may exceed eight; bytes past the eighth are dropped.
+// A token of two or more characters that names nothing gives no byte; the first one is kept
+// as typed, for readers stricter than the segment editor.
 struct ParsedList {
     ByteList bytes;
     std::size_t given = 0;
+    std::optional<std::string> firstUnknown;
 
     bool fits() const { return given <= bytes.size(); }
 };

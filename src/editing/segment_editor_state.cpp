@@ -10,11 +10,9 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kFrameCaption = "Input Error";
-constexpr std::size_t kConstTextLimit = 31;
 constexpr std::size_t kArrayNameLimit = 31;
 constexpr int kMaxArrays = 4;
 constexpr int kMaxSegmentTotal = 256;
-constexpr std::uint16_t kMaxArraySize = 255;
 
 // Kinds that exist only while a record is built: a choice without its data type.
 constexpr std::uint16_t kArrayWithoutType = 4;

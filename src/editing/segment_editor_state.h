@@ -20,6 +20,10 @@ inline constexpr std::size_t kResponseBoxLimit = 15;
 inline constexpr std::size_t kSegmentBoxLimit = 62;
 inline constexpr std::size_t kSizeBoxLimit = 3;
 
+// What a stored slot may hold: constants of 1 to 31 characters or bytes, arrays of up to 255.
+inline constexpr std::size_t kConstTextLimit = 31;
+inline constexpr std::uint16_t kMaxArraySize = 255;
+
 // Type list positions and Tx/Rx list positions; -1 is "no selection".
 inline constexpr int kNoSelection = -1;
 inline constexpr int kTypeNone = 0;

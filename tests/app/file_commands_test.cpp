@@ -124,8 +124,10 @@ TEST_F(FileCommandsTest, ClosingStaysOpenWhenSavingFails) {
     files.saveAsChoices = {scratch("missing-dir/x.frm")};
     EXPECT_FALSE(window->close());
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1], (RecordedMessage{"Can't save the frame file.", "File Save Error",
-                                               Icon::Warning, Buttons::Ok}));
+    EXPECT_EQ(ui.messages[1], (RecordedMessage{"Can't save the frame file.\n" +
+                                                   scratch("missing-dir/x.frm").toStdString() +
+                                                   ": No such file or directory",
+                                               "File Save Error", Icon::Warning, Buttons::Ok}));
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -164,7 +166,9 @@ TEST_F(FileCommandsTest, NewForgetsTheNameWhenSavingAsFails) {
     ui.answers = {Answer::Yes};
     files.saveAsChoices = {scratch("missing-dir/x.frm")};
     window->command(101);
-    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.");
+    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.\n" +
+                                           scratch("missing-dir/x.frm").toStdString() +
+                                           ": No such file or directory");
     EXPECT_TRUE(isUntitled(state.history));
     EXPECT_EQ(form().stationList->currentText(), "17");  // the document stays
 }
@@ -184,7 +188,8 @@ TEST_F(FileCommandsTest, OpenKeepsTheNameWhenSavingAsFails) {
     window->command(102);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0], kSavePrompt);
-    EXPECT_EQ(ui.messages[1].text, "Can't save the frame file.");
+    EXPECT_EQ(ui.messages[1].text, "Can't save the frame file.\n" + failing.toStdString() +
+                                       ": No such file or directory");
     // Unlike New, the chosen name stays; the Open dialog is not reached.
     EXPECT_EQ(state.history.path(), failing.toStdString());
     EXPECT_EQ(state.history.title(), "x.frm");
@@ -233,7 +238,13 @@ TEST_F(FileCommandsTest, OpenTakesTheComPortFromTheChannelWord) {
         EXPECT_EQ(form().rs232Radio->isChecked(), c.channel == 232);
         EXPECT_EQ(form().rs422Radio->isChecked(), c.channel == 422);
     }
-    EXPECT_TRUE(ui.messages.empty());
+    // The word 0 is no COM port's channel: that file is opened only after a warning.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{scratch("c0.frm").toStdString() +
+                                   " does not look like a frame file: channel word 0.\nOpen it "
+                                   "anyway?",
+                               "File Open", Icon::Warning, Buttons::YesNo}));
 }
 
 TEST_F(FileCommandsTest, OpenAFile) {
@@ -301,7 +312,8 @@ TEST_F(FileCommandsTest, OpenADamagedFileStartsANewDocument) {
     files.openChoices = {path};
     window->command(102);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Can't open the frame file.");
+    EXPECT_EQ(ui.messages[0].text,
+              "Can't open the frame file.\n" + path.toStdString() + ": Is a directory");
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
 }
 
@@ -344,7 +356,9 @@ TEST_F(FileCommandsTest, SaveAsAFailingPathKeepsTheOldCaption) {
     startTitled();
     files.saveAsChoices = {scratch("missing-dir/y.frm")};
     window->command(104);
-    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.");
+    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.\n" +
+                                           scratch("missing-dir/y.frm").toStdString() +
+                                           ": No such file or directory");
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + titledPath + ")");
     EXPECT_EQ(state.history.path(), scratch("missing-dir/y.frm").toStdString());
 }

@@ -156,7 +156,9 @@ TEST_F(FileCommandsTest, UnreadableFileIsOneLineAndExitTwo) {
     for (const char* command : {"show", "check", "compile"}) {
         Result r = run({command, path("missing.frm")});
         EXPECT_EQ(r.code, kExitUsage) << command;
-        EXPECT_EQ(r.err, "File Open Error: Can't open the frame file.\n") << command;
+        EXPECT_EQ(r.err, "File Open Error: Can't open the frame file.\n" + path("missing.frm") +
+                             ": No such file or directory\n")
+            << command;
         EXPECT_EQ(r.out, "") << command;
     }
 }
@@ -243,7 +245,8 @@ TEST_F(FileCommandsTest, CompileFailuresWriteNothing) {
     ASSERT_TRUE(test::writeAll(dir.filePath("plain"), "x"));
     Result r = run({"compile", file, "-o", path("plain/frame.dwn")});
     EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_EQ(r.err, "System Error: Insufficient Hard Disk.\n");
+    EXPECT_EQ(r.err, "System Error: Insufficient Hard Disk.\n" + path("plain/frame.dwn") +
+                         ": Not a directory\n");
 
     docs.working.record(0).setName("RX");
     docs.working.record(0).setResponseName("NONE");

@@ -89,7 +89,8 @@ TEST_F(TextCommandsTest, ExportWithoutOutputWritesStandardOutput) {
 TEST_F(TextCommandsTest, ExportOfAMissingFile) {
     Result e = run({"export", path("none.frm"), "-o", path("x.json")});
     EXPECT_EQ(e.code, kExitUsage);
-    EXPECT_EQ(e.err, "File Open Error: Can't open the frame file.\n");
+    EXPECT_EQ(e.err, "File Open Error: Can't open the frame file.\n" + path("none.frm") +
+                         ": No such file or directory\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("x.json")));
 }
 
@@ -97,7 +98,8 @@ TEST_F(TextCommandsTest, ExportToAnUnwritablePath) {
     write("plain", "x");
     Result e = run({"export", path("orig.frm"), "-o", path("plain") + "/x.json"});
     EXPECT_EQ(e.code, kExitFailed);
-    EXPECT_EQ(e.err, "Export Error: Can't write " + path("plain") + "/x.json.\n");
+    EXPECT_EQ(e.err, "Export Error: Can't write " + path("plain") + "/x.json.\n" + path("plain") +
+                         "/x.json: Not a directory\n");
 }
 
 TEST_F(TextCommandsTest, FailedImportWritesNothing) {
@@ -119,11 +121,13 @@ TEST_F(TextCommandsTest, FailedImportWritesNothing) {
         {badFrame, "Input Error:1th Segment: Invalid Array (record 3)\n"},
         {badKey, "Import Error: Station: unknown key\n"},
         {badResponse, "Input Error:4th Frame: Frame for immediate reponse frame is not defined.\n"},
-        {"not json", "Import Error: input: not a JSON text\n"},
+        {"not json",
+         "Import Error: input: not a JSON text: line 1, column 2: syntax error while "
+         "parsing value - invalid literal; last read: 'no'\n"},
     };
     for (const Case& c : cases) {
         write("bad.json", c.text);
-        Result i = run({"import", path("bad.json"), "-o", path("orig.frm")});
+        Result i = run({"import", path("bad.json"), "-o", path("orig.frm"), "--force"});
         EXPECT_EQ(i.code, kExitFailed);
         EXPECT_EQ(i.err, c.err);
         EXPECT_EQ(readAll(dir.filePath("orig.frm")), before);
@@ -136,7 +140,8 @@ TEST_F(TextCommandsTest, FailedImportWritesNothing) {
 TEST_F(TextCommandsTest, ImportNeedsItsInputAndOutput) {
     Result i = run({"import", path("none.json"), "-o", path("x.frm")});
     EXPECT_EQ(i.code, kExitUsage);
-    EXPECT_EQ(i.err, "Import Error: Can't open " + path("none.json") + ".\n");
+    EXPECT_EQ(i.err, "Import Error: Can't open " + path("none.json") + ".\n" + path("none.json") +
+                         ": No such file or directory\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("x.frm")));
     Result noOut = run({"import", path("orig.json")});
     EXPECT_EQ(noOut.code, kExitUsage);

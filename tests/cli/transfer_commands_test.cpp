@@ -124,7 +124,8 @@ TEST_F(TransferCommand, ReadIntoAMissingFolderTalksToNoModule) {
     EXPECT_EQ(cli({"read", path("no/such/folder/new.frm"), "--slot", "2", "--side", "232", "--what",
                    "basic", "--yes"}),
               kExitUsage);
-    EXPECT_EQ(err, "File Save Error: Can't save the frame file.\n");
+    EXPECT_EQ(err, "File Save Error: Can't save the frame file.\n" +
+                       path("no/such/folder/new.frm") + ": No such file or directory\n");
     EXPECT_TRUE(peer.bodies().empty());
 }
 

@@ -468,7 +468,9 @@ TEST_F(FrameJsonImport, UnknownKeysAndWrongTypesNameTheKey) {
         SCOPED_TRACE(c.to);
         expectRefused(replaced(base, c.from, c.to), c.message);
     }
-    expectRefused("{\"version\": 1", "input: not a JSON text");
+    expectRefused("{\"version\": 1",
+                  "input: not a JSON text: line 1, column 14: syntax error while parsing object - "
+                  "unexpected end of input; expected '}'");
     expectRefused("[]", "input: must be an object");
     std::string noName = replaced(base, "\"name\": \"BASE\",", "");
     expectRefused(noName, "frames[0].name: missing");
