@@ -10,4 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev libqt6svg6 \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     nlohmann-json3-dev libcli11-dev \
+    clang libclang-rt-14-dev \
     xvfb xauth
