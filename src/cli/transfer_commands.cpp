@@ -63,10 +63,11 @@ void runRead(const TransferOptions& o, CliRun& run) {
         if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
             return;
         }
-    } else if (!QFileInfo(QFileInfo(qpath(o.file)).absolutePath()).isDir()) {
+    } else if (QFileInfo folder(QFileInfo(qpath(o.file)).absolutePath()); !folder.isDir()) {
         // Found out before the module is read, not after.
-        ui.showMessage("Can't save the frame file.\n" + o.file + ": No such file or directory",
-                       "File Save Error", Icon::Warning);
+        const char* why = folder.exists() ? "Not a directory" : "No such file or directory";
+        ui.showMessage("Can't save the frame file.\n" + o.file + ": " + why, "File Save Error",
+                       Icon::Warning);
         run.exitCode = kExitUsage;
         return;
     } else {

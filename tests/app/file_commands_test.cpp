@@ -7,6 +7,7 @@
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "editor_fixture.h"
+#include "support/file_faults.h"
 #include "ui_PORT.h"
 
 namespace tarn::test {
@@ -315,6 +316,72 @@ TEST_F(FileCommandsTest, OpenADamagedFileStartsANewDocument) {
     EXPECT_EQ(ui.messages[0].text,
               "Can't open the frame file.\n" + path.toStdString() + ": Is a directory");
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+}
+
+// A file that is not a frame file (a text, a JSON export) is opened only after a warning
+// that names it and its first odd field; refusing it is like cancelling the dialog.
+TEST_F(FileCommandsTest, OpenAFileThatIsNotAFrameFileOnlyWhenTheUserSaysSo) {
+    startTitled();
+    const QString notes = scratch("notes.frm");
+    ASSERT_TRUE(writeAll(notes, "hello\n"));
+    const RecordedMessage warning{notes.toStdString() +
+                                      " does not look like a frame file: size 6 bytes (a frame "
+                                      "file holds 24100).\nOpen it anyway?",
+                                  "File Open", Icon::Warning, Buttons::YesNo};
+    const HistoryRecord before = state.history;
+    const FrameDocument document = state.docs.working;
+    ui.answers = {Answer::No};
+    files.openChoices = {notes};
+    window->command(102);
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{warning});
+    EXPECT_EQ(state.history.bytes, before.bytes);
+    EXPECT_EQ(state.docs.working, document);
+    EXPECT_EQ(state.comPort, 0);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + titledPath + ")");
+
+    ui.answers = {Answer::Yes};
+    files.openChoices = {notes};
+    window->command(102);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(state.history.path(), notes.toStdString());
+    // Opened as the editor always opened files: "he" is the channel word, COM4.
+    EXPECT_EQ(state.comPort, 3);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + notes + ")");
+}
+
+TEST_F(FileCommandsTest, AtStartAnOddLastFileIsOpenedOnlyWhenTheUserSaysSo) {
+    const QString json = scratch("export.frm");
+    ASSERT_TRUE(writeAll(json, "{\n  \"version\": 1\n}\n"));
+    writeHistory(json);
+    ui.answers = {Answer::No};
+    start();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, json.toStdString() +
+                                       " does not look like a frame file: size 19 bytes (a frame "
+                                       "file holds 24100).\nOpen it anyway?");
+    EXPECT_TRUE(isUntitled(state.history));
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+    EXPECT_EQ(state.comPort, 0);
+}
+
+TEST_F(FileCommandsTest, AHistoryFileThatCannotBeWrittenAtExitIsSaidAndKeptAsItWas) {
+    const QByteArray old(94, 'h');
+    ASSERT_TRUE(writeAll(scratch("dezi_his.dat"), old));
+    start();
+    ui.messages.clear();
+    bool closed;
+    {
+        FileSizeLimit limit(10);
+        closed = window->close();
+    }
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{"Can't save the history file.\n" +
+                                   scratch("dezi_his.dat").toStdString() + ": File too large",
+                               "File Save Error", Icon::Warning, Buttons::Ok}));
+    EXPECT_TRUE(window->historyLost());
+    EXPECT_EQ(fileBytes(scratch("dezi_his.dat")), old);
 }
 
 TEST_F(FileCommandsTest, SaveUntitledGoesThroughSaveAs) {

@@ -152,6 +152,31 @@ TEST_F(FileCommandsTest, ShowEscapesControlBytesFromTheFile) {
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
 }
 
+TEST_F(FileCommandsTest, CheckFailsForAFileThatIsNotAFrameFileNamingTheField) {
+    ASSERT_TRUE(test::writeAll(dir.filePath("x.frm"), "hello\n"));
+    Result r = run({"check", path("x.frm")});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err, "tarn-frame: " + path("x.frm") +
+                         " is not a frame file: size 6 bytes (a frame file holds 24100)\n");
+    EXPECT_EQ(r.out, "");
+
+    docs.working.record(2).setName("ODD");
+    docs.working.record(2).slot(3).setKindValue(7);
+    std::string odd = save("odd.frm", 1);
+    r = run({"check", odd});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err, "tarn-frame: " + odd + " is not a frame file: record 2 segment 4 kind 7\n");
+
+    // The rest of opening is as before: show still shows it.
+    EXPECT_EQ(run({"show", odd}).code, kExitOk);
+    // Without that frame defined the same document passes.
+    docs.working.record(2).setName("");
+    std::string good = save("good.frm", 3);
+    r = run({"check", good});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(r.out, good + ": check passed\n");
+}
+
 TEST_F(FileCommandsTest, UnreadableFileIsOneLineAndExitTwo) {
     for (const char* command : {"show", "check", "compile"}) {
         Result r = run({command, path("missing.frm")});

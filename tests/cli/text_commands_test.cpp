@@ -137,6 +137,33 @@ TEST_F(TextCommandsTest, FailedImportWritesNothing) {
     }
 }
 
+TEST_F(TextCommandsTest, ImportReplacesAnExistingFileOnlyWithForce) {
+    run({"export", path("orig.frm"), "-o", path("orig.json")});
+    write("other.frm", "keep me");
+    Result i = run({"import", path("orig.json"), "-o", path("other.frm")});
+    EXPECT_EQ(i.code, kExitFailed);
+    EXPECT_EQ(i.err, "tarn-frame: " + path("other.frm") + " exists (use --force to replace it)\n");
+    EXPECT_EQ(readAll(dir.filePath("other.frm")), "keep me");
+
+    i = run({"import", path("orig.json"), "-o", path("other.frm"), "--force"});
+    EXPECT_EQ(i.code, kExitOk) << i.err;
+    EXPECT_EQ(readAll(dir.filePath("other.frm")), readAll(dir.filePath("orig.frm")));
+}
+
+TEST_F(TextCommandsTest, ImportNamesAMisspeltControlNameAndWhereItIs) {
+    run({"export", path("orig.frm"), "-o", path("orig.json")});
+    std::string json = readAll(dir.filePath("orig.json")).toStdString();
+    const std::size_t at = json.find("\"tail\": \"");
+    ASSERT_NE(at, std::string::npos);
+    json.insert(at + 9, "[BBC]");
+    write("bad.json", json);
+    Result i = run({"import", path("bad.json"), "-o", path("new.frm")});
+    EXPECT_EQ(i.code, kExitFailed);
+    EXPECT_NE(i.err.find(".tail: unknown control name \"BBC\" (record "), std::string::npos)
+        << i.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.frm")));
+}
+
 TEST_F(TextCommandsTest, ImportNeedsItsInputAndOutput) {
     Result i = run({"import", path("none.json"), "-o", path("x.frm")});
     EXPECT_EQ(i.code, kExitUsage);

@@ -62,6 +62,29 @@ TEST_F(TransferCommand, WriteAllStopsTheSideThenSendsBothParts) {
     EXPECT_EQ(m.areas["05/22"], image);
 }
 
+// A file that is not a frame file goes to no module unless the user insists.
+TEST_F(TransferCommand, WriteRefusesAFileThatIsNotAFrameFileUnlessForced) {
+    ByteVector odd = fileBytes(path("sample.frm"));
+    odd[2] = 40;  // station 40: no station list has it
+    QFile f(QString::fromStdString(path("odd.frm")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(odd.data()), static_cast<qint64>(odd.size()));
+    f.close();
+
+    EXPECT_EQ(cli({"write", path("odd.frm"), "--slot", "5", "--what", "basic", "--yes"}),
+              kExitFailed);
+    EXPECT_EQ(err,
+              "tarn-frame: " + path("odd.frm") +
+                  " is not a frame file: station 40 (give --force to write it all the same)\n");
+    EXPECT_TRUE(peer.bodies().empty());
+
+    ASSERT_EQ(cli({"write", path("odd.frm"), "--slot", "5", "--what", "basic", "--yes", "--force",
+                   "--image-dir", dir.path().toStdString()}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.model().areas["05/11"].at(0), 40);
+}
+
 TEST_F(TransferCommand, WriteWithoutYesSendsNothing) {
     EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "basic"}), kExitFailed);
     EXPECT_TRUE(
