@@ -15,9 +15,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/new"
 
+# A dictionary of the input's words, when the target has one (fuzz/TARGET.dict).
+dict=()
+if [ -f "$(dirname "$corpus")/../$name.dict" ]; then
+    dict=(-dict="$(dirname "$corpus")/../$name.dict")
+fi
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-"$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+"$bin" "${dict[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/" "$work/new" "$corpus" >"$work/log" 2>&1
 status=$?
 
