@@ -124,20 +124,31 @@ bool replaceAtomically(const std::string& target, const struct stat* existing,
     if (fd < 0) {
         return false;
     }
-    int err = 0;
-    bool ok = ::ftruncate(fd, 0) == 0 || (err = errno, false);
-    if (ok && existing != nullptr) {
+    // Removes the temporary file (still ours: the lock is held) and says why.
+    auto fail = [&](int err) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        why = failure(target, err);
+        return false;
+    };
+    if (::ftruncate(fd, 0) != 0) {
+        return fail(errno);
+    }
+    if (existing != nullptr) {
         ::fchmod(fd, existing->st_mode & 07777);
     }
-    ok = ok && writeAll(fd, bytes, err);
-    ok = ok && (::fsync(fd) == 0 || (err = errno, false));
-    ok = ok && (::rename(temporary.c_str(), target.c_str()) == 0 || (err = errno, false));
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        why = failure(target, err);
+    int err = 0;
+    if (!writeAll(fd, bytes, err)) {
+        return fail(err);
     }
-    ::close(fd);  // after the rename: the lock keeps a second save off the file until then
-    return ok;
+    if (::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        return fail(errno);
+    }
+    ::close(fd);  // only now: the lock keeps a second save off the file until the rename
+    return true;
 }
 
 }  // namespace
