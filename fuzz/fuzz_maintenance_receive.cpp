@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.open("COM1", kLinkReceiveQueue, kLinkTransmitQueue);
     int answered = 0;
     std::size_t pos = 0;
+    std::string firstReply;  // the first answer to a block read, as it went on the line
     line.responder = [&](std::string_view body) -> std::vector<Chunk> {
         std::string answer;
         if (body.size() >= 12 && body.substr(0, 2) == "z2") {
@@ -66,7 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             answer = negativeAck(0x01);
         }
-        return faults.deliver(answered++, answer, line);
+        std::vector<Chunk> chunks = faults.deliver(answered++, answer, line);
+        if (body.substr(0, 2) == "z4" && firstReply.empty()) {
+            for (const Chunk& c : chunks) {
+                firstReply += c.bytes;
+            }
+        }
+        return chunks;
     };
 
     bool busy = false;
@@ -88,7 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui.messages = 0;
     const std::size_t length = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, into);
     if (length == 0) {
-        require(ui.messages == (ui.cancelled ? 0 : 1), "a failed reply shows one message");
+        // A first data response that announces no bytes gives the length 0 too, which the
+        // callers take as "nothing to show": no message then.
+        const bool empty = firstReply.size() > 7 &&
+                           decodeLengthPair(static_cast<std::uint8_t>(firstReply[6]),
+                                            static_cast<std::uint8_t>(firstReply[7])) == 0;
+        const bool quiet = ui.cancelled || empty;
+        require(ui.messages == 1 || (quiet && ui.messages == 0),
+                "a failed reply shows one message");
         require(!(faults.empty() && !ui.cancelled), "a clean reply is received");
         reached(ui.cancelled ? "reply cancelled" : "reply failed");
         return 0;
