@@ -21,5 +21,5 @@ if [ ! -f "$DIR/build.ninja" ]; then
     # Configures (and builds) the sanitizer build without running the suite.
     TARN_FUZZ_SECONDS=30 SANITIZE_CONFIGURE_ONLY=1 scripts/sanitize.sh
 fi
-cmake --build "$DIR" -j"$(nproc)" --target "$target"
+cmake --build "$DIR" -j"${JOBS:-$(nproc)}" --target "$target"
 fuzz/run_fuzzer.sh "$DIR/fuzz/$target" "fuzz/corpus/$target" "$seconds"

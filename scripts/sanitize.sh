@@ -25,7 +25,7 @@ CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     -DTARN_FUZZ=ON -DTARN_FUZZ_SECONDS="$SECONDS_EACH" >/dev/null
-cmake --build "$DIR" -j"$(nproc)"
+cmake --build "$DIR" -j"${JOBS:-$(nproc)}"
 if [ -n "${SANITIZE_CONFIGURE_ONLY:-}" ]; then
     exit 0
 fi
@@ -38,7 +38,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TARN_FUZZ_SUMMARY="$PWD/$DIR/fuzz-summary.txt"
 rm -f "$TARN_FUZZ_SUMMARY"
 status=0
-ctest --test-dir "$DIR" --output-on-failure -j"$(nproc)" || status=$?
+ctest --test-dir "$DIR" --output-on-failure -j"${JOBS:-$(nproc)}" || status=$?
 echo "--- fuzz runs (executions, coverage, what the runs reached):"
 cat "$TARN_FUZZ_SUMMARY" 2>/dev/null || echo "none ran"
 exit "$status"

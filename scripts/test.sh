@@ -8,7 +8,7 @@ scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 suite=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" || suite=$?
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"${JOBS:-$(nproc)}" || suite=$?
 sanitized=0
 scripts/sanitize.sh || sanitized=$?
 echo "test suite: $([ "$suite" -eq 0 ] && echo passed || echo FAILED)"
