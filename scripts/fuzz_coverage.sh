@@ -22,7 +22,7 @@ if [ ! -f "$DIR/build.ninja" ]; then
         -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
         -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DTARN_FUZZ=ON >/dev/null
 fi
-cmake --build "$DIR" -j"$(nproc)" --target "$target" >/dev/null
+cmake --build "$DIR" -j"${JOBS:-$(nproc)}" --target "$target" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -62,7 +62,9 @@ run_case() {
     fi
     local status=0
     local TIMEFORMAT='%R %U %S'
-    { time timeout -s KILL 60 "$TOOL" "${cmd[@]}" --device "$pty" --yes \
+    # The shell notes its process id and becomes the tool, so the lock can be told apart.
+    { time timeout -s KILL 60 bash -c 'echo $$ >"$0/tool.pid"; exec "$@"' "$dir" \
+        "$TOOL" "${cmd[@]}" --device "$pty" --yes \
         >"$dir/tool.out" 2>"$dir/tool.err" </dev/null || status=$?; } 2>"$dir/time"
     # The moment the tool ended and the moment the line went, both on the machine's
     # monotonic clock (the simulator logs on it; /proc/uptime counts it in 10 ms steps).
@@ -80,11 +82,15 @@ run_case() {
     fi
     local wall user sys
     read -r wall user sys <"$dir/time"
-    # The port's lock file: /dev/pts/7 locks as /var/lock/LCK..pts_7.
+    # The port's lock file: /dev/pts/7 locks as /var/lock/LCK..pts_7, its first line the
+    # locking process. Once the line is gone another run may be given the same pseudo-terminal
+    # and lock it: only a lock that still names this run's tool is one it did not release.
     local name=${pty#/dev/}
     local lock="/var/lock/LCK..${name//\//_}"
     local released=yes
-    [ -e "$lock" ] && released=no
+    if [ -e "$lock" ] && [ "$(head -n1 "$lock" 2>/dev/null | tr -d ' ')" = "$(cat "$dir/tool.pid")" ]; then
+        released=no
+    fi
     local exit_ms
     exit_ms=$(awk -v a="$tool_end" -v b="$line_end" 'BEGIN { printf "%d", (a - b) * 1000 }')
     echo "$i op=$op frame=$frame status=$status exit_ms=$exit_ms wall=$wall user=$user sys=$sys released=$released"
