@@ -78,7 +78,22 @@ release_dir() {  # DIR
     fi
     rm -rf "$dir"
 }
-export -f prepare_dir release_dir
+# A read killed while it held the port leaves the port's lock file (/dev/pts/7 locks as
+# /var/lock/LCK..pts_7), empty when it was killed while writing it. Once the run's simulator
+# has gone another program may be given that pseudo-terminal; a lock left behind would shut
+# it out, so the killed tool's lock goes, together with any ".rmlock" of its removal.
+drop_lock() {  # DIR PID
+    local name
+    name=$(cat "$1/pty")
+    local lock="/var/lock/LCK..${name#/dev/}"
+    lock=${lock//pts\//pts_}
+    local holder
+    holder=$(head -n1 "$lock" 2>/dev/null | tr -d ' ') || return 0
+    if [ -z "$holder" ] || [ "$holder" = "$2" ]; then
+        rm -f "$lock" "$lock".rmlock*
+    fi
+}
+export -f prepare_dir release_dir drop_lock
 
 # One kill: the old file in place, the save started, SIGKILL after DELAY_US microseconds.
 kill_case() {  # COMMAND INDEX
@@ -97,6 +112,7 @@ kill_case() {  # COMMAND INDEX
     sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    [ "$command" = read ] && drop_lock "$dir" "$pid"
     local outcome
     if cmp -s "$target" "$WORK/old.frm"; then
         outcome=old
