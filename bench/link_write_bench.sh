@@ -4,7 +4,7 @@
 #   - the wall time with the line-time lower bound: every character both ways at 3840
 #     characters per second (38400 baud, 10 bits per character);
 #   - the tool's processor time (user + system) with its wall time.
-# Targets: within 2 % of the lower bound, under 2 % processor.
+# Targets: within 2 % of the lower bound, at most 0.5 % processor.
 # Usage: bench/link_write_bench.sh [BUILD_DIR] [--what frames|all] [--runs N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,4 +61,4 @@ done
 median() { sort -n | awk '{ v[NR] = $1 } END { printf "%s", v[int((NR + 1) / 2)] }'; }
 ratio=$(awk '{ print $4 }' "$WORK/results" | median)
 cpu=$(awk '{ print $6 }' "$WORK/results" | median)
-echo "median ratio $ratio (target < 1.02), median processor $cpu % (target < 2 %)"
+echo "median ratio $ratio (target < 1.02), median processor $cpu % (target <= 0.5 %)"

@@ -12,9 +12,11 @@ $SUDO apt-get install -y --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev libqt6svg6 \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     nlohmann-json3-dev libcli11-dev \
+    clang libclang-rt-14-dev \
     xvfb xauth \
     scdoc dpkg-dev file desktop-file-utils appstream shared-mime-info \
     wireshark-common
+# clang and libclang-rt-14-dev: the fuzz targets (libFuzzer) and the sanitizer suite.
 # xvfb and xauth: the window tests' second run on the xcb platform (xvfb-run) and the
 # screenshots. Qt's xcb platform plugin and the libraries it loads come with libqt6gui6.
 # scdoc: the manual pages; dpkg-dev and file: the package's shared-library dependencies;

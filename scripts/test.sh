@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test; ctest's summary is the last thing printed.
+# Installs, builds and runs every test; then the same suite again under ASan+UBSan with the
+# short fuzz runs (scripts/sanitize.sh). The two results are the last lines printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -7,4 +8,14 @@ scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # Offscreen for every test; the *.xcb tests set the xcb platform and bring their own Xvfb.
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+suite=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"${JOBS:-$(nproc)}" || suite=$?
+sanitized=0
+scripts/sanitize.sh || sanitized=$?
+echo "test suite: $([ "$suite" -eq 0 ] && echo passed || echo FAILED)"
+case "$sanitized" in
+    0) echo "sanitizer suite and fuzz runs: passed" ;;
+    77) echo "sanitizer suite and fuzz runs: skipped (no clang with libFuzzer)"; sanitized=0 ;;
+    *) echo "sanitizer suite and fuzz runs: FAILED" ;;
+esac
+[ "$suite" -eq 0 ] && [ "$sanitized" -eq 0 ]

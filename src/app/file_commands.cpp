@@ -7,6 +7,7 @@
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "document/long_path_memory.h"
+#include "editing/frame_file_check.h"
 #include "seams/user_seam.h"
 #include "state/program_state.h"
 
@@ -16,9 +17,13 @@ FileCommands::FileCommands(ProgramState& state, Ui& ui, FileDialogs& files, Docu
     : state_(state), ui_(ui), files_(files), pane_(pane) {}
 
 void FileCommands::start(const QString& startFile) {
-    if (chooseStartDocument(state_.history, state_.filesDir, startFile, state_.longPaths) !=
-            StartDocument::Existing ||
-        !openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
+    const bool existing =
+        chooseStartDocument(state_.history, state_.filesDir, startFile, state_.longPaths) ==
+        StartDocument::Existing;
+    if (existing && !confirmFrameFile(historyPath(state_.history), ui_)) {
+        state_.history.clear();  // not opened: the editor starts untitled
+        resetDocument(state_.docs);
+    } else if (!existing || !openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
         resetDocument(state_.docs);
     }
     copySavedToWorking(state_.docs);
@@ -68,10 +73,16 @@ void FileCommands::open() {
     if (!offerSave(SaveFailure::KeepName)) {
         return;
     }
+    const HistoryRecord before = state_.history;
     if (!runOpenDialog(files_, state_.history)) {
         return;
     }
-    if (!QFileInfo::exists(historyPath(state_.history))) {
+    const bool exists = QFileInfo::exists(historyPath(state_.history));
+    if (exists && !confirmFrameFile(historyPath(state_.history), ui_)) {
+        state_.history = before;  // as if the dialog had been cancelled
+        return;
+    }
+    if (!exists) {
         // A new document that already carries the chosen name; written at the first Save.
         resetDocument(state_.docs);
     } else if (!openFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
@@ -108,13 +119,18 @@ bool FileCommands::mayClose() {
     return offerSave(SaveFailure::KeepName);
 }
 
-void FileCommands::leave() {
+bool FileCommands::leave() {
     state_.library = LibraryState{};
-    // A history file that cannot be written is lost without a word. A path it cannot hold
-    // goes to the user's settings; once one it holds is written, the settings forget theirs.
-    if (writeHistoryFile(state_.history, state_.filesDir) && state_.longPaths != nullptr) {
+    // The old history file stays as it was when the new one cannot be written, and the user
+    // is told. A path it cannot hold goes to the user's settings; once one it holds is
+    // written, the settings forget theirs.
+    if (!saveHistoryFile(state_.history, state_.filesDir, ui_)) {
+        return false;
+    }
+    if (state_.longPaths != nullptr) {
         keepLongPath(state_.history, state_.filesDir, *state_.longPaths);
     }
+    return true;
 }
 
 }  // namespace tarn

@@ -39,8 +39,9 @@ class FileCommands {
     // The closing flow: true when the window may close (unchanged, saved, or not to be
     // saved); false keeps it open.
     bool mayClose();
-    // Leaving the program: the loaded library is released and the history file written.
-    void leave();
+    // Leaving the program: the loaded library is released and the history file written;
+    // false when it could not be (the user has been told).
+    bool leave();
 
   private:
     enum class SaveFailure { KeepName, ForgetName };

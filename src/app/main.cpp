@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +22,9 @@
 #include "serial/system_serial_devices.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails with EFBIG and is reported like any other
+    // failed write, instead of killing the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The options first: --help and --version work without a display.
     QStringList args;
     for (int i = 0; i < argc; ++i) {
@@ -73,5 +77,6 @@ int main(int argc, char** argv) {
     // The initialisation runs once the window is on the screen, so that its messages have
     // an owner to stand in front of.
     QTimer::singleShot(0, &window, [&window, &options] { window.initialise(options.file); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return status == 0 && window.historyLost() ? 1 : status;
 }

@@ -445,7 +445,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     exited_ = true;
     // The module's session ends as Disconnect ends it; only a failure says anything.
     link_.leaveModule();
-    files_.leave();
+    historyLost_ = !files_.leave();
 }
 
 }  // namespace tarn

@@ -65,6 +65,9 @@ class MainWindow : public QMainWindow, public DocumentPane {
     void showTitle() override;
 
     void setVisible(bool visible) override;
+    // True when the history file could not be written at exit (the program then ends with
+    // a non-zero status).
+    bool historyLost() const { return historyLost_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -109,6 +112,7 @@ class MainWindow : public QMainWindow, public DocumentPane {
     bool libraryLoaded_ = false;
     bool initialised_ = false;
     bool exited_ = false;
+    bool historyLost_ = false;
 };
 
 }  // namespace tarn

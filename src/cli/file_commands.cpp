@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "document/frame_file.h"
 #include "document/parameter_words.h"
 #include "editing/control_names.h"
+#include "editing/frame_file_check.h"
 #include "editing/frame_layout.h"
 #include "editing/frame_summary.h"
 #include "editing/frame_warnings.h"
@@ -63,6 +65,9 @@ int showFile(const FileOptions& o, CliRun& run, Ui&, Documents& docs, int comPor
 }
 
 int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
+    if (!looksLikeFrameFile(o.file, run)) {
+        return kExitFailed;
+    }
     const bool passed = checkResponseFrames(docs.working, ui);
     // Warnings never change the outcome, unless --strict makes them count.
     const std::vector<FrameWarning> warnings = documentWarnings(docs.working);
@@ -173,6 +178,15 @@ bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comP
     }
     copySavedToWorking(docs);
     return true;
+}
+
+bool looksLikeFrameFile(const std::string& file, CliRun& run, const std::string& hint) {
+    std::optional<std::string> odd = examineFrameFile(qpath(file));
+    if (!odd) {
+        return true;
+    }
+    run.err << "tarn-frame: " << file << " is not a frame file: " << *odd << hint << '\n';
+    return false;
 }
 
 void printDocument(std::ostream& out, const FrameDocument& doc, int comPort, bool layout) {

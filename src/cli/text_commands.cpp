@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,6 +25,7 @@ constexpr qint64 kMaxTextSize = 16 * 1024 * 1024;
 struct TextOptions {
     std::string input;
     std::string output;
+    bool force = false;  // import: replace an existing output file
 };
 
 void runExport(const TextOptions& o, CliRun& run) {
@@ -41,8 +43,10 @@ void runExport(const TextOptions& o, CliRun& run) {
     }
     auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                                text.size());
-    if (!writeWholeFile(qpath(o.output), bytes)) {
-        ui.showMessage("Can't write " + o.output + ".", "Export Error", Icon::Warning, Buttons::Ok);
+    std::string why;
+    if (!writeWholeFile(qpath(o.output), bytes, why)) {
+        ui.showMessage("Can't write " + o.output + ".\n" + why, "Export Error", Icon::Warning,
+                       Buttons::Ok);
         run.exitCode = kExitFailed;
         return;
     }
@@ -50,10 +54,17 @@ void runExport(const TextOptions& o, CliRun& run) {
 }
 
 void runImport(const TextOptions& o, CliRun& run) {
+    if (!o.force && QFileInfo::exists(qpath(o.output))) {
+        run.err << "tarn-frame: " << o.output << " exists (use --force to replace it)\n";
+        run.exitCode = kExitFailed;
+        return;
+    }
     TerminalUi ui(run.err);
     QFile in(qpath(o.input));
     if (!in.open(QIODevice::ReadOnly)) {
-        ui.showMessage("Can't open " + o.input + ".", "Import Error", Icon::Warning, Buttons::Ok);
+        ui.showMessage(
+            "Can't open " + o.input + ".\n" + o.input + ": " + in.errorString().toStdString(),
+            "Import Error", Icon::Warning, Buttons::Ok);
         run.exitCode = kExitUsage;
         return;
     }
@@ -97,6 +108,7 @@ void addTextCommands(CLI::App& app, CliRun& run) {
         "import", "Build a frame file from its JSON text; nothing is written on any error");
     imp->add_option("IN", o->input, "JSON text of a frame document")->required();
     imp->add_option("-o,--output", o->output, "frame file to write")->required();
+    imp->add_flag("--force", o->force, "replace the frame file if it exists");
     imp->callback([o, &run] { runImport(*o, run); });
 }
 

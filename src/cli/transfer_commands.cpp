@@ -33,12 +33,18 @@ struct TransferOptions {
     int side = kChannel232;
     int what = kOptionBasic;
     std::string imageDir;  // where "frame.dwn" is written; empty: the current directory
+    bool force = false;    // write a file that does not look like a frame file
 };
 
 void runWrite(const TransferOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
+        return;
+    }
+    // Nothing that is not a frame file goes to the module unless the user insists.
+    if (!o.force && !looksLikeFrameFile(o.file, run, " (give --force to write it all the same)")) {
+        run.exitCode = kExitFailed;
         return;
     }
     state.writeChoice.slot = o.slot;
@@ -76,9 +82,11 @@ void runRead(const TransferOptions& o, CliRun& run) {
         if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
             return;
         }
-    } else if (!QFileInfo(QFileInfo(qpath(o.file)).absolutePath()).isDir()) {
+    } else if (QFileInfo folder(QFileInfo(qpath(o.file)).absolutePath()); !folder.isDir()) {
         // Found out before the module is read, not after.
-        ui.showMessage("Can't save the frame file.", "File Save Error", Icon::Warning);
+        const char* why = folder.exists() ? "Not a directory" : "No such file or directory";
+        ui.showMessage("Can't save the frame file.\n" + o.file + ": " + why, "File Save Error",
+                       Icon::Warning);
         run.exitCode = kExitUsage;
         return;
     } else {
@@ -168,6 +176,7 @@ void addTransferCommands(CLI::App& app, CliRun& run) {
     addWhat(*write, o->what);
     write->add_option("--image-dir", o->imageDir,
                       "directory for frame.dwn (default: the current directory)");
+    write->add_flag("--force", o->force, "write FILE even when it does not look like a frame file");
     addLinkOptions(*write, o->link);
     write->callback([o, &run] { runWrite(*o, run); });
 

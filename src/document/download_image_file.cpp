@@ -10,8 +10,9 @@ namespace tarn {
 
 namespace {
 
-void reportWriteFailure(Ui& ui) {
-    ui.showMessage("Insufficient Hard Disk.", "System Error", Icon::Warning, Buttons::Ok);
+// The second line names the file and the system's reason.
+void reportWriteFailure(Ui& ui, const std::string& why) {
+    ui.showMessage("Insufficient Hard Disk.\n" + why, "System Error", Icon::Warning, Buttons::Ok);
 }
 
 }  // namespace
@@ -36,8 +37,9 @@ bool writeDownloadImageTo(FrameDocument& working, Ui& ui, const QString& filePat
 
     // The old image is replaced only once the new one is complete, so a full disk never
     // leaves a truncated image behind for the next send.
-    if (!writeWholeFile(filePath, image)) {
-        reportWriteFailure(ui);
+    std::string why;
+    if (!writeWholeFile(filePath, image, why)) {
+        reportWriteFailure(ui, why);
         return false;
     }
     return true;

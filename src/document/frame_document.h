@@ -44,6 +44,12 @@ enum class SegmentKind : std::uint16_t {
     ConstHex = 5,
 };
 
+// Every kind a stored slot may hold; 4 and 7 exist only while the segment editor builds a
+// record and are never stored.
+inline constexpr std::array<SegmentKind, 5> kStoredSegmentKinds = {
+    SegmentKind::Null, SegmentKind::ConstAscii, SegmentKind::ArrayConvert, SegmentKind::ArrayNone,
+    SegmentKind::ConstHex};
+
 namespace detail {
 
 // Shared base of the views: a pointer to the first byte of the viewed block. Byte is

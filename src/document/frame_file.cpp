@@ -12,12 +12,23 @@ namespace {
 
 constexpr std::array<std::uint16_t, kComPortCount> kComPortFactors = {1, 10, 20, 30};
 
-void reportOpenFailure(Ui& ui) {
-    ui.showMessage("Can't open the frame file.", "File Open Error", Icon::Warning, Buttons::Ok);
+// The second line names the file and the system's reason.
+std::string withReason(std::string_view text, const std::string& why) {
+    std::string message(text);
+    if (!why.empty()) {
+        message += "\n" + why;
+    }
+    return message;
 }
 
-void reportSaveFailure(Ui& ui) {
-    ui.showMessage("Can't save the frame file.", "File Save Error", Icon::Warning, Buttons::Ok);
+void reportOpenFailure(Ui& ui, const std::string& why) {
+    ui.showMessage(withReason("Can't open the frame file.", why), "File Open Error", Icon::Warning,
+                   Buttons::Ok);
+}
+
+void reportSaveFailure(Ui& ui, const std::string& why) {
+    ui.showMessage(withReason("Can't save the frame file.", why), "File Save Error", Icon::Warning,
+                   Buttons::Ok);
 }
 
 }  // namespace
@@ -61,8 +72,9 @@ bool openFrameFileAt(const QString& path, Documents& docs, int& comPort, Ui& ui)
     // rest of an earlier document from mixing in.
     Documents fresh{docs.saved, {}};
     resetDocument(fresh);
-    if (path.isEmpty() || readLeadingBytes(path, fresh.saved.image()) < 0) {
-        reportOpenFailure(ui);
+    std::string why;
+    if (path.isEmpty() || readLeadingBytes(path, fresh.saved.image(), why) < 0) {
+        reportOpenFailure(ui, why);
         return false;
     }
     std::uint16_t channel = 0;
@@ -86,10 +98,11 @@ bool saveFrameFileAt(const QString& path, Documents& docs, int comPort, Ui& ui) 
 
     FrameDocument::Image file = docs.saved.image();
     writeU16le(file.data(), encodeChannelWord(docs.saved.channel(), comPort));
-    if (path.isEmpty() || !writeWholeFile(path, file)) {
+    std::string why;
+    if (path.isEmpty() || !writeWholeFile(path, file, why)) {
         // Not saved: the document must still count as changed.
         docs = before;
-        reportSaveFailure(ui);
+        reportSaveFailure(ui, why);
         return false;
     }
     return true;

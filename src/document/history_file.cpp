@@ -27,4 +27,14 @@ bool writeHistoryFile(const HistoryRecord& history, const QString& directory) {
     return writeWholeFile(historyFilePath(directory), history.bytes);
 }
 
+bool saveHistoryFile(const HistoryRecord& history, const QString& directory, Ui& ui) {
+    std::string why;
+    if (writeWholeFile(historyFilePath(directory), history.bytes, why)) {
+        return true;
+    }
+    ui.showMessage("Can't save the history file.\n" + why, "File Save Error", Icon::Warning,
+                   Buttons::Ok);
+    return false;
+}
+
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "document/history_record.h"
+#include "seams/user_seam.h"
 
 namespace tarn {
 
@@ -19,5 +20,9 @@ bool readHistoryFile(HistoryRecord& history, const QString& directory = QString(
 
 // Writes the record whole or not at all. Failure is silent; gives whether it was written.
 bool writeHistoryFile(const HistoryRecord& history, const QString& directory = QString());
+
+// The same at exit: a failure shows "Can't save the history file." with the file and the
+// system's reason on a second line; the old file stays as it was.
+bool saveHistoryFile(const HistoryRecord& history, const QString& directory, Ui& ui);
 
 }  // namespace tarn

@@ -1,55 +1,234 @@
 #include "document/whole_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <system_error>
 
 namespace tarn {
 
-bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
-    QString why;
-    return writeWholeFile(path, bytes, why);
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tarn-save";
+constexpr std::size_t kNameMax = 255;
+
+std::string localName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
-bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, QString& why) {
-    QSaveFile file(path);
-    // Unbuffered: Qt 6.4's buffered flush drops a short write without an error, and commit
-    // would then install a truncated file as if all went well.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        why = file.errorString();
-        return false;
-    }
-    const auto size = static_cast<qint64>(bytes.size());
-    if (size > 0 && file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        why = file.errorString();
-        file.cancelWriting();
-        file.commit();  // discards the temporary file
-        return false;
-    }
-    if (!file.commit()) {
-        why = file.errorString();
-        return false;
+std::string failure(const std::string& path, int err) {
+    return path + ": " + std::generic_category().message(err);
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& err) {
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            err = errno;
+            return false;
+        }
+        if (n == 0) {
+            err = EIO;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
     }
     return true;
 }
 
-long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+// A device node or a FIFO: written in place, every write and the close checked.
+bool writeInto(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = failure(path, errno);
+        return false;
+    }
+    int err = 0;
+    bool ok = writeAll(fd, bytes, err);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        why = failure(path, err);
+    }
+    return ok;
+}
+
+std::string temporaryName(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.size() + kTemporarySuffix.size() + 1 > kNameMax) {
+        // Still one fixed name per file, so a later save finds a leftover.
+        base = base.substr(0, 200) + "~" + std::to_string(std::hash<std::string>{}(base));
+    }
+    return dir + "." + base + std::string(kTemporarySuffix);
+}
+
+// Opens the temporary file for this save, holding its lock. A leftover of a save that died
+// is taken over; a second save of the same file waits until the first has renamed its file.
+int lockedTemporary(const std::string& temporary, std::string& why, const std::string& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        if (fd < 0) {
+            why = failure(target, errno);
+            return -1;
+        }
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        // Without locks on this file system the save goes on unguarded.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            if (!S_ISREG(held.st_mode)) {
+                ::close(fd);
+                why = failure(temporary, EEXIST);
+                return -1;
+            }
+            return fd;
+        }
+        // The file was renamed (or replaced) while this save waited for it: start over.
+        ::close(fd);
+    }
+    why = failure(temporary, EBUSY);
+    return -1;
+}
+
+// A regular file or a new one: a complete temporary file beside it, renamed over it.
+bool replaceAtomically(const std::string& target, const struct stat* existing,
+                       std::span<const std::uint8_t> bytes, std::string& why) {
+    if (existing != nullptr && ::access(target.c_str(), W_OK) != 0) {
+        why = failure(target, errno);
+        return false;
+    }
+    const std::string temporary = temporaryName(target);
+    int fd = lockedTemporary(temporary, why, target);
+    if (fd < 0) {
+        return false;
+    }
+    // Removes the temporary file (still ours: the lock is held) and says why.
+    auto fail = [&](int err) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        why = failure(target, err);
+        return false;
+    };
+    if (::ftruncate(fd, 0) != 0) {
+        return fail(errno);
+    }
+    if (existing != nullptr) {
+        ::fchmod(fd, existing->st_mode & 07777);
+    }
+    int err = 0;
+    if (!writeAll(fd, bytes, err)) {
+        return fail(err);
+    }
+    if (::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        return fail(errno);
+    }
+    ::close(fd);  // only now: the lock keeps a second save off the file until the rename
+    return true;
+}
+
+}  // namespace
+
+bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, std::string& why) {
+    std::string target = localName(path);
+    if (target.empty()) {
+        why = "no file name";
+        return false;
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            why = failure(target, errno);
+            return false;
+        }
+        return replaceAtomically(target, nullptr, bytes, why);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        why = failure(target, EISDIR);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return writeInto(target, bytes, why);
+    }
+    // A symbolic link keeps pointing at the file: the file it names is replaced.
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            std::string resolved = real;
+            std::free(real);
+            return replaceAtomically(resolved, &st, bytes, why);
+        }
+    }
+    return replaceAtomically(target, &st, bytes, why);
+}
+
+bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
+    std::string why;
+    return writeWholeFile(path, bytes, why);
+}
+
+QString saveTemporaryPath(const QString& path) {
+    return QFile::decodeName(QByteArray::fromStdString(temporaryName(localName(path))));
+}
+
+long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into, std::string& why) {
+    std::string name = localName(path);
+    if (name.empty()) {
+        why = "no file name";
         return -1;
     }
-    qint64 total = 0;
-    const auto want = static_cast<qint64>(into.size());
-    while (total < want) {
-        qint64 n = file.read(reinterpret_cast<char*>(into.data()) + total, want - total);
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = failure(name, errno);
+        return -1;
+    }
+    std::size_t total = 0;
+    while (total < into.size()) {
+        ssize_t n = ::read(fd, into.data() + total, into.size() - total);
         if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            why = failure(name, errno);
+            ::close(fd);
             return -1;
         }
         if (n == 0) {
             break;
         }
-        total += n;
+        total += static_cast<std::size_t>(n);
     }
-    return total;
+    ::close(fd);
+    return static_cast<long long>(total);
+}
+
+long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into) {
+    std::string why;
+    return readLeadingBytes(path, into, why);
 }
 
 }  // namespace tarn

@@ -60,6 +60,9 @@ ParsedList parseList(std::string_view text, bool tail) {
                     u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
                 }
                 given = controlCode(upper, tail);
+                if (!given && !out.firstUnknown) {
+                    out.firstUnknown = token;
+                }
             }
             if (given) {
                 if (out.given < out.bytes.size()) {

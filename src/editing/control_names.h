@@ -31,10 +31,13 @@ std::string formatTail(std::span<const std::uint8_t, RecordView::kListSize> tail
 // many bytes the text gave in all, which may exceed eight; bytes past the eighth are dropped.
 // `dropped` holds, in bracket form, each token that a "]" closed without giving a byte (a
 // name that is not in the table, or an empty token), so a window can show what is lost.
+// `firstUnknown` is the first token of two or more characters that names nothing, as typed,
+// for readers stricter than the segment editor.
 struct ParsedList {
     ByteList bytes;
     std::size_t given = 0;
     std::vector<std::string> dropped;
+    std::optional<std::string> firstUnknown;
 
     bool fits() const { return given <= bytes.size(); }
 };

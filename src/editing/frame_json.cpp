@@ -50,6 +50,34 @@ class RecordMessagesUi : public ForwardingUi {
     int record_;
 };
 
+// "line L, column C: what the parser says"; L and C count from 1, C in bytes.
+std::string syntaxError(std::string_view text, const nlohmann::json::parse_error& e) {
+    // The parser counts the characters it has read; the last one read is the offending one.
+    std::size_t offset = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    std::string_view before = text.substr(0, offset);
+    std::size_t line = 1 + static_cast<std::size_t>(std::ranges::count(before, '\n'));
+    std::size_t lineStart = before.rfind('\n');
+    std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    std::string what = e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+    std::size_t at = what.find("column ");
+    std::size_t colon = what.find(": ", at == std::string::npos ? 0 : at);
+    std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + detail;
+}
+
+// The segment editor drops a name it does not know; the text form is ours, so there a
+// misspelt name is refused.
+bool knownNames(const ParsedList& parsed, const std::string& path, std::string_view key,
+                long record, JsonReader& rd) {
+    if (!parsed.firstUnknown) {
+        return true;
+    }
+    return rd.fail(JsonReader::join(path, key), "unknown control name \"" +
+                                                    latin1ToUtf8(*parsed.firstUnknown) +
+                                                    "\" (record " + std::to_string(record) + ")");
+}
+
 FrameDocument newDocument() {
     Documents docs;
     resetDocument(docs);
@@ -340,6 +368,10 @@ int importFrame(const Json& frame, const std::string& path, FrameDocument& doc,
         !rd.text(frame, "response", path, kResponseBoxLimit, editor.response)) {
         return -1;
     }
+    if (!knownNames(parseHeader(editor.header), path, "header", record, rd) ||
+        !knownNames(parseTail(editor.tail), path, "tail", record, rd)) {
+        return -1;
+    }
     std::vector<std::uint8_t> headerHex, tailHex;
     if (frame.contains("headerHex") &&
         !rd.hex(frame, "headerHex", path, RecordView::kListSize, headerHex)) {
@@ -435,9 +467,11 @@ bool importRecords(const Json& root, FrameDocument& doc, Ui& ui, JsonReader& rd)
 
 bool importChecked(std::string_view text, FrameDocument& doc, int& comPort, Ui& ui) {
     JsonReader rd(ui);
-    Json root = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded()) {
-        return rd.fail("input", "not a JSON text");
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        return rd.fail("input", "not a JSON text: " + syntaxError(text, e));
     }
     if (!rd.keys(root, "",
                  {"version", "channel", "comPort", "station", "lineType", "baud", "dataBits",

@@ -10,7 +10,6 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kFrameCaption = "Input Error";
-constexpr std::size_t kConstTextLimit = SlotView::kTextSize - 1;
 constexpr std::size_t kArrayNameLimit = SlotView::kTextSize - 1;
 constexpr int kMaxArrays = 4;
 constexpr int kMaxSegmentTotal = 256;

@@ -21,7 +21,8 @@ inline constexpr std::size_t kResponseBoxLimit = RecordView::kNameSize - 1;
 inline constexpr std::size_t kSegmentBoxLimit = 62;
 inline constexpr std::size_t kSizeBoxLimit = 3;
 
-// The largest array size a record takes.
+// What a stored slot may hold: constants of 1 to 31 characters or bytes, arrays of up to 255.
+inline constexpr std::size_t kConstTextLimit = SlotView::kTextSize - 1;
 inline constexpr std::uint16_t kMaxArraySize = 255;
 
 // Type list positions and Tx/Rx list positions; -1 is "no selection".

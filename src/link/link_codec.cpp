@@ -84,10 +84,15 @@ std::vector<std::uint8_t> requestFrameBytes(std::string_view body) {
     return frame;
 }
 
-void sendRequestFrame(LinkPort& port, std::string_view body) {
-    for (std::uint8_t c : requestFrameBytes(body)) {
-        port.writeChar(c);
+void discardArrived(LinkPort& port) {
+    std::uint8_t scratch[256];
+    while (port.read(scratch, static_cast<int>(sizeof scratch)) > 0) {
     }
+}
+
+void sendRequestFrame(LinkPort& port, std::string_view body) {
+    discardArrived(port);
+    port.write(requestFrameBytes(body));
 }
 
 char transferCancelCode(std::string_view area) {

@@ -43,7 +43,11 @@ std::uint8_t linkBcc(std::string_view chars);
 
 // STX, body, BCC pair, ETX: the bytes sendRequestFrame writes.
 std::vector<std::uint8_t> requestFrameBytes(std::string_view body);
-// Writes the frame one character at a time.
+// Drops whatever has arrived and not been read: before a request goes out, nothing on the
+// line can be its answer (it is a late answer to an earlier request, or noise), and it must
+// never be judged as one.
+void discardArrived(LinkPort& port);
+// Empties the receive queue (discardArrived), then writes the frame with one call.
 void sendRequestFrame(LinkPort& port, std::string_view body);
 
 // The transfer cancel code that replaces '2' or '4': ')' for the basic-parameter areas

@@ -13,6 +13,8 @@ namespace {
 
 // Longest single wait between checks, so the window is kept painted while the reader waits.
 constexpr std::uint32_t kWaitSlice = 50;
+// Characters taken from the port per read.
+constexpr std::size_t kReadChunk = 256;
 
 void info(Ui& ui, std::string_view text, std::string_view caption) {
     ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
@@ -26,15 +28,18 @@ std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limit
     buffer.chars.reserve(keep);
     const std::uint32_t start = ctx.clock.now();
     std::uint8_t last = '0';
+    std::uint8_t arrived[kReadChunk];
     while (last != kEot) {
-        std::uint8_t c = 0;
-        int got = ctx.port.readChar(c);
-        if (got == 1) {
+        // Whatever has arrived, with one call; characters after the EOT are no part of this
+        // response (the next request drops them).
+        int got = ctx.port.read(arrived, static_cast<int>(sizeof arrived));
+        for (int i = 0; i < got && last != kEot; ++i) {
             if (buffer.chars.size() < keep) {
-                buffer.chars.push_back(c);
+                buffer.chars.push_back(arrived[i]);
             }
-            last = c;
-        } else if (options.clearErrorWhenIdle) {
+            last = arrived[i];
+        }
+        if (got == 0 && options.clearErrorWhenIdle) {
             ctx.port.takeError();
         }
         const std::uint32_t now = ctx.clock.now();
@@ -42,7 +47,7 @@ std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limit
             return std::nullopt;
         }
         const std::uint32_t elapsed = elapsedSince(start, now);
-        if (got != 1) {
+        if (got == 0) {
             // Wait for the next character, at most until just past the limit.
             std::uint32_t slice = std::min(kWaitSlice, limitMs - elapsed + 1);
             ctx.port.waitReadable(static_cast<int>(slice));
@@ -50,6 +55,27 @@ std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limit
         }
     }
     return buffer;
+}
+
+void dropLateAnswer(LinkContext& ctx, std::uint32_t timedOutAt) {
+    std::uint8_t arrived[kReadChunk];
+    bool ended = false;
+    for (;;) {
+        int got = ctx.port.read(arrived, static_cast<int>(sizeof arrived));
+        if (got < 0) {
+            return;
+        }
+        if (got > 0) {
+            ended = ended || std::find(arrived, arrived + got, kEot) != arrived + got;
+            continue;
+        }
+        std::uint32_t elapsed = elapsedSince(timedOutAt, ctx.clock.now());
+        if (ended || elapsed >= kLateAnswerLimit) {
+            return;
+        }
+        ctx.port.waitReadable(static_cast<int>(std::min(kWaitSlice, kLateAnswerLimit - elapsed)));
+        ctx.keepPainted();
+    }
 }
 
 bool checkShortAck(Ui& ui, const ResponseBuffer& r, char letter) {
@@ -119,11 +145,17 @@ bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter) {
 }
 
 void reportTimeOut(LinkContext& ctx, std::string_view text) {
+    const std::uint32_t timedOutAt = ctx.clock.now();
     std::string message(text);
     if (std::string why = ctx.port.lineFailure(); !why.empty()) {
         message += "\n" + why;
+    } else {
+        std::string device = ctx.port.deviceName();
+        message += "\n" + (device.empty() ? std::string() : device + ": ") +
+                   "the module did not answer in time";
     }
     info(ctx.ui, message, "No Response");
+    dropLateAnswer(ctx, timedOutAt);
 }
 
 }  // namespace tarn

@@ -51,8 +51,18 @@ bool reportNegative(Ui& ui, const ResponseBuffer& response);
 // ACK: checkShortAck decides, otherwise reportNegative. The common tail of the short exchanges.
 bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter);
 
-// "Time Out Error." / "No Response", with the reason on a second line when the device has
-// gone; the stop exchange passes its own text ("Time Out Error", no full stop).
+// "Time Out Error." / "No Response", with the device and the reason on a second line; the
+// stop exchange passes its own text ("Time Out Error", no full stop). Then dropLateAnswer from
+// the moment of the call.
 void reportTimeOut(LinkContext& ctx, std::string_view text = "Time Out Error.");
+
+// How long after a time-out the answer it gave up on may still arrive and be dropped.
+inline constexpr std::uint32_t kLateAnswerLimit = 2000;
+
+// After a time-out the module may still answer the request that timed out; that answer must
+// not be read as the answer to the next request. Reads and drops what arrives until an EOT
+// has been dropped and nothing more is waiting, or kLateAnswerLimit ms after `timedOutAt`,
+// or at once when the device is gone.
+void dropLateAnswer(LinkContext& ctx, std::uint32_t timedOutAt);
 
 }  // namespace tarn

@@ -228,14 +228,12 @@ std::string exportCapture(const CaptureBuffer& buffer, CaptureFormat format,
 }
 
 bool saveCaptureFile(const QString& path, std::string_view contents, Ui& ui) {
-    QString why;
+    std::string why;  // names the file and the system's reason
     const auto* data = reinterpret_cast<const std::uint8_t*>(contents.data());
     if (writeWholeFile(path, {data, contents.size()}, why)) {
         return true;
     }
-    const std::string text =
-        "Can't save the capture.\n" + path.toStdString() + ": " + why.toStdString();
-    ui.showMessage(text, "Save Capture", Icon::Warning, Buttons::Ok);
+    ui.showMessage("Can't save the capture.\n" + why, "Save Capture", Icon::Warning, Buttons::Ok);
     return false;
 }
 

@@ -5,6 +5,7 @@
 // closed, one character or none per read, and plain success flags.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,18 @@ class LinkPort {
     virtual std::string openFailure() const = 0;
     // Why the line failed after opening (the device is gone); empty while it works.
     virtual std::string lineFailure() const { return {}; }
+    // The device the port was last opened on, for messages; empty when unknown.
+    virtual std::string deviceName() const { return {}; }
     virtual bool applySettings(const LineSettings& settings) = 0;
     virtual bool flush(Queue queue) = 0;
     virtual void writeChar(std::uint8_t c) = 0;
+    // Writes the bytes in order with as few system calls as the port allows (one request
+    // frame, one call); the bytes on the line are those of writeChar for each.
+    virtual void write(std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t c : bytes) {
+            writeChar(c);
+        }
+    }
     // Never waits. 1: one character read into `c`; 0: none yet; negative: the device is gone.
     virtual int readChar(std::uint8_t& c) = 0;
     // Never waits. The number of characters read (0 when none), negative when the device is gone.

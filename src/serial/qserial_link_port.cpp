@@ -209,6 +209,17 @@ void QSerialLinkPort::writeChar(std::uint8_t c) {
     checkError();
 }
 
+void QSerialLinkPort::write(std::span<const std::uint8_t> bytes) {
+    if (!port_->isOpen() || bytes.empty()) {
+        return;
+    }
+    port_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    // One flush hands the whole frame to the driver (more only when the driver takes less).
+    while (port_->bytesToWrite() > 0 && port_->flush()) {
+    }
+    checkError();
+}
+
 void QSerialLinkPort::pump(int ms) {
     if (!port_->isOpen()) {
         return;

@@ -38,6 +38,8 @@ class QSerialLinkPort : public LinkPort {
     bool applySettings(const LineSettings& settings) override;
     bool flush(Queue queue) override;
     void writeChar(std::uint8_t c) override;
+    void write(std::span<const std::uint8_t> bytes) override;
+    std::string deviceName() const override { return path_; }
     int readChar(std::uint8_t& c) override;
     int read(std::uint8_t* buffer, int count) override;
     int takeError() override;

@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Saving the state past the file-size limit then fails with EFBIG and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     LineDevice line;
     // COM1..COM4 stand for the devices the tools resolve them to (no --comN options here).

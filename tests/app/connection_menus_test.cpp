@@ -133,7 +133,7 @@ TEST_F(ConnectionMenusTest, UnansweredDisconnectFrameStillDisconnects) {
     window->command(108);
     EXPECT_FALSE(menusConnected());
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].text, "Time Out Error.");
+    EXPECT_EQ(ui.messages[0].text, timeOutText("COM1"));
     EXPECT_EQ(ui.messages[1], (RecordedMessage{"Disconnection is not completed.", "Disconnct",
                                                Icon::Warning, Buttons::Ok}));
     // The time-out came while the port was still open; the final message after it closed.
@@ -182,7 +182,7 @@ TEST_F(ConnectionMenusTest, ClosingTheWindowWhileConnectedShowsOnlyAFailedGoodby
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(port.bodies().back(), "yDFF");
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].text, "Time Out Error.");
+    EXPECT_EQ(ui.messages[0].text, test::timeOutText("COM1"));
     EXPECT_EQ(ui.messages[1].text, "Disconnection is not completed.");
     EXPECT_FALSE(port.isOpen());
 }

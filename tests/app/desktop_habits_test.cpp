@@ -248,7 +248,8 @@ TEST_F(DesktopHabitsTest, TheMarkerFollowsFrameEditsAndTheFileCommands) {
     ASSERT_TRUE(QFile::remove(titledPath));
     ASSERT_TRUE(QDir(dir.path()).mkdir("titled.frm"));
     window->command(cmd::kSave);
-    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.");
+    EXPECT_EQ(ui.messages.back().text,
+              "Can't save the frame file.\n" + titledPath.toStdString() + ": Is a directory");
     expectMarker(true, caption);
 
     // New without saving: a new, unchanged document.

@@ -8,6 +8,7 @@
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "editor_fixture.h"
+#include "support/file_faults.h"
 #include "ui_PORT.h"
 
 namespace tarn::test {
@@ -125,8 +126,10 @@ TEST_F(FileCommandsTest, ClosingStaysOpenWhenSavingFails) {
     files.saveAsChoices = {scratch("missing-dir/x.frm")};
     EXPECT_FALSE(window->close());
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1], (RecordedMessage{"Can't save the frame file.", "File Save Error",
-                                               Icon::Warning, Buttons::Ok}));
+    EXPECT_EQ(ui.messages[1], (RecordedMessage{"Can't save the frame file.\n" +
+                                                   scratch("missing-dir/x.frm").toStdString() +
+                                                   ": No such file or directory",
+                                               "File Save Error", Icon::Warning, Buttons::Ok}));
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -165,7 +168,9 @@ TEST_F(FileCommandsTest, NewForgetsTheNameWhenSavingAsFails) {
     ui.answers = {Answer::Yes};
     files.saveAsChoices = {scratch("missing-dir/x.frm")};
     window->command(101);
-    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.");
+    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.\n" +
+                                           scratch("missing-dir/x.frm").toStdString() +
+                                           ": No such file or directory");
     EXPECT_TRUE(isUntitled(state.history));
     EXPECT_EQ(form().stationList->currentText(), "17");  // the document stays
 }
@@ -185,7 +190,8 @@ TEST_F(FileCommandsTest, OpenKeepsTheNameWhenSavingAsFails) {
     window->command(102);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0], kSavePrompt);
-    EXPECT_EQ(ui.messages[1].text, "Can't save the frame file.");
+    EXPECT_EQ(ui.messages[1].text, "Can't save the frame file.\n" + failing.toStdString() +
+                                       ": No such file or directory");
     // Unlike New, the chosen name stays; the Open dialog is not reached.
     EXPECT_EQ(state.history.path(), failing.toStdString());
     EXPECT_EQ(state.history.title(), "x.frm");
@@ -234,7 +240,13 @@ TEST_F(FileCommandsTest, OpenTakesTheComPortFromTheChannelWord) {
         EXPECT_EQ(form().rs232Radio->isChecked(), c.channel == 232);
         EXPECT_EQ(form().rs422Radio->isChecked(), c.channel == 422);
     }
-    EXPECT_TRUE(ui.messages.empty());
+    // The word 0 is no COM port's channel: that file is opened only after a warning.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{scratch("c0.frm").toStdString() +
+                                   " does not look like a frame file: channel word 0.\nOpen it "
+                                   "anyway?",
+                               "File Open", Icon::Warning, Buttons::YesNo}));
 }
 
 TEST_F(FileCommandsTest, OpenAFile) {
@@ -302,8 +314,75 @@ TEST_F(FileCommandsTest, OpenADamagedFileStartsANewDocument) {
     files.openChoices = {path};
     window->command(102);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Can't open the frame file.");
+    EXPECT_EQ(ui.messages[0].text,
+              "Can't open the frame file.\n" + path.toStdString() + ": Is a directory");
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+}
+
+// A file that is not a frame file (a text, a JSON export) is opened only after a warning
+// that names it and its first odd field; refusing it is like cancelling the dialog.
+TEST_F(FileCommandsTest, OpenAFileThatIsNotAFrameFileOnlyWhenTheUserSaysSo) {
+    startTitled();
+    const QString notes = scratch("notes.frm");
+    ASSERT_TRUE(writeAll(notes, "hello\n"));
+    const RecordedMessage warning{notes.toStdString() +
+                                      " does not look like a frame file: size 6 bytes (a frame "
+                                      "file holds 24100).\nOpen it anyway?",
+                                  "File Open", Icon::Warning, Buttons::YesNo};
+    const HistoryRecord before = state.history;
+    const FrameDocument document = state.docs.working;
+    ui.answers = {Answer::No};
+    files.openChoices = {notes};
+    window->command(102);
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{warning});
+    EXPECT_EQ(state.history.bytes, before.bytes);
+    EXPECT_EQ(state.docs.working, document);
+    EXPECT_EQ(state.comPort, 0);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + titledPath + ")");
+
+    ui.answers = {Answer::Yes};
+    files.openChoices = {notes};
+    window->command(102);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(state.history.path(), notes.toStdString());
+    // Opened as the editor always opened files: "he" is the channel word, COM4.
+    EXPECT_EQ(state.comPort, 3);
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + notes + ")");
+}
+
+TEST_F(FileCommandsTest, AtStartAnOddLastFileIsOpenedOnlyWhenTheUserSaysSo) {
+    const QString json = scratch("export.frm");
+    ASSERT_TRUE(writeAll(json, "{\n  \"version\": 1\n}\n"));
+    writeHistory(json);
+    ui.answers = {Answer::No};
+    start();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, json.toStdString() +
+                                       " does not look like a frame file: size 19 bytes (a frame "
+                                       "file holds 24100).\nOpen it anyway?");
+    EXPECT_TRUE(isUntitled(state.history));
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+    EXPECT_EQ(state.comPort, 0);
+}
+
+TEST_F(FileCommandsTest, AHistoryFileThatCannotBeWrittenAtExitIsSaidAndKeptAsItWas) {
+    const QByteArray old(94, 'h');
+    ASSERT_TRUE(writeAll(scratch("dezi_his.dat"), old));
+    start();
+    ui.messages.clear();
+    bool closed;
+    {
+        FileSizeLimit limit(10);
+        closed = window->close();
+    }
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{"Can't save the history file.\n" +
+                                   scratch("dezi_his.dat").toStdString() + ": File too large",
+                               "File Save Error", Icon::Warning, Buttons::Ok}));
+    EXPECT_TRUE(window->historyLost());
+    EXPECT_EQ(fileBytes(scratch("dezi_his.dat")), old);
 }
 
 TEST_F(FileCommandsTest, SaveUntitledGoesThroughSaveAs) {
@@ -345,7 +424,9 @@ TEST_F(FileCommandsTest, SaveAsAFailingPathKeepsTheOldCaption) {
     startTitled();
     files.saveAsChoices = {scratch("missing-dir/y.frm")};
     window->command(104);
-    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.");
+    EXPECT_EQ(ui.messages.back().text, "Can't save the frame file.\n" +
+                                           scratch("missing-dir/y.frm").toStdString() +
+                                           ": No such file or directory");
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + titledPath + ")");
     EXPECT_EQ(state.history.path(), scratch("missing-dir/y.frm").toStdString());
 }

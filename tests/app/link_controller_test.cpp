@@ -185,8 +185,9 @@ TEST_F(LinkControllerTest, LeavingDisconnectsQuietlyUnlessItFails) {
     port.answerNothing();
     link.leaveModule();
     EXPECT_FALSE(link.connected());
-    EXPECT_EQ(ui.events, std::vector<std::string>({"not connected", "message Time Out Error.",
-                                                   "message Disconnection is not completed."}));
+    EXPECT_EQ(ui.events,
+              std::vector<std::string>({"not connected", "message " + test::timeOutText("COM1"),
+                                        "message Disconnection is not completed."}));
 }
 
 }  // namespace

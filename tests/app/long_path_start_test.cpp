@@ -99,8 +99,10 @@ TEST_F(LongPathStartTest, AKeptPathWhoseFileIsGoneOpensNothingElse) {
     writeFrameFile(scratch("lllllllllllll"), FrameDocument{}, 232);
     restart();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], (RecordedMessage{"Can't open the frame file.", "File Open Error",
-                                               Icon::Warning, Buttons::Ok}));
+    EXPECT_EQ(ui.messages[0], (RecordedMessage{"Can't open the frame file.\n" +
+                                                   longPath.toStdString() +
+                                                   ": No such file or directory",
+                                               "File Open Error", Icon::Warning, Buttons::Ok}));
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
     EXPECT_TRUE(isUntitled(state.history));
 }

@@ -263,8 +263,10 @@ TEST_F(MainWindowTest, LastFrameFileMissing) {
     writeHistory(scratch("gone.frm"));
     start();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], (RecordedMessage{"Can't open the frame file.", "File Open Error",
-                                               Icon::Warning, Buttons::Ok}));
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{"Can't open the frame file.\n" + scratch("gone.frm").toStdString() +
+                                   ": No such file or directory",
+                               "File Open Error", Icon::Warning, Buttons::Ok}));
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
     EXPECT_EQ(state.history.path(), "");
     EXPECT_EQ(form().typeList->currentText(), "Null Modem");

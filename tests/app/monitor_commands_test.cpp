@@ -158,7 +158,7 @@ TEST_F(MonitorCommandsTest, SendMonitorOpensTheClosedPortAndSaysWhenItCannot) {
                         auto* m = qobject_cast<MonitorWindow*>(modal);
                         ASSERT_NE(m, nullptr);
                         EXPECT_TRUE(port.isOpen());
-                        port.arrive("abc", 5);
+                        port.arrive("abc");  // before Start: the flush drops it
                         QTimer::singleShot(30, [m] { m->form().stopButton->click(); });
                         m->form().startButton->click();
                         captured = m->session().buffer().count() == 0;  // flushed at Start

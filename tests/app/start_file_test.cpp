@@ -81,8 +81,10 @@ TEST_F(StartFileTest, AFileThatCannotBeReadGivesAnUntitledDocument) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.frm"));
     startWith(scratch("folder.frm"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], (RecordedMessage{"Can't open the frame file.", "File Open Error",
-                                               Icon::Warning, Buttons::Ok}));
+    EXPECT_EQ(ui.messages[0], (RecordedMessage{"Can't open the frame file.\n" +
+                                                   scratch("folder.frm").toStdString() +
+                                                   ": Is a directory",
+                                               "File Open Error", Icon::Warning, Buttons::Ok}));
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
     EXPECT_EQ(form().stationList->currentText(), "00");
 }

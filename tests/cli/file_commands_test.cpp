@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <sstream>
 
 #include "cli/cli_result.h"
@@ -216,12 +217,101 @@ TEST_F(FileCommandsTest, CheckWarnsOnStandardErrorAndStrictMakesWarningsFail) {
     EXPECT_EQ(run({"check", clean, "--strict"}).err, "");
 }
 
-TEST_F(FileCommandsTest, UnreadableFileIsOneLineAndExitTwo) {
-    for (const char* command : {"show", "check", "compile"}) {
-        Result r = run({command, path("missing.frm")});
-        EXPECT_EQ(r.code, kExitUsage) << command;
-        EXPECT_EQ(r.err, "File Open Error: Can't open the frame file.\n") << command;
-        EXPECT_EQ(r.out, "") << command;
+// check fails for every file that does not hold a frame file, naming its first odd field;
+// values the editor itself produces, however rare, pass. Opening is otherwise unchanged:
+// show still shows such a file.
+TEST_F(FileCommandsTest, CheckFailsForFilesThatAreNotFrameFilesNamingTheField) {
+    const QByteArray good = readAll(QString::fromStdString(save("good.frm")));
+    ASSERT_EQ(run({"export", path("good.frm"), "-o", path("good.json")}).code, kExitOk);
+    const QByteArray json = readAll(dir.filePath("good.json"));
+    ASSERT_GT(json.size(), 0);
+
+    using Edit = std::function<void(FrameDocument&)>;
+    struct Case {
+        const char* what;
+        QByteArray bytes;  // written as the file when `edit` is empty
+        Edit edit;         // otherwise the working copy with this edit, saved
+        std::string odd;   // empty: the check passes
+    };
+    const std::vector<Case> cases = {
+        {"a text", "hello\n", {}, "size 6 bytes (a frame file holds 24100)"},
+        {"an empty file", "", {}, "size 0 bytes (a frame file holds 24100)"},
+        {"the JSON export",
+         json,
+         {},
+         "size " + std::to_string(json.size()) + " bytes (a frame file holds 24100)"},
+        {"one byte more",
+         good + QByteArray(1, '\0'),
+         {},
+         "size 24101 bytes (a frame file holds 24100)"},
+        {"one byte less",
+         good.left(good.size() - 1),
+         {},
+         "size 24099 bytes (a frame file holds 24100)"},
+        {"station 40", {}, [](FrameDocument& d) { d.setStation(40); }, "station 40"},
+        {"a kind no segment has",
+         {},
+         [](FrameDocument& d) {
+             d.record(2).setName("ODD");
+             d.record(2).slot(3).setKindValue(7);
+         },
+         "record 2 segment 4 kind 7"},
+        {"a direction beyond Receive",
+         {},
+         [](FrameDocument& d) {
+             d.record(63).setName("LAST");
+             d.record(63).setTxRx(3);
+         },
+         "record 63 txRx 3"},
+        {"the frame file as saved", good, {}, ""},
+        {"the missing baud", {}, [](FrameDocument& d) { d.setSerialSettings(0xFFFF); }, ""},
+        {"an odd kind in a frame not defined",
+         {},
+         [](FrameDocument& d) { d.record(2).slot(3).setKindValue(7); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file;
+        if (c.edit) {
+            resetDocument(docs);
+            copySavedToWorking(docs);
+            c.edit(docs.working);
+            file = save("case.frm");
+        } else {
+            file = path("case.frm");
+            ASSERT_TRUE(test::writeAll(QString::fromStdString(file), c.bytes));
+        }
+        Result r = run({"check", file});
+        if (c.odd.empty()) {
+            EXPECT_EQ(r.code, kExitOk);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, file + ": check passed\n");
+            continue;
+        }
+        EXPECT_EQ(r.code, kExitFailed);
+        EXPECT_EQ(r.err, "tarn-frame: " + file + " is not a frame file: " + c.odd + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(run({"show", file}).code, kExitOk);
+    }
+}
+
+// The message keeps its text; its second line names the file and the system's reason.
+TEST_F(FileCommandsTest, UnreadableFileNamesTheFileAndTheReasonAndExitsTwo) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.frm"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.frm", "No such file or directory"},
+        {"folder.frm", "Is a directory"},
+    };
+    for (const auto& [name, reason] : cases) {
+        for (const char* command : {"show", "check", "compile"}) {
+            SCOPED_TRACE(std::string(command) + " " + name);
+            Result r = run({command, path(name)});
+            EXPECT_EQ(r.code, kExitUsage);
+            EXPECT_EQ(r.err, "File Open Error: Can't open the frame file.\n" + path(name) + ": " +
+                                 reason + "\n");
+            EXPECT_EQ(r.out, "");
+        }
     }
 }
 
@@ -307,7 +397,8 @@ TEST_F(FileCommandsTest, CompileFailuresWriteNothing) {
     ASSERT_TRUE(test::writeAll(dir.filePath("plain"), "x"));
     Result r = run({"compile", file, "-o", path("plain/frame.dwn")});
     EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_EQ(r.err, "System Error: Insufficient Hard Disk.\n");
+    EXPECT_EQ(r.err, "System Error: Insufficient Hard Disk.\n" + path("plain/frame.dwn") +
+                         ": Not a directory\n");
 
     docs.working.record(0).setName("RX");
     docs.working.record(0).setResponseName("NONE");

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "cli/cli_result.h"
 #include "cli/cli_run.h"
@@ -89,7 +93,8 @@ TEST_F(TextCommandsTest, ExportWithoutOutputWritesStandardOutput) {
 TEST_F(TextCommandsTest, ExportOfAMissingFile) {
     Result e = run({"export", path("none.frm"), "-o", path("x.json")});
     EXPECT_EQ(e.code, kExitUsage);
-    EXPECT_EQ(e.err, "File Open Error: Can't open the frame file.\n");
+    EXPECT_EQ(e.err, "File Open Error: Can't open the frame file.\n" + path("none.frm") +
+                         ": No such file or directory\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("x.json")));
 }
 
@@ -97,7 +102,8 @@ TEST_F(TextCommandsTest, ExportToAnUnwritablePath) {
     write("plain", "x");
     Result e = run({"export", path("orig.frm"), "-o", path("plain") + "/x.json"});
     EXPECT_EQ(e.code, kExitFailed);
-    EXPECT_EQ(e.err, "Export Error: Can't write " + path("plain") + "/x.json.\n");
+    EXPECT_EQ(e.err, "Export Error: Can't write " + path("plain") + "/x.json.\n" + path("plain") +
+                         "/x.json: Not a directory\n");
 }
 
 TEST_F(TextCommandsTest, FailedImportWritesNothing) {
@@ -115,28 +121,91 @@ TEST_F(TextCommandsTest, FailedImportWritesNothing) {
     badKey.replace(badKey.find("\"station\""), 9, "\"Station\"");
     std::string badResponse = json;
     badResponse.replace(badResponse.find("\"response\": \"\""), 14, "\"response\": \"NOPE\"");
+    // Control names the segment editor would drop are refused, naming key, record and name.
+    std::string badHeader = json;
+    badHeader.replace(badHeader.find("[STX]"), 5, "[STXX]");
+    std::string badTail = json;
+    badTail.replace(badTail.find("[BCC]"), 5, "[BBC]");
     const Case cases[] = {
         {badFrame, "Input Error:1th Segment: Invalid Array (record 3)\n"},
         {badKey, "Import Error: Station: unknown key\n"},
         {badResponse, "Input Error:4th Frame: Frame for immediate reponse frame is not defined.\n"},
-        {"not json", "Import Error: input: not a JSON text\n"},
+        {badHeader, "Import Error: frames[0].header: unknown control name \"STXX\" (record 3)\n"},
+        {badTail, "Import Error: frames[0].tail: unknown control name \"BBC\" (record 3)\n"},
+        {"not json",
+         "Import Error: input: not a JSON text: line 1, column 2: syntax error while "
+         "parsing value - invalid literal; last read: 'no'\n"},
+        {"{\n  \"version\": 1,\n",
+         "Import Error: input: not a JSON text: line 3, column 1: syntax error while parsing "
+         "object key - unexpected end of input; expected string literal\n"},
+        {"{}\n}",
+         "Import Error: input: not a JSON text: line 2, column 1: syntax error while parsing "
+         "value - unexpected '}'; expected end of input\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
         write("bad.json", c.text);
-        Result i = run({"import", path("bad.json"), "-o", path("orig.frm")});
+        Result i = run({"import", path("bad.json"), "-o", path("orig.frm"), "--force"});
         EXPECT_EQ(i.code, kExitFailed);
         EXPECT_EQ(i.err, c.err);
+        EXPECT_EQ(i.out, "");
         EXPECT_EQ(readAll(dir.filePath("orig.frm")), before);
         Result n = run({"import", path("bad.json"), "-o", path("new.frm")});
         EXPECT_EQ(n.code, kExitFailed);
+        EXPECT_EQ(n.err, c.err);
         EXPECT_FALSE(QFile::exists(dir.filePath("new.frm")));
+    }
+}
+
+// import -o refuses whatever already exists there unless --force; with it a regular file is
+// replaced and anything else gets the save message naming the reason.
+TEST_F(TextCommandsTest, ImportReplacesAnExistingFileOnlyWithForce) {
+    run({"export", path("orig.frm"), "-o", path("orig.json")});
+    const QByteArray frameFile = readAll(dir.filePath("orig.frm"));
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // makes "target"
+        std::string forcedErr;       // empty: --force replaces it
+    };
+    const std::vector<Case> cases = {
+        {"another file", [this] { write("target", "keep me"); }, ""},
+        {"an empty file", [this] { write("target", ""); }, ""},
+        {"a folder", [this] { ASSERT_TRUE(QDir(dir.path()).mkdir("target")); },
+         "File Save Error: Can't save the frame file.\n" + path("target") + ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        QFileInfo made(dir.filePath("target"));
+        const QByteArray kept = made.isFile() ? readAll(dir.filePath("target")) : QByteArray();
+        Result i = run({"import", path("orig.json"), "-o", path("target")});
+        EXPECT_EQ(i.code, kExitFailed);
+        EXPECT_EQ(i.err, "tarn-frame: " + path("target") + " exists (use --force to replace it)\n");
+        EXPECT_EQ(i.out, "");
+        if (made.isFile()) {
+            EXPECT_EQ(readAll(dir.filePath("target")), kept);
+        }
+
+        i = run({"import", path("orig.json"), "-o", path("target"), "--force"});
+        if (c.forcedErr.empty()) {
+            EXPECT_EQ(i.code, kExitOk) << i.err;
+            EXPECT_EQ(i.out, path("target") + ": 1 frames\n");
+            EXPECT_EQ(readAll(dir.filePath("target")), frameFile);
+            ASSERT_TRUE(QFile::remove(dir.filePath("target")));
+        } else {
+            EXPECT_EQ(i.code, kExitFailed);
+            EXPECT_EQ(i.err, c.forcedErr);
+            EXPECT_TRUE(QFileInfo(dir.filePath("target")).isDir());
+            ASSERT_TRUE(QDir(dir.filePath("target")).removeRecursively());
+        }
     }
 }
 
 TEST_F(TextCommandsTest, ImportNeedsItsInputAndOutput) {
     Result i = run({"import", path("none.json"), "-o", path("x.frm")});
     EXPECT_EQ(i.code, kExitUsage);
-    EXPECT_EQ(i.err, "Import Error: Can't open " + path("none.json") + ".\n");
+    EXPECT_EQ(i.err, "Import Error: Can't open " + path("none.json") + ".\n" + path("none.json") +
+                         ": No such file or directory\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("x.frm")));
     Result noOut = run({"import", path("orig.json")});
     EXPECT_EQ(noOut.code, kExitUsage);

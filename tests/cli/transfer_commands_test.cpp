@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <QFile>
 #include <csignal>
+#include <cstring>
+#include <sstream>
 
 #include "cli/commands.h"
 #include "document/frame_file.h"
@@ -65,6 +67,55 @@ TEST_F(TransferCommand, WriteAllStopsTheSideThenSendsBothParts) {
     ByteVector image = fileBytes(path("frame.dwn"));
     ASSERT_GT(image.size(), 4u);
     EXPECT_EQ(side.image, image);
+}
+
+// A file that is not a frame file goes to no module, whatever part is written, unless the
+// user insists.
+TEST_F(TransferCommand, WriteRefusesAFileThatIsNotAFrameFileUnlessForced) {
+    const ByteVector sample = fileBytes(path("sample.frm"));
+    ByteVector station40 = sample;
+    station40[2] = 40;  // no station list has it
+    std::ostringstream o, e;
+    ASSERT_EQ(runCli({"export", path("sample.frm"), "-o", path("sample.json")}, o, e), kExitOk);
+    const ByteVector json = fileBytes(path("sample.json"));
+    const auto bytes = [](const char* text) { return ByteVector(text, text + std::strlen(text)); };
+    struct Case {
+        const char* what;
+        ByteVector file;
+        std::string odd;
+    };
+    const std::vector<Case> cases = {
+        {"a text", bytes("hello\n"), "size 6 bytes (a frame file holds 24100)"},
+        {"the JSON export", json,
+         "size " + std::to_string(json.size()) + " bytes (a frame file holds 24100)"},
+        {"one byte less", ByteVector(sample.begin(), sample.end() - 1),
+         "size 24099 bytes (a frame file holds 24100)"},
+        {"station 40", station40, "station 40"},
+    };
+    for (const Case& c : cases) {
+        for (const char* part : {"basic", "frames", "all"}) {
+            SCOPED_TRACE(std::string(c.what) + ", --what " + part);
+            QFile f(QString::fromStdString(path("odd.frm")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(reinterpret_cast<const char*>(c.file.data()),
+                    static_cast<qint64>(c.file.size()));
+            f.close();
+            EXPECT_EQ(cli({"write", path("odd.frm"), "--slot", "5", "--what", part, "--yes",
+                           "--image-dir", dir.path().toStdString()}),
+                      kExitFailed);
+            EXPECT_EQ(err, "tarn-frame: " + path("odd.frm") + " is not a frame file: " + c.odd +
+                               " (give --force to write it all the same)\n");
+            EXPECT_EQ(out, "");
+            EXPECT_TRUE(peer.bodies().empty());
+            EXPECT_FALSE(QFile::exists(dir.filePath("frame.dwn")));
+        }
+    }
+
+    ASSERT_EQ(cli({"write", path("odd.frm"), "--slot", "5", "--what", "basic", "--yes", "--force",
+                   "--image-dir", dir.path().toStdString()}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.state().slot[5].sides[0].basic[0], 40);
 }
 
 TEST_F(TransferCommand, WriteWithoutYesSendsNothing) {
@@ -163,7 +214,8 @@ TEST_F(TransferCommand, ReadIntoAMissingFolderTalksToNoModule) {
     EXPECT_EQ(cli({"read", path("no/such/folder/new.frm"), "--slot", "2", "--side", "232", "--what",
                    "basic", "--yes"}),
               kExitUsage);
-    EXPECT_EQ(err, "File Save Error: Can't save the frame file.\n");
+    EXPECT_EQ(err, "File Save Error: Can't save the frame file.\n" +
+                       path("no/such/folder/new.frm") + ": No such file or directory\n");
     EXPECT_TRUE(peer.bodies().empty());
 }
 

@@ -17,8 +17,11 @@ using Bytes = std::vector<std::uint8_t>;
 using test::RecordedMessage;
 using test::RecordingUi;
 
-const RecordedMessage kDiskFull{"Insufficient Hard Disk.", "System Error", Icon::Warning,
-                                Buttons::Ok};
+// With the file and the system's reason on the second line.
+RecordedMessage diskFull(const QString& path, const std::string& reason) {
+    return {"Insufficient Hard Disk.\n" + path.toStdString() + ": " + reason, "System Error",
+            Icon::Warning, Buttons::Ok};
+}
 const RecordedMessage kMissing{"Frame.dwn dose not exist.", "System Error", Icon::Warning,
                                Buttons::Ok};
 
@@ -162,7 +165,8 @@ TEST_F(DownloadImageTest, UncreatableFileIsReported) {
     ASSERT_TRUE(test::writeAll(dir.filePath("plain"), "x"));
     FrameDocument d = newDocument();
     EXPECT_FALSE(writeDownloadImage(d, ui, dir.filePath("plain")));
-    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{kDiskFull});
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{
+                               diskFull(dir.filePath("plain/frame.dwn"), "Not a directory")});
 }
 
 TEST_F(DownloadImageTest, FailingWriteKeepsOldImage) {
@@ -178,9 +182,9 @@ TEST_F(DownloadImageTest, FailingWriteKeepsOldImage) {
         ok = writeDownloadImage(d, ui, dir.path());
     }
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{kDiskFull});
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{diskFull(path(), "File too large")});
     EXPECT_EQ(test::readAll(path()), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"frame.dwn"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"frame.dwn"});
 }
 
 TEST_F(DownloadImageTest, LoadGivesImageLengthPlusTwoBytes) {

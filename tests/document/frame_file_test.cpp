@@ -16,10 +16,15 @@ using test::RecordedMessage;
 using test::RecordingUi;
 using test::writeAll;
 
-const RecordedMessage kOpenError{"Can't open the frame file.", "File Open Error", Icon::Warning,
-                                 Buttons::Ok};
-const RecordedMessage kSaveError{"Can't save the frame file.", "File Save Error", Icon::Warning,
-                                 Buttons::Ok};
+// The messages with the file and the system's reason on their second line.
+RecordedMessage openError(const QString& path, const std::string& reason) {
+    return {"Can't open the frame file.\n" + path.toStdString() + ": " + reason, "File Open Error",
+            Icon::Warning, Buttons::Ok};
+}
+RecordedMessage saveError(const QString& path, const std::string& reason) {
+    return {"Can't save the frame file.\n" + path.toStdString() + ": " + reason, "File Save Error",
+            Icon::Warning, Buttons::Ok};
+}
 
 QByteArray imageBytes(const FrameDocument& d) {
     return QByteArray(reinterpret_cast<const char*>(d.data()), kDocumentSize);
@@ -189,14 +194,16 @@ TEST_F(FrameFileTest, OpenFailureEmptiesHistoryAndKeepsSavedCopy) {
     FrameDocument before = docs.saved;
     comPort = 1;
     EXPECT_FALSE(openFrameFile(docs, history, comPort, ui));
-    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{kOpenError});
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{
+                               openError(file("missing.frm"), "No such file or directory")});
     EXPECT_TRUE(isUntitled(history));
     EXPECT_EQ(docs.saved, before);
     EXPECT_EQ(comPort, 1);
 
     // A directory is not a frame file either.
     EXPECT_FALSE(openFrameFileAt(dir.path(), docs, comPort, ui));
-    EXPECT_EQ(ui.messages.size(), 2u);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1], openError(dir.path(), "Is a directory"));
     EXPECT_EQ(docs.saved, before);
 }
 
@@ -231,7 +238,8 @@ TEST_F(FrameFileTest, UncreatableTargetIsReportedAndDocumentStaysChanged) {
     docs.working.record(0).setName("NEW");
     Documents before = docs;
     EXPECT_FALSE(saveFrameFileAt(dir.filePath("plain/a.frm"), docs, 0, ui));
-    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{kSaveError});
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{
+                               saveError(dir.filePath("plain/a.frm"), "Not a directory")});
     EXPECT_FALSE(isUnchanged(docs));
     EXPECT_EQ(docs.saved, before.saved);
     EXPECT_EQ(docs.working, before.working);
@@ -250,16 +258,20 @@ TEST_F(FrameFileTest, FailingWriteKeepsTheOldFileByteForByte) {
         ok = saveFrameFileAt(file(), docs, 0, ui);
     }
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{kSaveError});
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{saveError(file(), "File too large")});
     EXPECT_EQ(readAll(file()), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.frm"});
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.frm"});
     EXPECT_FALSE(isUnchanged(docs));
 }
 
 TEST_F(FrameFileTest, SaveThroughHistoryPathAndUntitledSave) {
     HistoryRecord history;
     EXPECT_FALSE(saveFrameFile(docs, history, 0, ui));
-    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{kSaveError});
+    // No file named: nothing to name on a second line.
+    const RecordedMessage unnamed{"Can't save the frame file.", "File Save Error", Icon::Warning,
+                                  Buttons::Ok};
+    EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{unnamed});
 
     history.setPath(file("b.frm").toStdString());
     history.setTitle("b.frm");

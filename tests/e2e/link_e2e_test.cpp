@@ -136,11 +136,17 @@ class LinkFaultTest : public LinkTest, public ::testing::WithParamInterface<Faul
 TEST_P(LinkFaultTest, ShowsTheMessageAndKeepsWhatItMust) {
     const FaultRun& c = GetParam();
     start({"--fault", c.fault});
+    ASSERT_TRUE(sim && sim->started());
+    // A time-out names the device on its second line.
+    const std::string text =
+        c.caption != "No Response"
+            ? c.text
+            : c.text + "\n" + sim->device().toStdString() + ": the module did not answer in time";
 
     if (c.op == Op::Connect || c.op == Op::ConnectCpuA) {
         EXPECT_FALSE(connect(c.op == Op::ConnectCpuA ? 1 : 0));
         ASSERT_FALSE(ui.messages.empty());
-        EXPECT_EQ(ui.messages.back().text, c.text) << allMessages();
+        EXPECT_EQ(ui.messages.back().text, text) << allMessages();
         EXPECT_EQ(ui.messages.back().caption, c.caption);
         EXPECT_FALSE(shown("Connection is completed.", "Connect"));
         EXPECT_FALSE(port->isOpen()) << "a failed connect leaves the port closed";
@@ -198,7 +204,7 @@ TEST_P(LinkFaultTest, ShowsTheMessageAndKeepsWhatItMust) {
     EXPECT_FALSE(ok);
     ASSERT_GT(ui.messages.size(), before);
     // The failure is reported once, where it happened.
-    EXPECT_EQ(ui.messages[before].text, c.text) << allMessages();
+    EXPECT_EQ(ui.messages[before].text, text) << allMessages();
     EXPECT_EQ(ui.messages[before].caption, c.caption);
     if (c.op != Op::Disconnect) {
         EXPECT_EQ(ui.messages.size(), before + 1) << allMessages();

@@ -179,8 +179,13 @@ TEST_F(ToolTest, SendLoopWaitsLongerThanTheReceiveLoop) {
     startSim({"--fault", "read.22:delay=11000"});
     ToolResult r = tool({"info", "--slot", "0", "--what", "os"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(hasLine(r.err, "No Response: Time Out Error.")) << r.err;
+    EXPECT_TRUE(hasLine(r.err, "No Response: Time Out Error.\n" + sim->device().toStdString() +
+                                   ": the module did not answer in time"))
+        << r.err;
     EXPECT_EQ(r.out.find("Description:"), std::string::npos);
+    // The answer that came a second late is not taken for the disconnect's.
+    EXPECT_TRUE(hasLine(r.err, "Disconnect: Disconnection is completed.")) << r.err;
+    EXPECT_EQ(r.err.find("'Y(y)'"), std::string::npos) << r.err;
 }
 
 struct ReplyFault {

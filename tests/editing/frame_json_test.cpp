@@ -468,10 +468,63 @@ TEST_F(FrameJsonImport, UnknownKeysAndWrongTypesNameTheKey) {
         SCOPED_TRACE(c.to);
         expectRefused(replaced(base, c.from, c.to), c.message);
     }
-    expectRefused("{\"version\": 1", "input: not a JSON text");
+    expectRefused("{\"version\": 1",
+                  "input: not a JSON text: line 1, column 14: syntax error while parsing object - "
+                  "unexpected end of input; expected '}'");
     expectRefused("[]", "input: must be an object");
     std::string noName = replaced(base, "\"name\": \"BASE\",", "");
     expectRefused(noName, "frames[0].name: missing");
+}
+
+// The segment editor drops a name it does not know; the text form refuses it, naming the
+// key, the record and the name.
+TEST_F(FrameJsonImport, UnknownControlNamesAreRefusedWhereTheEditorWouldDropThem) {
+    struct Case {
+        std::string from, to, message;
+    };
+    const Case cases[] = {
+        {"\"tail\": \"[ETX][BCC]\"", "\"tail\": \"[ETX][BBC]\"",
+         "frames[0].tail: unknown control name \"BBC\" (record 5)"},
+        {"\"header\": \"\"", "\"header\": \"[STXX][A]\"",
+         "frames[0].header: unknown control name \"STXX\" (record 5)"},
+        // BCC belongs to the tail; SI is not S1; text after "]" spoils the next "]".
+        {"\"header\": \"\"", "\"header\": \"[BCC]\"",
+         "frames[0].header: unknown control name \"BCC\" (record 5)"},
+        {"\"header\": \"\"", "\"header\": \"[SI]\"",
+         "frames[0].header: unknown control name \"SI\" (record 5)"},
+        {"\"header\": \"\"", "\"header\": \"[A]xy]\"",
+         "frames[0].header: unknown control name \"Axy\" (record 5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        expectRefused(replaced(base, c.from, c.to), c.message);
+    }
+    // Names in any letter case and single characters stay as the editor takes them.
+    FrameDocument doc;
+    int comPort = 0;
+    RecordingUi ui;
+    ASSERT_TRUE(
+        importFrameJson(replaced(replaced(base, "\"header\": \"\"", "\"header\": \"[stx][a]\""),
+                                 "[ETX][BCC]", "[etx][bcc]"),
+                        doc, comPort, ui))
+        << (ui.messages.empty() ? "" : ui.messages[0].text);
+    EXPECT_EQ(doc.record(5).header()[0], 2);
+    EXPECT_EQ(doc.record(5).header()[1], 'a');
+    EXPECT_EQ(doc.record(5).tail()[1], 254);
+}
+
+TEST_F(FrameJsonImport, SyntaxErrorsGiveTheirLineAndColumn) {
+    std::string broken = base;
+    const std::size_t at = broken.find("\"station\": 0");
+    ASSERT_NE(at, std::string::npos);
+    broken.replace(at, 12, "\"station\": 0 0");
+    const std::size_t line = 1 + std::count(broken.begin(), broken.begin() + at, '\n');
+    // The second 0, 13 characters after the key's opening quote.
+    const std::size_t column = at - broken.rfind('\n', at) + 13;
+    expectRefused(broken, "input: not a JSON text: line " + std::to_string(line) + ", column " +
+                              std::to_string(column) +
+                              ": syntax error while parsing object - unexpected number "
+                              "literal; expected '}'");
 }
 
 TEST_F(FrameJsonImport, UndefinedRecordsMayNotDefineAFrame) {

@@ -210,7 +210,7 @@ TEST_F(BlockReceiveTest, TimeOutOnALaterResponseLeavesTheDocument) {
     port.answerNothing();
     EXPECT_FALSE(receiveBlocks(ctx, doc, 0, "22"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], infoBox("Time Out Error.", "No Response"));
+    EXPECT_EQ(ui.messages[0], infoBox(test::timeOutText(), "No Response"));
     EXPECT_EQ(doc, before);
 }
 

@@ -204,7 +204,7 @@ TEST_F(BlockSendTest, TimeOutAndBadAckStopTheTransfer) {
     EXPECT_FALSE(sendBlocks(ctx, 0, "22", pattern(130), 130));
     EXPECT_EQ(port.bodies().size(), 2u);
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0], infoBox("Time Out Error.", "No Response"));
+    EXPECT_EQ(ui.messages[0], infoBox(test::timeOutText(), "No Response"));
     EXPECT_EQ(ui.messages[1], infoBox("BCC isn't coincident!!", "Response ACK"));
     EXPECT_EQ(ui.workingClosed, 2);
 }

@@ -80,7 +80,7 @@ TEST_F(ConnectionTest, CpuSelectionNakAndTimeOut) {
     EXPECT_FALSE(connect());
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0], infoBox("Invalid Slot Number!", "Response NAK"));
-    EXPECT_EQ(ui.messages[1], infoBox("Time Out Error.", "No Response"));
+    EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText("COM1"), "No Response"));
     EXPECT_FALSE(port.isOpen());
 }
 
@@ -101,7 +101,7 @@ TEST_F(ConnectionTest, FailedConnectClosesAPortThatWasOpenBefore) {
     // The second attempt did not reopen the port, and left it closed.
     EXPECT_EQ(std::count(port.log.begin(), port.log.end(), "open COM1 1024 512"), 1);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(ui.messages.back(), infoBox("Time Out Error.", "No Response"));
+    EXPECT_EQ(ui.messages.back(), infoBox(test::timeOutText("COM1"), "No Response"));
 }
 
 struct OpenFailure {
@@ -165,7 +165,7 @@ TEST_F(ConnectionTest, UnansweredDisconnectStillClosesThePort) {
     disconnectLink(ctx);
     EXPECT_FALSE(port.isOpen());
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0], infoBox("Time Out Error.", "No Response"));
+    EXPECT_EQ(ui.messages[0], infoBox(test::timeOutText("COM1"), "No Response"));
     EXPECT_EQ(ui.messages[1], warningBox("Disconnection is not completed.", "Disconnct"));
 }
 

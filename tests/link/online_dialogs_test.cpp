@@ -205,7 +205,7 @@ TEST_F(OnlineWindow, StopTimeOutBeforeAWriteWritesNothing) {
     d->form().okButton->click();
     EXPECT_EQ(port.bodies(), std::vector<std::string>{"z10000"});
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1], infoBox("Time Out Error", "No Response"));
+    EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText("", "Time Out Error"), "No Response"));
     EXPECT_FALSE(QFile::exists(dir.filePath("frame.dwn")));
     EXPECT_EQ(d->form().outcomeLabel->text(),
               "Slot 0, RS-232C side: nothing written (the module did not acknowledge the stop).");

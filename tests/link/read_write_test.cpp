@@ -200,7 +200,7 @@ TEST_F(ReadWriteTest, StopTimeOutBeforeAWriteWritesNothing) {
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(port.bodies(), std::vector<std::string>{"z10001"});
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1], infoBox("Time Out Error", "No Response"));
+    EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText("", "Time Out Error"), "No Response"));
     EXPECT_FALSE(QFile::exists(dir.filePath("frame.dwn")));
 }
 

@@ -87,7 +87,7 @@ TEST_F(ResponseTest, TimeOutShowsItsMessageAndSendsNothingMore) {
     port.answerNothing();
     EXPECT_FALSE(exchange('z'));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], (test::RecordedMessage{"Time Out Error.", "No Response",
+    EXPECT_EQ(ui.messages[0], (test::RecordedMessage{test::timeOutText(), "No Response",
                                                      Icon::Information, Buttons::Ok}));
     EXPECT_EQ(port.frames().size(), 1u);
     // It waited without spinning and kept the window painted meanwhile.
@@ -138,15 +138,18 @@ TEST_F(ResponseTest, NothingAtAllTimesOutJustPastTheLimit) {
 TEST_F(ResponseTest, LongResponseIsReadToItsEotButOnlyTheFirstCharactersKept) {
     std::string twenty = std::string("\x06z7A") + std::string(15, 'q') + "\x04";
     ASSERT_EQ(twenty.size(), 20u);
-    port.answer(twenty + "\x06", 5);  // a stray character after the EOT stays unread
+    port.answer(twenty + "\x15", 5);  // a stray character after the EOT
     sendRequestFrame(port, stopBody(0, 232));
     auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->chars, (std::vector<std::uint8_t>{0x06, 'z', '7', 'A', 'q', 'q'}));
-    EXPECT_EQ(port.unread(), 1u);
     EXPECT_FALSE(judgeShortResponse(ui, *r, 'z'));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "EOT : No response!!");
+    // The stray character is no part of the next response either.
+    port.answer(ack("z7A"), 5);
+    EXPECT_TRUE(exchange('z'));
+    EXPECT_EQ(port.unread(), 0u);
 }
 
 TEST_F(ResponseTest, IdleAttemptsClearTheErrorStateOnlyWhenAsked) {

@@ -35,7 +35,7 @@ TEST_F(RunStopTest, RunFailuresShowOneMessage) {
     port.answer(nak("DCxx"));
     EXPECT_FALSE(runChannel(ctx, 0, 232));
     ASSERT_EQ(ui.messages.size(), 6u);
-    EXPECT_EQ(ui.messages[1], infoBox("Time Out Error.", "No Response"));
+    EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText(), "No Response"));
     EXPECT_EQ(ui.messages[3], infoBox("BCC isn't coincident!!", "Response ACK"));
     EXPECT_EQ(ui.messages[5], infoBox("Invalid Slot Number!", "Response NAK"));
 }
@@ -75,7 +75,7 @@ TEST_F(RunStopTest, StopFailures) {
     ASSERT_EQ(ui.messages.size(), 4u);
     EXPECT_EQ(ui.messages[0], infoBox("Tarn is not in online mode!", "Response NAK"));
     // The stop exchange's own time-out text has no full stop.
-    EXPECT_EQ(ui.messages[1], infoBox("Time Out Error", "No Response"));
+    EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText("", "Time Out Error"), "No Response"));
     EXPECT_EQ(ui.messages[3], infoBox("Unknown Response !!", "Response Error"));
 }
 

@@ -21,7 +21,7 @@ using Msg = RecordedMessage;
 Msg info(const char* text, const char* caption) {
     return {text, caption, Icon::Information, Buttons::Ok};
 }
-const Msg kTimeOut{"Time Out Error.", "No Response", Icon::Information, Buttons::Ok};
+const Msg kTimeOut{timeOutText(), "No Response", Icon::Information, Buttons::Ok};
 
 struct SplitCase {
     std::size_t count;

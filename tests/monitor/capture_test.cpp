@@ -5,6 +5,7 @@
 
 #include "link/link_codec.h"
 #include "link/link_context.h"
+#include "link/response.h"
 #include "monitor/monitor_session.h"
 #include "monitor/receive_capture.h"
 #include "monitor/send_capture.h"
@@ -166,10 +167,11 @@ TEST_F(CaptureTest, ReceiveTimeOutAfterTenSecondsAndOtherAnswersIgnored) {
     startReceive();
     EXPECT_EQ(port.bodies().size(), 2u);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Time Out Error.");
+    EXPECT_EQ(ui.messages[0].text, test::timeOutText());
     EXPECT_EQ(ui.messages[0].caption, "No Response");
+    // Ten seconds, then as long as a late answer is waited for to be dropped.
     EXPECT_GT(clock.time, 10000u);
-    EXPECT_LE(clock.time, 10100u);
+    EXPECT_LE(clock.time, 10100u + kLateAnswerLimit);
     EXPECT_GT(port.errorReads, 2);  // the error state is read after reads that bring nothing
 }
 

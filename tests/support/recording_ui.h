@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct RecordedMessage {
 
     friend bool operator==(const RecordedMessage&, const RecordedMessage&) = default;
 };
+
+// For GoogleTest's failure output.
+inline void PrintTo(const RecordedMessage& m, std::ostream* os) {
+    *os << "{\"" << m.text << "\", \"" << m.caption << "\", icon " << static_cast<int>(m.icon)
+        << ", buttons " << static_cast<int>(m.buttons) << "}";
+}
 
 class RecordingUi : public Ui {
   public:

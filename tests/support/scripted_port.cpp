@@ -98,6 +98,7 @@ std::vector<std::string> ScriptedPort::bodies() const {
 bool ScriptedPort::open(std::string_view portName, int receiveQueue, int transmitQueue) {
     log.push_back("open " + std::string(portName) + " " + std::to_string(receiveQueue) + " " +
                   std::to_string(transmitQueue));
+    openedName_ = std::string(portName);
     if (failOpen) {
         return false;
     }
@@ -121,13 +122,29 @@ bool ScriptedPort::flush(Queue queue) {
         if (failFlushReceive) {
             return false;
         }
-        incoming_.clear();
+        // Only what has arrived is dropped; characters still on their way come later.
+        while (readyNow()) {
+            incoming_.pop_front();
+        }
         return true;
     }
     return !failFlushTransmit;
 }
 
 void ScriptedPort::writeChar(std::uint8_t c) {
+    ++charWriteCalls;
+    take(c);
+}
+
+void ScriptedPort::write(std::span<const std::uint8_t> bytes) {
+    ++writeCalls;
+    for (std::uint8_t c : bytes) {
+        take(c);
+    }
+}
+
+void ScriptedPort::take(std::uint8_t c) {
+    idleReads_ = 0;  // a write is progress, not spinning
     written.push_back(c);
     current_.push_back(c);
     if (c != kEtxByte) {
@@ -162,6 +179,7 @@ void ScriptedPort::noteIdleRead() {
 }
 
 int ScriptedPort::readChar(std::uint8_t& c) {
+    ++readCalls;
     if (gone || closedAgain()) {
         return -1;
     }
@@ -175,6 +193,7 @@ int ScriptedPort::readChar(std::uint8_t& c) {
 }
 
 int ScriptedPort::read(std::uint8_t* buffer, int count) {
+    ++readCalls;
     if (gone || closedAgain()) {
         return -1;
     }

@@ -36,6 +36,14 @@ std::string dataResponseText(bool more, int sequence, std::span<const std::uint8
 // Upper-case hex pairs of the bytes.
 std::string hexText(std::span<const std::uint8_t> data);
 
+// A time-out message as the exchanges show it over a port opened as `device` ("" when the
+// port was never opened): `text`, then the device and the reason on a second line.
+inline std::string timeOutText(std::string_view device = "",
+                               std::string_view text = "Time Out Error.") {
+    return std::string(text) + "\n" + (device.empty() ? "" : std::string(device) + ": ") +
+           "the module did not answer in time";
+}
+
 class ScriptedPort : public LinkPort {
   public:
     explicit ScriptedPort(VirtualClock& clock) : clock_(clock) {}
@@ -71,13 +79,16 @@ class ScriptedPort : public LinkPort {
     std::optional<LineSettings> applied;
     int errorReads = 0;
     int waits = 0;
+    int writeCalls = 0;      // calls of write(bytes)
+    int charWriteCalls = 0;  // calls of writeChar(c) from outside
+    int readCalls = 0;       // calls of read() and readChar()
     bool portOpen = false;
 
     // Request frames written so far, each STX..ETX, and their bodies (without BCC).
     std::vector<std::vector<std::uint8_t>> frames() const;
     std::vector<std::string> bodies() const;
     std::string writtenText() const { return std::string(written.begin(), written.end()); }
-    // Characters scripted but not yet read.
+    // Characters scripted but not yet read (those still on their way included).
     std::size_t unread() const { return incoming_.size(); }
 
     // --- LinkPort ---
@@ -86,6 +97,8 @@ class ScriptedPort : public LinkPort {
     bool applySettings(const LineSettings& settings) override;
     bool flush(Queue queue) override;
     void writeChar(std::uint8_t c) override;
+    void write(std::span<const std::uint8_t> bytes) override;
+    std::string deviceName() const override { return openedName_; }
     int readChar(std::uint8_t& c) override;
     int read(std::uint8_t* buffer, int count) override;
     int takeError() override;
@@ -102,6 +115,7 @@ class ScriptedPort : public LinkPort {
         std::uint8_t byte;
     };
     void schedule(const Reply& reply);
+    void take(std::uint8_t c);
     bool readyNow() const;
     void noteIdleRead();
     // A port that was opened and closed again reads nothing and waits for nothing, as a real
@@ -114,6 +128,7 @@ class ScriptedPort : public LinkPort {
     std::vector<std::uint8_t> current_;  // the frame being written
     int idleReads_ = 0;
     bool wasOpened_ = false;
+    std::string openedName_;
 };
 
 }  // namespace tarn::test
