@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
@@ -140,28 +141,45 @@ class MonitorUi : public OnlineUi {
     std::uint32_t startMs_ = 0;
 };
 
+// What both monitors run on once set up: the Ui, the program state, the frames that label the
+// capture, and the session with its live display.
+struct MonitorRig {
+    Clock& clock;
+    MonitorUi& ui;
+    ProgramState& state;
+    const FrameDocument* frames;
+    LineWriter& writer;
+    TerminalDisplay& display;
+    MonitorSession& session;
+
+    // "Start": the capture begins and the Ui starts watching for the stop.
+    void startCapture() {
+        session.pressStart();
+        session.beginCapture();
+        ui.watch(session);
+    }
+};
+
 // After the capture: the last partial line, the file, a summary; the live lines may still be
 // on their way to a slow reader meanwhile.
-bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorSession& session,
-                   TerminalDisplay& display, LineWriter& writer, const LineTiming& line,
-                   const FrameDocument* frames, Ui& ui) {
-    display.endLine();
+bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig, const LineTiming& line) {
+    rig.display.endLine();
     bool saved = true;
     if (!o.output.empty()) {
         ExportOptions options;
         options.line = line;
         options.silenceChars = o.silence;
-        options.frames = frames;
+        options.frames = rig.frames;
         const auto format = static_cast<CaptureFormat>(o.saveFormat);
-        saved =
-            saveCaptureFile(qpath(o.output), exportCapture(session.buffer(), format, options), ui);
+        saved = saveCaptureFile(qpath(o.output),
+                                exportCapture(rig.session.buffer(), format, options), rig.ui);
         if (saved) {
             run.err << "tarn-frame: " << o.output << ": saved (" << captureFormatName(format)
                     << ")\n";
         }
     }
-    run.err << "tarn-frame: " << session.buffer().count() << " bytes captured\n";
-    writer.finish();
+    run.err << "tarn-frame: " << rig.session.buffer().count() << " bytes captured\n";
+    rig.writer.finish();
     return saved;
 }
 
@@ -180,7 +198,11 @@ bool loadFrames(const MonitorOptions& o, CliRun& run, Ui& ui, ProgramState& stat
     return true;
 }
 
-void runReceive(const MonitorOptions& o, CliRun& run) {
+// Sets up a monitor of `kind` and hands it to `capture`; a capture buffer that cannot be had is
+// reported under `caption` and nothing is captured.
+template <typename Capture>
+void runMonitor(const MonitorOptions& o, CliRun& run, MonitorKind kind, std::string_view caption,
+                Capture capture) {
     InterruptAsStop interrupt;
     SteadyClock clock;
     MonitorUi ui(run.err, o.link.yes, interrupt, clock, o.seconds);
@@ -191,79 +213,68 @@ void runReceive(const MonitorOptions& o, CliRun& run) {
     }
     LineWriter writer(run.out);
     TerminalDisplay display(writer);
-    MonitorSession session(MonitorKind::Receive, display, CaptureBuffer(o.bytes));
+    MonitorSession session(kind, display, CaptureBuffer(o.bytes));
     if (!session.able()) {
-        ui.showMessage("Insufficient Memory.", "Monitoring Received Data", Icon::Warning);
+        ui.showMessage("Insufficient Memory.", caption, Icon::Warning);
         run.exitCode = kExitFailed;
         return;
     }
     if (o.hex != 0) {
         session.pressHex();
     }
-    state.receiveMonitor = {static_cast<std::uint16_t>(o.slot), static_cast<std::uint16_t>(o.side)};
-    ReceiveStats stats;
-    auto exchange = [&](LinkContext& ctx) {
-        session.pressStart();
-        session.beginCapture();
-        ui.watch(session);
-        runReceiveCapture(ctx, session, state.receiveMonitor, stats);
-        session.pressStop();
-        return true;
-    };
-    const int status = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
-    run.err << "tarn-frame: " << stats.polls << " polls\n";
-    const std::string note = receiveNote(stats);
-    if (!note.empty()) {
-        run.err << "tarn-frame: " << note << '\n';
-    }
-    const bool saved = finishCapture(run, o, session, display, writer, LineTiming{}, frames, ui);
-    run.exitCode = status != kExitOk ? status : (saved ? kExitOk : kExitFailed);
+    MonitorRig rig{clock, ui, state, frames, writer, display, session};
+    capture(rig);
+}
+
+void runReceive(const MonitorOptions& o, CliRun& run) {
+    runMonitor(o, run, MonitorKind::Receive, "Monitoring Received Data", [&](MonitorRig& rig) {
+        ProgramState& state = rig.state;
+        state.receiveMonitor = {static_cast<std::uint16_t>(o.slot),
+                                static_cast<std::uint16_t>(o.side)};
+        ReceiveStats stats;
+        auto exchange = [&](LinkContext& ctx) {
+            rig.startCapture();
+            runReceiveCapture(ctx, rig.session, state.receiveMonitor, stats);
+            rig.session.pressStop();
+            return true;
+        };
+        const int status =
+            runOnline(run, rig.ui, state, o.link, commandComPort(o.link, 0), exchange);
+        run.err << "tarn-frame: " << stats.polls << " polls\n";
+        const std::string note = receiveNote(stats);
+        if (!note.empty()) {
+            run.err << "tarn-frame: " << note << '\n';
+        }
+        const bool saved = finishCapture(run, o, rig, LineTiming{});
+        run.exitCode = status != kExitOk ? status : (saved ? kExitOk : kExitFailed);
+    });
 }
 
 void runSend(const MonitorOptions& o, CliRun& run) {
-    InterruptAsStop interrupt;
-    SteadyClock clock;
-    MonitorUi ui(run.err, o.link.yes, interrupt, clock, o.seconds);
-    ProgramState state;
-    const FrameDocument* frames = nullptr;
-    if (!loadFrames(o, run, ui, state, frames)) {
-        return;
-    }
-    LineWriter writer(run.out);
-    TerminalDisplay display(writer);
-    MonitorSession session(MonitorKind::Send, display, CaptureBuffer(o.bytes));
-    if (!session.able()) {
-        ui.showMessage("Insufficient Memory.", "Send Frames", Icon::Warning);
-        run.exitCode = kExitFailed;
-        return;
-    }
-    if (o.hex != 0) {
-        session.pressHex();
-    }
-    state.sendMonitor = {static_cast<std::uint8_t>(o.baud), static_cast<std::uint8_t>(o.stopBits),
-                         static_cast<std::uint8_t>(o.parity),
-                         static_cast<std::uint8_t>(o.dataBits)};
-    const int comPort = commandComPort(o.link, 0);
-    PortOverrides overrides = o.link.com;
-    if (!o.link.device.empty()) {
-        overrides[static_cast<std::size_t>(comPort)] = o.link.device;
-    }
-    QSerialLinkPort port(overrides, run.assignments, run.devices);
-    LinkContext ctx(port, clock, ui, state.linkBusy);
-    if (!openSendMonitorPort(ctx, comPort, state.sendMonitor)) {
-        run.exitCode = kExitFailed;
-        return;
-    }
-    session.pressStart();
-    session.beginCapture();
-    ui.watch(session);
-    SendStats stats;
-    runSendCapture(ctx, session, stats);
-    session.pressStop();
-    cancelSendMonitor(ctx);
-    const LineTiming line = lineTimingOf(*sendLineSettings(comPort, state.sendMonitor));
-    run.exitCode =
-        finishCapture(run, o, session, display, writer, line, frames, ui) ? kExitOk : kExitFailed;
+    runMonitor(o, run, MonitorKind::Send, "Send Frames", [&](MonitorRig& rig) {
+        ProgramState& state = rig.state;
+        state.sendMonitor = {
+            static_cast<std::uint8_t>(o.baud), static_cast<std::uint8_t>(o.stopBits),
+            static_cast<std::uint8_t>(o.parity), static_cast<std::uint8_t>(o.dataBits)};
+        const int comPort = commandComPort(o.link, 0);
+        PortOverrides overrides = o.link.com;
+        if (!o.link.device.empty()) {
+            overrides[static_cast<std::size_t>(comPort)] = o.link.device;
+        }
+        QSerialLinkPort port(overrides, run.assignments, run.devices);
+        LinkContext ctx(port, rig.clock, rig.ui, state.linkBusy);
+        if (!openSendMonitorPort(ctx, comPort, state.sendMonitor)) {
+            run.exitCode = kExitFailed;
+            return;
+        }
+        rig.startCapture();
+        SendStats stats;
+        runSendCapture(ctx, rig.session, stats);
+        rig.session.pressStop();
+        cancelSendMonitor(ctx);
+        const LineTiming line = lineTimingOf(*sendLineSettings(comPort, state.sendMonitor));
+        run.exitCode = finishCapture(run, o, rig, line) ? kExitOk : kExitFailed;
+    });
 }
 
 void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
