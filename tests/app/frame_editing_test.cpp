@@ -148,6 +148,10 @@ TEST_F(FrameEditingTest, TheMainWindowsKeysDoNotReachIntoTheEditor) {
     auto inBcc = [&](QWidget* modal) {
         auto* bcc = qobject_cast<BccDialog*>(modal);
         ASSERT_NE(bcc, nullptr);
+        // On a real display the dialog becomes the active window a moment after it shows;
+        // a focus set before that is lost when it does.
+        bcc->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(bcc));
         bcc->form().asciiRadio->setFocus();
         QTest::keyClick(bcc->form().asciiRadio, Qt::Key_Tab);
         seen.inBccAfterTab = focused(bcc);
