@@ -15,7 +15,7 @@
 #include "fuzz/reached.h"
 #include "link/block_transfer.h"
 #include "link/connection.h"
-#include "link/download_image.h"
+#include "document/download_image.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (raw) {
         payload = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 3000));
     } else if (basic) {
-        payload = in.ConsumeBytes<std::uint8_t>(kBasicParameterTotal);
-        payload.resize(kBasicParameterTotal);
+        payload = in.ConsumeBytes<std::uint8_t>(kBasicBlockSize);
+        payload.resize(kBasicBlockSize);
     } else {
         payload = buildDownloadImage(randomDocument(in));
     }

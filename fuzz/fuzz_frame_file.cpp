@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "seams/silent_ui.h"
 #include "document/document_passes.h"
 #include "document/frame_file.h"
 #include "seams/user_seam.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "seams/silent_ui.h"
 #include "document/document_passes.h"
 #include "seams/user_seam.h"
 #include "editing/frame_json.h"

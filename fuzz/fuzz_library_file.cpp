@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "seams/silent_ui.h"
 #include "document/byte_image.h"
 #include "seams/user_seam.h"
 #include "fuzz/memory_line.h"

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LinkContext ctx(line, clock, ui, busy);
     const MaintenanceRequest request = info ? systemInfoRequest(SystemInfoKind::Os)
                                             : readModeRequest(in.ConsumeIntegralInRange(0, 1));
-    const bool sent = sendMaintenanceRequest(ctx, slot, request, WorkingDialog::Hidden);
+    const bool sent = sendMaintenanceRequest(ctx, slot, request, WorkingDisplay::Hidden);
     if (!sent) {
         require(ui.messages == 1, "a failed request shows one message");
         require(!faults.empty(), "a clean request is acknowledged");
@@ -93,20 +93,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<std::uint8_t> into =
         info ? std::span<std::uint8_t>(buffer) : std::span<std::uint8_t>(buffer).first(4);
     ui.messages = 0;
-    const std::size_t length = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, into);
-    if (length == 0) {
-        // A first data response that announces no bytes gives the length 0 too, which the
-        // callers take as "nothing to show": no message then.
-        const bool empty = firstReply.size() > 7 &&
-                           decodeLengthPair(static_cast<std::uint8_t>(firstReply[6]),
-                                            static_cast<std::uint8_t>(firstReply[7])) == 0;
-        const bool quiet = ui.cancelled || empty;
-        require(ui.messages == 1 || (quiet && ui.messages == 0),
-                "a failed reply shows one message");
-        require(!(faults.empty() && !ui.cancelled), "a clean reply is received");
-        reached(ui.cancelled ? "reply cancelled" : "reply failed");
+    const MaintenanceReply got = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, into);
+    if (got.outcome != ReplyOutcome::Received) {
+        // A first data response that announces no bytes is Empty, which the callers take as
+        // "nothing to show": no message then, as after Cancel.
+        const bool announcedNone = firstReply.size() > 7 &&
+                                   decodeLengthPair(static_cast<std::uint8_t>(firstReply[6]),
+                                                    static_cast<std::uint8_t>(firstReply[7])) == 0;
+        require(got.outcome != ReplyOutcome::Empty || announcedNone,
+                "only a first response announcing no bytes is empty");
+        require(got.outcome != ReplyOutcome::Cancelled || ui.cancelled, "only Cancel cancels");
+        require(got.outcome == ReplyOutcome::Failed ? ui.messages == 1 : ui.messages == 0,
+                "a failed reply shows one message, an empty or cancelled one none");
+        require(!(faults.empty() && got.outcome == ReplyOutcome::Failed),
+                "a clean reply is received");
+        reached(got.outcome == ReplyOutcome::Cancelled ? "reply cancelled"
+                : got.outcome == ReplyOutcome::Empty   ? "reply empty"
+                                                       : "reply failed");
         return 0;
     }
+    const std::size_t length = got.expected;
     require(ui.messages == 0, "a reply received shows nothing");
     if (faults.empty()) {
         require(length == std::min<std::size_t>(reply.size(), kMaxBlockBytes),

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <string>
 
+#include "seams/silent_ui.h"
 #include "seams/user_seam.h"
 #include "editing/bcc_settings.h"
 #include "editing/control_names.h"

@@ -38,7 +38,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TARN_FUZZ_SUMMARY="$PWD/$DIR/fuzz-summary.txt"
 rm -f "$TARN_FUZZ_SUMMARY"
 status=0
-ctest --test-dir "$DIR" --output-on-failure -j"${JOBS:-$(nproc)}" || status=$?
+# The window tests run here on the offscreen platform; their twins on Xvfb (label xcb) are
+# left to the normal build: Xlib and libxcb keep allocations to the end by design, which
+# LeakSanitizer would report against every one of them.
+ctest --test-dir "$DIR" --output-on-failure -j"${JOBS:-$(nproc)}" -LE xcb || status=$?
 echo "--- fuzz runs (executions, coverage, what the runs reached):"
 cat "$TARN_FUZZ_SUMMARY" 2>/dev/null || echo "none ran"
 exit "$status"

@@ -39,7 +39,7 @@ inline void writeText(std::span<std::uint8_t> field, std::string_view text) {
         return;
     }
     std::size_t n = std::min(text.size(), field.size() - 1);
-    std::memcpy(field.data(), text.data(), n);
+    std::copy_n(text.begin(), n, field.begin());  // an empty view may hold no pointer at all
     field[n] = 0;
 }
 
