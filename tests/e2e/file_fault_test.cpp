@@ -114,6 +114,7 @@ struct Writer {
     bool needsModule;
     // Runs the writer against `where`: the file, or the folder of the fixed name.
     std::function<Outcome(class FileFaultTest&, Fault, const QString& where)> run;
+    QStringList simArgs = {};  // how the module is started, when it is needed
 };
 
 class FileFaultTest : public SimTest, public ::testing::WithParamInterface<std::tuple<int, Fault>> {
@@ -167,8 +168,13 @@ const std::vector<Writer>& writers() {
          [](FileFaultTest& t, Fault f, const QString& where) {
              return t.editor(f, {where, "open", t.file("in.frm")});
          }},
-        // The monitor's capture export joins here once it exists: one row with its command,
-        // its message and how it names its file.
+        // A capture of a stream the module sends, more bytes than any limit lets through.
+        {"captureExport", "Save Capture: Can't save the capture.", Target::AnyPath, nullptr, true,
+         [](FileFaultTest& t, Fault f, const QString& where) {
+             return t.online(f, {"monitor", "send", "--bytes", "2000", "--seconds", "60", "-o",
+                                 where});
+         },
+         {"--stream=2"}},
     };
     return all;
 }
@@ -196,7 +202,7 @@ TEST_P(FileFaultTest, SaysWhatFailedAndKeepsTheOldFile) {
     ASSERT_EQ(runTool({"new", file("in.frm"), "--sample", "--force"}, dir.path()).exitCode, 0);
     ASSERT_EQ(runTool({"export", file("in.frm"), "-o", file("in.json")}, dir.path()).exitCode, 0);
     if (w.needsModule) {
-        startSim();
+        startSim(w.simArgs);
         ASSERT_EQ(::chmod(QFile::encodeName(sim->device()).constData(), 0666), 0);
     }
 
