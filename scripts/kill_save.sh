@@ -8,25 +8,12 @@
 # Usage: scripts/kill_save.sh [BUILD_DIR] [--runs N] [--jobs N]      (default build, 1000, 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=build
 RUNS=1000
 JOBS=8
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --runs) RUNS=$2; shift 2 ;;
-        --jobs) JOBS=$2; shift 2 ;;
-        *) BUILD_DIR=$1; shift ;;
-    esac
-done
-SIM="$PWD/$BUILD_DIR/src/sim/tarn-sim"
-TOOL="$PWD/$BUILD_DIR/src/cli/tarn-frame"
-DRIVER="$PWD/$BUILD_DIR/tests/e2e/editor_save_driver"
-for b in "$SIM" "$TOOL" "$DRIVER"; do
-    [ -x "$b" ] || { echo "missing $b: build first (scripts/build.sh)" >&2; exit 2; }
-done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export SIM TOOL DRIVER WORK QT_QPA_PLATFORM=offscreen
+NEEDED=tests/e2e/editor_save_driver
+. scripts/soak_setup.sh
+DRIVER="$PWD/$BUILD_DIR/$NEEDED"
+export DRIVER QT_QPA_PLATFORM=offscreen
 
 # The old file (the sample with station 11) and what each command writes over it.
 "$TOOL" new --sample --force "$WORK/sample.frm" >/dev/null

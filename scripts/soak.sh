@@ -7,25 +7,9 @@
 # Usage: scripts/soak.sh [BUILD_DIR] [--runs N] [--jobs N]      (default build, 10000, 48)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=build
 RUNS=10000
 JOBS=48
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --runs) RUNS=$2; shift 2 ;;
-        --jobs) JOBS=$2; shift 2 ;;
-        *) BUILD_DIR=$1; shift ;;
-    esac
-done
-SIM="$PWD/$BUILD_DIR/src/sim/tarn-sim"
-TOOL="$PWD/$BUILD_DIR/src/cli/tarn-frame"
-for b in "$SIM" "$TOOL"; do
-    [ -x "$b" ] || { echo "missing $b: build first (scripts/build.sh)" >&2; exit 2; }
-done
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export SIM TOOL WORK
+. scripts/soak_setup.sh
 
 # Every fault: kind (with an area for the transfers), action, frame position (or none).
 KINDS="connect disconnect cpu stop write write.11 write.22 write.33 write.44 read read.11 read.22 read.33 read.44"

@@ -7,24 +7,9 @@
 # Usage: scripts/unplug.sh [BUILD_DIR] [--runs N] [--jobs N]      (default build, 1000, 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=build
 RUNS=1000
 JOBS=8
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --runs) RUNS=$2; shift 2 ;;
-        --jobs) JOBS=$2; shift 2 ;;
-        *) BUILD_DIR=$1; shift ;;
-    esac
-done
-SIM="$PWD/$BUILD_DIR/src/sim/tarn-sim"
-TOOL="$PWD/$BUILD_DIR/src/cli/tarn-frame"
-for b in "$SIM" "$TOOL"; do
-    [ -x "$b" ] || { echo "missing $b: build first (scripts/build.sh)" >&2; exit 2; }
-done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export SIM TOOL WORK
+. scripts/soak_setup.sh
 
 "$TOOL" new --sample --force "$WORK/sample.frm" >/dev/null
 # A module that holds the sample (six frames of frame data), for the reads.
