@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLineEdit>
 
 #include "document/frame_document.h"
 #include "seams/user_seam.h"
@@ -16,6 +17,15 @@ namespace {
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A line edit lays out and repaints its text on every setText, even the same text; the live
+// display sets both number fields on every page it begins, the percentage mostly unchanged.
+void setNumber(QLineEdit* field, std::uint32_t value) {
+    const QString text = QString::number(value);
+    if (field->text() != text) {
+        field->setText(text);
+    }
 }
 
 // The frame list: one line per frame or unmatched run, built on demand (a long capture holds
@@ -140,7 +150,7 @@ void MonitorWindow::showControls() {
 void MonitorWindow::drawPage() {
     form_->textArea->showPage(session_.live().pageStart(), session_.live().displayCount(),
                               session_.displayMode());
-    form_->pageField->setText(QString::number(pageNumber(session_.live().pageStart())));
+    setNumber(form_->pageField, pageNumber(session_.live().pageStart()));
 }
 
 // --- the display seam ---
@@ -154,11 +164,11 @@ void MonitorWindow::appendCell(std::uint32_t index, std::string_view) {
 }
 
 void MonitorWindow::showCurrentPage(std::uint32_t page) {
-    form_->pageField->setText(QString::number(page));
+    setNumber(form_->pageField, page);
 }
 
 void MonitorWindow::showBufferPercent(std::uint32_t percent) {
-    form_->percentField->setText(QString::number(percent));
+    setNumber(form_->percentField, percent);
 }
 
 void MonitorWindow::flush() {
