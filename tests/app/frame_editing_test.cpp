@@ -153,6 +153,11 @@ TEST_F(FrameEditingTest, TheMainWindowsKeysDoNotReachIntoTheEditor) {
         bcc->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(bcc));
         bcc->form().asciiRadio->setFocus();
+        // The window system's own focus events may still be on their way; the Tab goes once
+        // the radio button holds the focus.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bcc->form().asciiRadio->hasFocus(); }));
+        QTest::qWait(20);
+        EXPECT_EQ(focused(bcc), "asciiRadio");
         QTest::keyClick(bcc->form().asciiRadio, Qt::Key_Tab);
         seen.inBccAfterTab = focused(bcc);
         QTest::keyClick(bcc->focusWidget(), Qt::Key_Escape);
