@@ -3,10 +3,10 @@
 // The editor's windows: the one place that constructs each subsystem's dialog, owned by the
 // main window.
 //
-// Adding a window that a later subsystem builds: link its *_dialogs target to tarn_app, let
-// has() answer true for its EditorWindow, and open the dialog in the matching member, owned
-// by owner(). Its exchanges run through link_.run(), so that the busy rule and the
-// port-closed rule hold. The Read dialog stays open after a read: it shows the read document
+// Every window of the editor is in this build, so has() answers true for each; a build that
+// leaves one out answers false for it and the main window greys its command. Each dialog is
+// opened in the matching member, owned by owner(); its exchanges run through runner() (the
+// link controller), so that the busy rule and the port-closed rule hold. The Read dialog stays open after a read: it shows the read document
 // at once through owner_->showDocument(). The main window enables the command by itself.
 
 #include <QPointer>
