@@ -2,7 +2,10 @@
 //   monitor_send_bench TARN_SIM BYTES [BAUD]   (BAUD 0 or absent: unpaced)
 // Prints the bytes sent and captured (and whether they match the generated stream), the
 // wall and processor time, the throughput, and how far the painted display lagged behind the
-// bytes stored (the worst and the 99th percentile, against one screen refresh).
+// bytes stored (the worst and the 99th percentile, against one screen refresh). The processor
+// time is split: the window's thread (its paint events, and the rest: event loop, showing,
+// repaint machinery) and the capture, which is every other thread of the process (the
+// reading thread).
 
 #include <sys/resource.h>
 #include <time.h>
@@ -19,7 +22,7 @@
 #include "link/link_context.h"
 #include "monitor/monitor_text_area.h"
 #include "monitor/monitor_window.h"
-#include "monitor/send_capture.h"
+#include "monitor/send_capture_thread.h"
 #include "seams/silent_ui.h"
 #include "serial/clock.h"
 #include "serial/qserial_link_port.h"
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
     behaviour.kind = tarn::MonitorKind::Send;
     tarn::SendStats stats;
     behaviour.capture = [&](tarn::LinkContext& c, tarn::MonitorSession& s) {
-        tarn::runSendCapture(c, s, stats);
+        tarn::runSendCaptureOnThread(c, s, stats);
         return std::string();
     };
     behaviour.cancel = tarn::cancelSendMonitor;
@@ -146,8 +149,10 @@ int main(int argc, char** argv) {
     double wall = 0;
     double cpu = 0;
     double paintCpu = 0;
+    double windowCpu = 0;
     QTimer::singleShot(0, [&] {
         const double cpu0 = cpuSeconds();
+        const double window0 = threadCpuSeconds();
         const double paint0 = paintTimer.total;
         const auto t0 = std::chrono::steady_clock::now();
         // Ends by itself once the buffer is full and shown; a minute of silence also ends it.
@@ -155,6 +160,7 @@ int main(int argc, char** argv) {
         window.form().startButton->click();
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu = cpuSeconds() - cpu0;
+        windowCpu = threadCpuSeconds() - window0;
         paintCpu = paintTimer.total - paint0;
         QApplication::exit(0);
     });
@@ -189,18 +195,25 @@ int main(int argc, char** argv) {
     std::sort(lags.begin(), lags.end());
     const double worst = lags.empty() ? 0 : lags.back();
     const double p99 = lags.empty() ? 0 : lags[lags.size() * 99 / 100];
+    const double median = lags.empty() ? 0 : lags[lags.size() / 2];
     std::printf(
         "baud %u  captured %zu into a buffer of %u  from the first frame byte-exact: %s  "
         "lost: %llu\n",
         baud, got.size(), bytes, exact ? "yes" : "NO", static_cast<unsigned long long>(lost));
     std::printf("wall %.2f s  cpu %.3f s  cpu/wall %.2f %%  throughput %.0f bytes/s  passes %u\n",
                 wall, cpu, 100.0 * cpu / wall, got.size() / wall, stats.passes);
-    // The capture's share: everything but the text area's paint events.
-    std::printf("painting cpu %.3f s (%.2f %% of wall)  capture cpu %.3f s (%.2f %% of wall)\n",
-                paintCpu, 100.0 * paintCpu / wall, cpu - paintCpu, 100.0 * (cpu - paintCpu) / wall);
+    const double captureCpu = cpu - windowCpu;
     std::printf(
-        "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, refresh %d ms\n",
-        paints.size(), paints.size() / wall, worst, p99,
+        "window thread cpu %.3f s (%.2f %% of wall): painting %.3f s (%.2f %%), the rest %.3f s "
+        "(%.2f %%)\n",
+        windowCpu, 100.0 * windowCpu / wall, paintCpu, 100.0 * paintCpu / wall,
+        windowCpu - paintCpu, 100.0 * (windowCpu - paintCpu) / wall);
+    std::printf("capture cpu (the other threads) %.3f s (%.2f %% of wall)\n", captureCpu,
+                100.0 * captureCpu / wall);
+    std::printf(
+        "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, median %.1f ms, "
+        "refresh %d ms\n",
+        paints.size(), paints.size() / wall, worst, p99, median,
         window.form().textArea->refreshIntervalMs());
     window.form().cancelButton->click();
     sim.terminate();

@@ -15,7 +15,7 @@
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_window.h"
 #include "monitor/receive_capture.h"
-#include "monitor/send_capture.h"
+#include "monitor/send_capture_thread.h"
 #include "serial/line_settings.h"
 #include "state/program_state.h"
 
@@ -131,7 +131,7 @@ void QtEditorDialogs::sendMonitor() {
     behaviour.kind = MonitorKind::Send;
     behaviour.capture = [](LinkContext& ctx, MonitorSession& session) {
         SendStats stats;
-        runSendCapture(ctx, session, stats);
+        runSendCaptureOnThread(ctx, session, stats);
         return std::string();
     };
     behaviour.cancel = cancelSendMonitor;

@@ -29,6 +29,15 @@ class LinkContext {
         ui.serveMessages();
         serving_ = was;
     }
+    // Runs `serve`, which serves the window messages for a while (a local event loop), under
+    // the rule of serveMessages().
+    template <class F>
+    void serveWhile(F&& serve) {
+        bool was = serving_;
+        serving_ = true;
+        serve();
+        serving_ = was;
+    }
     void keepPainted() {
         bool was = serving_;
         serving_ = true;

@@ -3,7 +3,12 @@
 // The monitor's capture buffer: 1,000,000 zeroed bytes obtained when a monitor window opens,
 // each captured byte at its own index, and beside them the arrival time of every chunk that
 // was stored (the buffer keeps its full size; the times live in a list of their own).
+//
+// One thread may store while another shows: the count is published after the bytes it
+// covers, so every byte below count() is complete. The chunk list belongs to the storing
+// thread until the capture ends.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,12 +34,14 @@ class CaptureBuffer {
     explicit CaptureBuffer(std::uint32_t capacity = kCaptureSize);
     // What a buffer that could not be had looks like.
     static CaptureBuffer unobtained();
+    CaptureBuffer(CaptureBuffer&& other) noexcept;
+    CaptureBuffer& operator=(CaptureBuffer&& other) noexcept;
 
     bool ok() const { return bytes_ != nullptr; }
     std::uint32_t capacity() const { return capacity_; }
     // The capture count: bytes stored since the last reset.
-    std::uint32_t count() const { return count_; }
-    bool full() const { return count_ >= capacity_; }
+    std::uint32_t count() const { return count_.load(std::memory_order_acquire); }
+    bool full() const { return count() >= capacity_; }
 
     // Reset capture: the count (and the chunk list) back to 0.
     void reset();
@@ -44,7 +51,7 @@ class CaptureBuffer {
 
     std::uint8_t at(std::uint32_t index) const { return bytes_[index]; }
     // The stored bytes, [0, count()).
-    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), ok() ? count_ : 0u}; }
+    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), ok() ? count() : 0u}; }
     const std::vector<CaptureChunk>& chunks() const { return chunks_; }
 
   private:
@@ -53,7 +60,7 @@ class CaptureBuffer {
 
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::uint32_t capacity_ = 0;
-    std::uint32_t count_ = 0;
+    std::atomic<std::uint32_t> count_ = 0;
     std::vector<CaptureChunk> chunks_;
 };
 

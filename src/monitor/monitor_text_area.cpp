@@ -17,6 +17,8 @@ namespace {
 // name), one for the space after it.
 constexpr int kCellChars = 3;
 constexpr int kMargin = 2;
+// How much earlier than its slot on the refresh grid a live paint may come.
+constexpr qint64 kLiveEarlyUs = 2000;
 
 }  // namespace
 
@@ -26,11 +28,14 @@ MonitorTextArea::MonitorTextArea(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     refreshTimer_.setSingleShot(true);
+    // What is left of one refresh is waited exactly: every millisecond more is display lag.
+    refreshTimer_.setTimerType(Qt::PreciseTimer);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        takeLiveSlot(liveClock_.nsecsElapsed() / 1000);
         updateLive();
         liveDirty_ = QRect();
     });
-    sincePaint_.start();
+    liveClock_.start();
 }
 
 int MonitorTextArea::cellWidth() const {
@@ -49,9 +54,13 @@ QSize MonitorTextArea::sizeHint() const {
 }
 
 int MonitorTextArea::refreshIntervalMs() const {
+    return std::max(1, static_cast<int>(refreshIntervalUs() / 1000));
+}
+
+qint64 MonitorTextArea::refreshIntervalUs() const {
     const QScreen* s = screen();
     const double hz = s != nullptr && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
-    return std::max(1, static_cast<int>(1000.0 / hz));
+    return std::max<qint64>(1000, static_cast<qint64>(1'000'000.0 / hz));
 }
 
 void MonitorTextArea::clearLive(DisplayMode mode) {
@@ -73,16 +82,27 @@ void MonitorTextArea::refreshLive() {
     if (page_ || refreshTimer_.isActive()) {
         return;
     }
-    const qint64 waited = sincePaint_.elapsed();
-    const int interval = refreshIntervalMs();
-    if (waited >= interval) {
+    // Live paints keep to a grid of one refresh: each takes the next slot, and may come up to
+    // kLiveEarlyUs before it. So a pass that lasts about one refresh is painted at once, with
+    // the jitter of its wake-up, and a flood is still painted once per refresh on average.
+    // In microseconds: counted in whole milliseconds, a pass of one refresh would often look
+    // a millisecond short and wait for the next slot.
+    const qint64 nowUs = liveClock_.nsecsElapsed() / 1000;
+    if (nowUs + kLiveEarlyUs >= nextLiveUs_) {
+        takeLiveSlot(nowUs);
         updateLive();
         // Painted now: a capture loop serves the window only between its passes.
         repaint(liveDirty_);
         liveDirty_ = QRect();
     } else {
-        refreshTimer_.start(static_cast<int>(interval - waited));
+        refreshTimer_.start(static_cast<int>((nextLiveUs_ - kLiveEarlyUs - nowUs + 999) / 1000));
     }
+}
+
+void MonitorTextArea::takeLiveSlot(qint64 nowUs) {
+    // A paint that came late (the window was busy) moves the grid, less the allowance, so the
+    // next pass is not held back for it.
+    nextLiveUs_ = std::max(nowUs - kLiveEarlyUs, nextLiveUs_) + refreshIntervalUs();
 }
 
 void MonitorTextArea::updateLive() {
@@ -189,7 +209,6 @@ void MonitorTextArea::changeEvent(QEvent* event) {
 
 void MonitorTextArea::paintEvent(QPaintEvent* event) {
     ++paints_;
-    sincePaint_.restart();
     QPainter p(this);
     const QRect dirty = event->rect();
     p.fillRect(dirty, page_ ? QColor(Qt::white) : palette().color(QPalette::Base));

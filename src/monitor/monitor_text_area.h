@@ -46,6 +46,7 @@ class MonitorTextArea : public QWidget {
     int paintCount() const { return paints_; }
     // The shortest time between two paints of the live page.
     int refreshIntervalMs() const;
+    qint64 refreshIntervalUs() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -90,7 +91,10 @@ class MonitorTextArea : public QWidget {
     std::uint32_t markLength_ = 0;
 
     std::array<std::array<Glyph, 256>, 2> glyphs_;
-    QElapsedTimer sincePaint_;
+    // The refresh grid of live paints: when the next may come (liveClock_ microseconds).
+    void takeLiveSlot(qint64 nowUs);
+    QElapsedTimer liveClock_;
+    qint64 nextLiveUs_ = 0;
     QTimer refreshTimer_;
     int paints_ = 0;
 };

@@ -58,53 +58,87 @@ bool openSendMonitorPort(LinkContext& ctx, int comPort, const SendMonitorSetting
     return true;
 }
 
+SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
+                      std::vector<std::uint8_t>& chunk, SendStats& stats) {
+    SendPass pass;
+    pass.startUs = clock.nowMicros();
+    port.waitReadable(static_cast<int>(kSendServeIntervalMs));
+    const int n = port.read(chunk.data(), static_cast<int>(chunk.size()));
+    pass.atUs = clock.nowMicros();
+    if (n < 0) {
+        pass.failed = true;
+        pass.failure = port.lineFailure();
+        if (pass.failure.empty()) {
+            pass.failure = "The serial device is gone.";
+        }
+        return pass;
+    }
+    pass.read = n;
+    if (buffer.full()) {
+        port.dropDtr();
+        stats.refused += static_cast<std::uint64_t>(n);
+    } else if (n > 0) {
+        buffer.store({chunk.data(), static_cast<std::size_t>(n)}, pass.atUs);
+        if (buffer.full()) {
+            port.dropDtr();
+        }
+    } else if (port.takeError() == kLineErrorOverrun) {
+        ++stats.overruns;
+        port.flush(Queue::Receive);
+        port.takeError();
+    }
+    return pass;
+}
+
+void paceSendPass(Clock& clock, const SendPass& pass) {
+    // In microseconds: a clock counted in whole milliseconds makes passes up to 1 ms short,
+    // and a pass shorter than a refresh has to wait for its paint.
+    constexpr std::uint64_t passUs = std::uint64_t{kSendPassMs} * 1000;
+    constexpr std::uint64_t serveUs = std::uint64_t{kSendServeIntervalMs} * 1000;
+    if (pass.read > 0 && pass.read < kSendTrickleBytes) {
+        const std::uint64_t until = std::min(pass.atUs + passUs, pass.startUs + serveUs);
+        const std::uint64_t now = clock.nowMicros();
+        if (now < until) {
+            clock.sleepMicros(until - now);
+        }
+    }
+}
+
+void beginSendCapture(LinkContext& ctx, MonitorSession& session) {
+    ctx.port.flush(Queue::Receive);
+    session.stopFlag = false;
+    ctx.port.raiseDtr();
+    session.live().begin();
+    ctx.port.flush(Queue::Receive);
+}
+
+void reportSendFailure(LinkContext& ctx, const SendPass& pass) {
+    warn(ctx.ui, pass.failure);
+}
+
 void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats) {
     ExchangeGuard guard(ctx);
     if (!guard) {
         session.stopFlag = true;
         return;
     }
-    ctx.port.flush(Queue::Receive);
-    session.stopFlag = false;
-    ctx.port.raiseDtr();
-
+    beginSendCapture(ctx, session);
     LiveDisplay& live = session.live();
-    CaptureBuffer& buffer = session.buffer();
-    live.begin();
-    ctx.port.flush(Queue::Receive);
     std::vector<std::uint8_t> chunk(kSendMonitorReadSize);
     while (!session.stopFlag) {
-        const std::uint32_t passStart = ctx.clock.now();
         ++stats.passes;
         ctx.serveMessages();
-        ctx.port.waitReadable(static_cast<int>(kSendServeIntervalMs));
-        const int n = ctx.port.read(chunk.data(), kSendMonitorReadSize);
-        if (n < 0) {
-            std::string why = ctx.port.lineFailure();
-            warn(ctx.ui, why.empty() ? "The serial device is gone." : why);
+        const SendPass pass = readSendPass(ctx.port, ctx.clock, session.buffer(), chunk, stats);
+        if (pass.failed) {
+            reportSendFailure(ctx, pass);
             session.stopFlag = true;
-        } else if (buffer.full()) {
-            ctx.port.dropDtr();
-            stats.refused += static_cast<std::uint64_t>(n);
-        } else if (n > 0) {
-            buffer.store({chunk.data(), static_cast<std::size_t>(n)}, ctx.clock.nowMicros());
-            if (buffer.full()) {
-                ctx.port.dropDtr();
-            }
-        } else if (ctx.port.takeError() == kLineErrorOverrun) {
-            ++stats.overruns;
-            ctx.port.flush(Queue::Receive);
-            ctx.port.takeError();
         }
         if (!live.showAllPending(session.displayMode())) {
             session.stopFlag = true;  // every byte of the full buffer has been shown
         }
         live.display().flush();
-        if (n > 0 && n < kSendTrickleBytes && !session.stopFlag) {
-            const std::uint32_t spent = elapsedSince(passStart, ctx.clock.now());
-            if (spent < kSendPassMs) {
-                ctx.clock.sleep(kSendPassMs - spent);
-            }
+        if (!session.stopFlag) {
+            paceSendPass(ctx.clock, pass);
         }
     }
 }

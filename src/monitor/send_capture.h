@@ -4,12 +4,17 @@
 // "Parameter Setting", when it is closed) and stores every byte that arrives; it never writes.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "monitor/monitor_settings.h"
 
 namespace tarn {
 
+class CaptureBuffer;
+class Clock;
 class LinkContext;
+class LinkPort;
 class MonitorSession;
 
 // Receive and transmit queue sizes of the send monitor's own opening.
@@ -20,10 +25,11 @@ inline constexpr int kSendMonitorReadSize = 10000;
 // The capture loop serves the window messages at least this often while it waits for data.
 inline constexpr std::uint32_t kSendServeIntervalMs = 50;
 // While bytes trickle in (a read brings fewer than kSendTrickleBytes), a pass lasts at least
-// kSendPassMs, one screen refresh at 60 Hz: a slow line costs one pass per refresh instead of
-// one per character, and the display, which paints at most once per refresh, loses nothing
-// by it; a fast line is read as fast as it comes.
-inline constexpr std::uint32_t kSendPassMs = 16;
+// kSendPassMs, a little over one screen refresh at 60 Hz (16.7 ms): a slow line costs one pass
+// per refresh instead of one per character, and the display, which paints at most once per
+// refresh, can paint every pass's bytes as soon as they are stored. A fast line is read as
+// fast as it comes.
+inline constexpr std::uint32_t kSendPassMs = 17;
 inline constexpr int kSendTrickleBytes = 512;
 
 // Opening the window: uses the port as it is when it is open (the settings are not applied);
@@ -38,9 +44,38 @@ struct SendStats {
     std::uint64_t refused = 0;
 };
 
-// "Start" of the send monitor, after MonitorSession::beginCapture(): empties the receive
-// queue, clears the stop flag, raises DTR and captures until the stop flag is set (Stop, or
-// every byte of a full buffer shown, or the device gone).
+// What one reading pass did: the bytes read (stored or, once the buffer is full, refused),
+// or the line's failure.
+struct SendPass {
+    int read = 0;
+    // When the pass began and when its read returned (clock.nowMicros()); the second is the
+    // stored chunk's arrival time.
+    std::uint64_t startUs = 0;
+    std::uint64_t atUs = 0;
+    bool failed = false;
+    std::string failure;
+};
+
+// The reading half of a capture pass: waits up to kSendServeIntervalMs for data, reads what
+// there is and stores it; drops DTR once the buffer is full; empties the queue after an
+// overrun. Touches only the port, the clock and the buffer, so it may run on a thread of its
+// own. `chunk` is the read buffer (kSendMonitorReadSize bytes).
+SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
+                      std::vector<std::uint8_t>& chunk, SendStats& stats);
+// The end of a pass that read a trickle: sleeps until kSendPassMs after its read, so that
+// reads of a trickle are one pass apart (a wait for the first byte does not shorten that),
+// but never past kSendServeIntervalMs from the pass's start.
+void paceSendPass(Clock& clock, const SendPass& pass);
+
+// "Start" of the send monitor, first steps (after MonitorSession::beginCapture()): empties the
+// receive queue, clears the stop flag, raises DTR and begins the display.
+void beginSendCapture(LinkContext& ctx, MonitorSession& session);
+// The message for a line that failed during the capture.
+void reportSendFailure(LinkContext& ctx, const SendPass& pass);
+
+// "Start" of the send monitor in one thread: the first steps, then passes that serve the
+// window, read, show every pending byte and pace, until the stop flag is set (Stop, or every
+// byte of a full buffer shown, or the device gone).
 void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats);
 
 // "Cancel": notifications off, DTR dropped, the port closed, whoever opened it.

@@ -17,6 +17,10 @@ std::uint64_t SteadyClock::nowMicros() {
     return static_cast<std::uint64_t>(us.count());
 }
 
+void SteadyClock::sleepMicros(std::uint64_t us) {
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
 void Clock::sleep(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -15,6 +15,10 @@ class Clock {
     virtual std::uint64_t nowMicros() { return static_cast<std::uint64_t>(now()) * 1000u; }
     // Lets `ms` milliseconds pass without using the processor (a capture loop's pause).
     virtual void sleep(std::uint32_t ms);
+    // The same to the microsecond where the clock can; by default whole milliseconds, rounded up.
+    virtual void sleepMicros(std::uint64_t us) {
+        sleep(static_cast<std::uint32_t>((us + 999) / 1000));
+    }
 };
 
 // Milliseconds from `start` to `now`, correct across one wrap of the counter.
@@ -32,6 +36,7 @@ class SteadyClock : public Clock {
   public:
     std::uint32_t now() override;
     std::uint64_t nowMicros() override;
+    void sleepMicros(std::uint64_t us) override;
 };
 
 }  // namespace tarn

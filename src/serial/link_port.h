@@ -65,6 +65,12 @@ class LinkPort {
     // True when a character is readable. Returns at once when the device is gone.
     virtual bool waitReadable(int ms) = 0;
 
+    // Handing the port to another thread for a while (the send monitor reads on one of its
+    // own): the thread using the port releases it, then the thread taking over adopts it.
+    // Only one thread uses the port at a time. A port bound to no thread does nothing.
+    virtual void releaseThread() {}
+    virtual void adoptThread() {}
+
     bool isOpen() const { return handle() != -1; }
 };
 

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <QSerialPort>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -355,6 +356,17 @@ bool QSerialLinkPort::waitReadable(int ms) {
     }
     pump(ms);
     return !gone_ && port_->bytesAvailable() > 0;
+}
+
+// QSerialPort is a QObject: its notifiers belong to one thread's event loop. Released, it
+// belongs to none; the next thread pulls it over (Qt allows pulling only an object that
+// belongs to no thread). Reads and waits never need those notifiers.
+void QSerialLinkPort::releaseThread() {
+    port_->moveToThread(nullptr);
+}
+
+void QSerialLinkPort::adoptThread() {
+    port_->moveToThread(QThread::currentThread());
 }
 
 }  // namespace tarn

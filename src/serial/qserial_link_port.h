@@ -49,6 +49,8 @@ class QSerialLinkPort : public LinkPort {
     bool close() override;
     std::int16_t handle() const override;
     bool waitReadable(int ms) override;
+    void releaseThread() override;
+    void adoptThread() override;
 
     // The device the last open tried (its canonical path once it was found).
     const std::string& devicePath() const { return path_; }

@@ -118,7 +118,9 @@ TEST(EditorMonitor, SendMonitorCapturesAPacedFloodByteForByteAndClosesThePort) {
     // The send monitor uses Connect's port as it is; the simulator answers nothing while it
     // floods, so the port is opened here as Connect leaves it.
     ASSERT_TRUE(e.port.open("COM1", 1024, 512));
+    // Two captures: the port goes to the reading thread and back each time.
     std::string tx;
+    std::string again;
     int paints = 0;
     test::whenModalsOpen({[](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); },
                           [&](QWidget* modal) {
@@ -128,15 +130,21 @@ TEST(EditorMonitor, SendMonitorCapturesAPacedFloodByteForByteAndClosesThePort) {
                               m->form().startButton->click();
                               tx = captured(m);
                               paints = m->form().textArea->paintCount();
+                              QTimer::singleShot(500, [m] { m->form().stopButton->click(); });
+                              m->form().startButton->click();
+                              again = captured(m);
                               m->form().cancelButton->click();
                           }});
     e.window->command(702);
-    const std::size_t first = tx.find('\x02');
-    ASSERT_NE(first, std::string::npos);
-    int frames = 0;
-    std::string why;
-    EXPECT_TRUE(isGeneratedRun(tx.substr(first), 0, 0, frames, why)) << why;
-    EXPECT_GE(tx.size(), 3000u);  // 1.5 s at 38400 baud is 5760 characters
+    for (const std::string* capture : {&tx, &again}) {
+        const std::size_t first = capture->find('\x02');
+        ASSERT_NE(first, std::string::npos);
+        int frames = 0;
+        std::string why;
+        EXPECT_TRUE(isGeneratedRun(capture->substr(first), 0, 0, frames, why)) << why;
+    }
+    EXPECT_GE(tx.size(), 3000u);     // 1.5 s at 38400 baud is 5760 characters
+    EXPECT_GE(again.size(), 1000u);  // 0.5 s is 1920
     EXPECT_GT(paints, 0);
     EXPECT_LE(paints, 1500 / 16 + 10);  // at most about one paint per screen refresh
     EXPECT_FALSE(e.port.isOpen());
