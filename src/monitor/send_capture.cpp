@@ -116,6 +116,14 @@ void reportSendFailure(LinkContext& ctx, const SendPass& pass) {
     warn(ctx.ui, pass.failure);
 }
 
+void showSendPending(MonitorSession& session) {
+    LiveDisplay& live = session.live();
+    if (!live.showAllPending(session.displayMode())) {
+        session.stopFlag = true;  // every byte of the full buffer has been shown
+    }
+    live.display().flush();
+}
+
 void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats) {
     ExchangeGuard guard(ctx);
     if (!guard) {
@@ -123,7 +131,6 @@ void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats)
         return;
     }
     beginSendCapture(ctx, session);
-    LiveDisplay& live = session.live();
     std::vector<std::uint8_t> chunk(kSendMonitorReadSize);
     while (!session.stopFlag) {
         ++stats.passes;
@@ -133,10 +140,7 @@ void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats)
             reportSendFailure(ctx, pass);
             session.stopFlag = true;
         }
-        if (!live.showAllPending(session.displayMode())) {
-            session.stopFlag = true;  // every byte of the full buffer has been shown
-        }
-        live.display().flush();
+        showSendPending(session);
         if (!session.stopFlag) {
             paceSendPass(ctx.clock, pass);
         }

@@ -72,6 +72,9 @@ void paceSendPass(Clock& clock, const SendPass& pass);
 void beginSendCapture(LinkContext& ctx, MonitorSession& session);
 // The message for a line that failed during the capture.
 void reportSendFailure(LinkContext& ctx, const SendPass& pass);
+// Shows every byte stored so far and lets the display paint; sets the stop flag once every
+// byte of a full buffer has been shown.
+void showSendPending(MonitorSession& session);
 
 // "Start" of the send monitor in one thread: the first steps, then passes that serve the
 // window, read, show every pending byte and pace, until the stop flag is set (Stop, or every

@@ -20,19 +20,15 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
     }
     beginSendCapture(ctx, session);
 
-    LiveDisplay& live = session.live();
     QEventLoop loop;
     std::atomic<bool> stopReading = false;
     std::atomic<bool> showPending = false;
     SendPass failed;  // the reading thread's last pass when the line failed
 
-    // On the window's thread: every byte stored so far shown, the display told to paint.
+    // On the window's thread.
     auto show = [&] {
         showPending = false;
-        if (!live.showAllPending(session.displayMode())) {
-            session.stopFlag = true;  // every byte of the full buffer has been shown
-        }
-        live.display().flush();
+        showSendPending(session);
         if (session.stopFlag) {
             stopReading = true;
         }
