@@ -24,10 +24,10 @@ class LinkContext {
 
     // Serves the window messages once; whatever the window starts meanwhile finds the link busy.
     void serveMessages() {
-        bool was = serving_;
-        serving_ = true;
-        ui.serveMessages();
-        serving_ = was;
+        serveWhile([this] { ui.serveMessages(); });
+    }
+    void keepPainted() {
+        serveWhile([this] { ui.keepPainted(); });
     }
     // Runs `serve`, which serves the window messages for a while (a local event loop), under
     // the rule of serveMessages().
@@ -36,12 +36,6 @@ class LinkContext {
         bool was = serving_;
         serving_ = true;
         serve();
-        serving_ = was;
-    }
-    void keepPainted() {
-        bool was = serving_;
-        serving_ = true;
-        ui.keepPainted();
         serving_ = was;
     }
 
