@@ -38,6 +38,13 @@ double cpuSeconds() {
 }
 
 // Processor time of this thread, to tell the painting apart from the capture.
+// Times the calling thread went to sleep of its own accord: its wake-ups, near enough.
+long threadSleeps() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
 double threadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -150,9 +157,11 @@ int main(int argc, char** argv) {
     double cpu = 0;
     double paintCpu = 0;
     double windowCpu = 0;
+    long windowSleeps = 0;
     QTimer::singleShot(0, [&] {
         const double cpu0 = cpuSeconds();
         const double window0 = threadCpuSeconds();
+        const long sleeps0 = threadSleeps();
         const double paint0 = paintTimer.total;
         const auto t0 = std::chrono::steady_clock::now();
         // Ends by itself once the buffer is full and shown; a minute of silence also ends it.
@@ -161,6 +170,7 @@ int main(int argc, char** argv) {
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu = cpuSeconds() - cpu0;
         windowCpu = threadCpuSeconds() - window0;
+        windowSleeps = threadSleeps() - sleeps0;
         paintCpu = paintTimer.total - paint0;
         QApplication::exit(0);
     });
@@ -205,9 +215,9 @@ int main(int argc, char** argv) {
     const double captureCpu = cpu - windowCpu;
     std::printf(
         "window thread cpu %.3f s (%.2f %% of wall): painting %.3f s (%.2f %%), the rest %.3f s "
-        "(%.2f %%)\n",
+        "(%.2f %%); %.1f wake-ups per s\n",
         windowCpu, 100.0 * windowCpu / wall, paintCpu, 100.0 * paintCpu / wall,
-        windowCpu - paintCpu, 100.0 * (windowCpu - paintCpu) / wall);
+        windowCpu - paintCpu, 100.0 * (windowCpu - paintCpu) / wall, windowSleeps / wall);
     std::printf("capture cpu (the other threads) %.3f s (%.2f %% of wall)\n", captureCpu,
                 100.0 * captureCpu / wall);
     std::printf(

@@ -62,8 +62,12 @@ SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
                       std::vector<std::uint8_t>& chunk, SendStats& stats) {
     SendPass pass;
     pass.startUs = clock.nowMicros();
-    port.waitReadable(static_cast<int>(kSendServeIntervalMs));
-    const int n = port.read(chunk.data(), static_cast<int>(chunk.size()));
+    // A paced pass mostly finds bytes waiting: it reads them without waiting first.
+    int n = port.read(chunk.data(), static_cast<int>(chunk.size()));
+    if (n == 0) {
+        port.waitReadable(static_cast<int>(kSendServeIntervalMs));
+        n = port.read(chunk.data(), static_cast<int>(chunk.size()));
+    }
     pass.atUs = clock.nowMicros();
     if (n < 0) {
         pass.failed = true;

@@ -56,10 +56,10 @@ struct SendPass {
     std::string failure;
 };
 
-// The reading half of a capture pass: waits up to kSendServeIntervalMs for data, reads what
-// there is and stores it; drops DTR once the buffer is full; empties the queue after an
-// overrun. Touches only the port, the clock and the buffer, so it may run on a thread of its
-// own. `chunk` is the read buffer (kSendMonitorReadSize bytes).
+// The reading half of a capture pass: reads what is waiting (when nothing is, waits up to
+// kSendServeIntervalMs for data first) and stores it; drops DTR once the buffer is full; empties
+// the queue after an overrun. Touches only the port, the clock and the buffer, so it may run on a
+// thread of its own. `chunk` is the read buffer (kSendMonitorReadSize bytes).
 SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
                       std::vector<std::uint8_t>& chunk, SendStats& stats);
 // The end of a pass that read a trickle: sleeps until kSendPassMs after its read, so that

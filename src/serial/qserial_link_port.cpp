@@ -243,19 +243,28 @@ void QSerialLinkPort::checkError() {
     }
     // Qt 6.4 can report an empty read as an error with a stale errno: the device is gone
     // only when the system says the line has hung up or failed.
-    pollfd pfd{static_cast<int>(port_->handle()), POLLIN, 0};
-    const bool hungUp = ::poll(&pfd, 1, 0) < 0 || (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
     const bool fatal = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
                        error == QSerialPort::WriteError;
-    if (fatal && hungUp) {
-        // Qt's own error text can carry the stale errno; say what the system reported.
-        const char* why = (pfd.revents & POLLHUP) != 0 ? "the line hung up" : "the device failed";
-        lineFailure_ = path_ + ": the device is gone (" + why + ")";
-        gone_ = true;
-        port_->close();  // releases the device; the handle stays until close()
-        return;
+    if (fatal) {
+        markGoneIfHungUp();
+        if (gone_) {
+            return;
+        }
     }
     port_->clearError();
+}
+
+void QSerialLinkPort::markGoneIfHungUp() {
+    pollfd pfd{static_cast<int>(port_->handle()), POLLIN, 0};
+    const bool hungUp = ::poll(&pfd, 1, 0) < 0 || (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
+    if (!hungUp) {
+        return;
+    }
+    // Qt's own error text can carry a stale errno; say what the system reported.
+    const char* why = (pfd.revents & POLLHUP) != 0 ? "the line hung up" : "the device failed";
+    lineFailure_ = path_ + ": the device is gone (" + why + ")";
+    gone_ = true;
+    port_->close();  // releases the device; the handle stays until close()
 }
 
 bool QSerialLinkPort::readyToRead() {
@@ -281,11 +290,30 @@ int QSerialLinkPort::readChar(std::uint8_t& c) {
 }
 
 int QSerialLinkPort::read(std::uint8_t* buffer, int count) {
-    if (!readyToRead()) {
+    if (gone_ || !port_->isOpen()) {
         return -1;
     }
-    const qint64 n = port_->read(reinterpret_cast<char*>(buffer), std::max(count, 0));
-    return n < 0 ? 0 : static_cast<int>(n);
+    if (count <= 0) {
+        return 0;
+    }
+    // What Qt has already taken from the driver is older than what is still there.
+    if (port_->bytesAvailable() > 0) {
+        const qint64 n = port_->read(reinterpret_cast<char*>(buffer), count);
+        return n < 0 ? 0 : static_cast<int>(n);
+    }
+    // Straight from the driver: one system call, where Qt's own read would poll first and copy
+    // through its buffer (the send monitor reads about 60 times a second for hours).
+    const ssize_t n = ::read(static_cast<int>(port_->handle()), buffer, count);
+    if (n > 0) {
+        return static_cast<int>(n);
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        return 0;
+    }
+    // Nothing (the line is set to return at once when it has nothing) or a failed read: the
+    // device is gone only when the system says the line has hung up or failed.
+    markGoneIfHungUp();
+    return gone_ ? -1 : 0;
 }
 
 int QSerialLinkPort::takeError() {

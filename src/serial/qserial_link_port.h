@@ -64,6 +64,8 @@ class QSerialLinkPort : public LinkPort {
     // Lets the port read what the device has, waiting at most `ms`; then judges its error state.
     void pump(int ms);
     void checkError();
+    // Marks the port gone (and closes it) when the system says the line hung up or failed.
+    void markGoneIfHungUp();
     // Before a read that never waits: takes in what the device has when nothing is buffered.
     // False when the device is gone or the port closed.
     bool readyToRead();

@@ -152,6 +152,40 @@ TYPED_TEST(LinkPortContract, ReadsNeverWait) {
     EXPECT_EQ(port.readChar(c), 0);
 }
 
+// Reads keep the line's order whichever buffer a character was kept in, and a read on its
+// own, without a wait, notices a device that went away.
+TYPED_TEST(LinkPortContract, ReadsKeepTheOrderAndNoticeAGoneDevice) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    this->line.send("AB");
+    ASSERT_TRUE(port.waitReadable(2000));
+    std::uint8_t c = 0;
+    ASSERT_EQ(port.readChar(c), 1);
+    EXPECT_EQ(c, 'A');
+    this->line.send("CD");
+    std::string got;
+    std::uint8_t buffer[8];
+    for (int i = 0; i < 50 && got.size() < 3; ++i) {
+        const int n = port.read(buffer, 8);
+        ASSERT_GE(n, 0);
+        got.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        if (got.size() < 3) {
+            port.waitReadable(100);
+        }
+    }
+    EXPECT_EQ(got, "BCD");
+
+    this->line.goAway();
+    int n = 0;
+    for (int i = 0; i < 100 && n >= 0; ++i) {
+        n = port.read(buffer, 8);
+        if (n >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_LT(n, 0);
+}
+
 // A wait ends as soon as a character is readable, else when its time is up.
 TYPED_TEST(LinkPortContract, WaitEndsWithTheFirstCharacterOrItsTime) {
     LinkPort& port = this->port();
