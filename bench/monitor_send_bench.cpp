@@ -79,6 +79,26 @@ std::uint64_t nowUs() {
                                           .count());
 }
 
+// The port with the processor time of its reads and waits added up: what the reading thread
+// spends on the line itself, apart from its wake-ups and the notices to the window.
+class TimedPort : public tarn::QSerialLinkPort {
+  public:
+    using QSerialLinkPort::QSerialLinkPort;
+    int read(std::uint8_t* buffer, int count) override {
+        const double t0 = threadCpuSeconds();
+        const int n = QSerialLinkPort::read(buffer, count);
+        cpu += threadCpuSeconds() - t0;
+        return n;
+    }
+    bool waitReadable(int ms) override {
+        const double t0 = threadCpuSeconds();
+        const bool readable = QSerialLinkPort::waitReadable(ms);
+        cpu += threadCpuSeconds() - t0;
+        return readable;
+    }
+    double cpu = 0;  // one thread uses the port at a time
+};
+
 // Serves the window messages as the editor does.
 class ServingUi : public tarn::SilentUi {
   public:
@@ -114,7 +134,7 @@ int main(int argc, char** argv) {
     }
     const QString device = QString::fromUtf8(sim.readLine()).trimmed();
 
-    tarn::QSerialLinkPort port({device.toStdString(), "", "", ""});
+    TimedPort port({device.toStdString(), "", "", ""});
     tarn::SteadyClock clock;
     ServingUi ui;
     bool busy = false;
@@ -218,8 +238,10 @@ int main(int argc, char** argv) {
         "(%.2f %%); %.1f wake-ups per s\n",
         windowCpu, 100.0 * windowCpu / wall, paintCpu, 100.0 * paintCpu / wall,
         windowCpu - paintCpu, 100.0 * (windowCpu - paintCpu) / wall, windowSleeps / wall);
-    std::printf("capture cpu (the other threads) %.3f s (%.2f %% of wall)\n", captureCpu,
-                100.0 * captureCpu / wall);
+    std::printf(
+        "capture cpu (the other threads) %.3f s (%.2f %% of wall); in it the port's reads and "
+        "waits %.3f s (%.2f %%)\n",
+        captureCpu, 100.0 * captureCpu / wall, port.cpu, 100.0 * port.cpu / wall);
     std::printf(
         "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, median %.1f ms, "
         "refresh %d ms\n",
