@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "document/frame_document.h"
@@ -178,6 +180,18 @@ int main(int argc, char** argv) {
     double paintCpu = 0;
     double windowCpu = 0;
     long windowSleeps = 0;
+    // The machine's floor, measured beside the capture: a thread that does nothing but sleep
+    // one pass and wake. On a virtual machine a wake-up alone can cost a good part of what a
+    // pass does, and that cost varies with the host.
+    std::atomic<bool> floorRuns = baud != 0;
+    double floorCpu = 0;
+    std::thread floor([&] {
+        const double start = threadCpuSeconds();
+        while (floorRuns) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(tarn::kSendPassMs));
+        }
+        floorCpu = threadCpuSeconds() - start;
+    });
     QTimer::singleShot(0, [&] {
         const double cpu0 = cpuSeconds();
         const double window0 = threadCpuSeconds();
@@ -195,6 +209,8 @@ int main(int argc, char** argv) {
         QApplication::exit(0);
     });
     QApplication::exec();
+    floorRuns = false;
+    floor.join();
 
     const tarn::CaptureBuffer& buffer = window.session().buffer();
     const auto captured = buffer.bytes();
@@ -232,6 +248,7 @@ int main(int argc, char** argv) {
         baud, got.size(), bytes, exact ? "yes" : "NO", static_cast<unsigned long long>(lost));
     std::printf("wall %.2f s  cpu %.3f s  cpu/wall %.2f %%  throughput %.0f bytes/s  passes %u\n",
                 wall, cpu, 100.0 * cpu / wall, got.size() / wall, stats.passes);
+    cpu -= floorCpu;  // the process without the floor's thread
     const double captureCpu = cpu - windowCpu;
     std::printf(
         "window thread cpu %.3f s (%.2f %% of wall): painting %.3f s (%.2f %%), the rest %.3f s "
@@ -242,6 +259,11 @@ int main(int argc, char** argv) {
         "capture cpu (the other threads) %.3f s (%.2f %% of wall); in it the port's reads and "
         "waits %.3f s (%.2f %%)\n",
         captureCpu, 100.0 * captureCpu / wall, port.cpu, 100.0 * port.cpu / wall);
+    if (baud != 0) {
+        std::printf(
+            "beside it, a thread that only sleeps %u ms and wakes: %.3f s (%.2f %% of wall)\n",
+            tarn::kSendPassMs, floorCpu, 100.0 * floorCpu / wall);
+    }
     std::printf(
         "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, median %.1f ms, "
         "refresh %d ms\n",
