@@ -40,17 +40,17 @@ double cpuSeconds() {
 }
 
 // Processor time of this thread, to tell the painting apart from the capture.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Times the calling thread went to sleep of its own accord: its wake-ups, near enough.
 long threadSleeps() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     return u.ru_nvcsw;
-}
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Adds up the processor time of the text area's paint events (from the event to the end of
@@ -246,9 +246,9 @@ int main(int argc, char** argv) {
         "baud %u  captured %zu into a buffer of %u  from the first frame byte-exact: %s  "
         "lost: %llu\n",
         baud, got.size(), bytes, exact ? "yes" : "NO", static_cast<unsigned long long>(lost));
+    cpu -= floorCpu;  // the process without the floor's thread
     std::printf("wall %.2f s  cpu %.3f s  cpu/wall %.2f %%  throughput %.0f bytes/s  passes %u\n",
                 wall, cpu, 100.0 * cpu / wall, got.size() / wall, stats.passes);
-    cpu -= floorCpu;  // the process without the floor's thread
     const double captureCpu = cpu - windowCpu;
     std::printf(
         "window thread cpu %.3f s (%.2f %% of wall): painting %.3f s (%.2f %%), the rest %.3f s "
