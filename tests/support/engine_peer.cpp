@@ -103,11 +103,10 @@ void EnginePeer::send(const std::string& bytes) {
 
 void EnginePeer::hangUp() {
     stop();
-    // The slave this peer holds open would keep the line up.
-    if (slave_ >= 0) {
-        ::close(slave_);
-        slave_ = -1;
-    }
+    // The tool's side sees the hang-up whatever other slave descriptors are open. The one
+    // this peer holds stays open until the peer goes: it keeps the device's number from
+    // being handed to another test process before the tool has closed the port and removed
+    // its lock file.
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;

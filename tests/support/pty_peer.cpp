@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
@@ -20,12 +21,26 @@ PtyPeer::PtyPeer() {
     }
     const char* name = ::ptsname(master_);
     path_ = name != nullptr ? name : "";
+    // Held until the peer goes, raw so nothing is echoed before the port sets its own line.
+    // A hang-up closes only the master, so the port still sees it; meanwhile the device's
+    // number cannot be handed to another test process before the port has closed and
+    // removed its lock file (it closes the device first, then removes the lock).
+    held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+    if (held_ >= 0) {
+        termios t{};
+        ::tcgetattr(held_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(held_, TCSANOW, &t);
+    }
 }
 
 PtyPeer::~PtyPeer() {
     stop();
     if (master_ >= 0) {
         ::close(master_);
+    }
+    if (held_ >= 0) {
+        ::close(held_);
     }
 }
 
@@ -79,7 +94,7 @@ void PtyPeer::run() {
         }
         ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) {
-            // No slave open yet (or closed again): the master reads EIO meanwhile.
+            // A failed read: try again shortly.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }

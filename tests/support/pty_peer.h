@@ -23,7 +23,7 @@ class PtyPeer {
     PtyPeer(const PtyPeer&) = delete;
     PtyPeer& operator=(const PtyPeer&) = delete;
 
-    bool ok() const { return master_ >= 0; }
+    bool ok() const { return master_ >= 0 && held_ >= 0; }
     const std::string& slavePath() const { return path_; }
 
     void start(Answer answer);
@@ -38,6 +38,7 @@ class PtyPeer {
     void run();
 
     int master_ = -1;
+    int held_ = -1;
     std::string path_;
     Answer answer_;
     std::thread thread_;
