@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +10,8 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include "support/held_slave.h"
 
 namespace tarn::test {
 
@@ -51,15 +52,8 @@ EnginePeer::EnginePeer() {
         return;
     }
     path_ = ptsname(master_);
-    // Held open so the master never sees a hang-up between two commands, and raw so nothing
-    // is echoed or translated before the tool sets its own line settings.
-    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
-    if (slave_ >= 0) {
-        termios t{};
-        tcgetattr(slave_, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave_, TCSANOW, &t);
-    }
+    // Held open so the master never sees a hang-up between two commands (and see held_slave.h).
+    slave_ = openHeldSlave(path_);
 }
 
 EnginePeer::~EnginePeer() {
@@ -103,10 +97,7 @@ void EnginePeer::send(const std::string& bytes) {
 
 void EnginePeer::hangUp() {
     stop();
-    // The tool's side sees the hang-up whatever other slave descriptors are open. The one
-    // this peer holds stays open until the peer goes: it keeps the device's number from
-    // being handed to another test process before the tool has closed the port and removed
-    // its lock file.
+    // Only the master: the held slave stays until the peer goes (held_slave.h).
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;

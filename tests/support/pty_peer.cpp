@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+
+#include "support/held_slave.h"
 
 namespace tarn::test {
 
@@ -21,17 +22,7 @@ PtyPeer::PtyPeer() {
     }
     const char* name = ::ptsname(master_);
     path_ = name != nullptr ? name : "";
-    // Held until the peer goes, raw so nothing is echoed before the port sets its own line.
-    // A hang-up closes only the master, so the port still sees it; meanwhile the device's
-    // number cannot be handed to another test process before the port has closed and
-    // removed its lock file (it closes the device first, then removes the lock).
-    held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
-    if (held_ >= 0) {
-        termios t{};
-        ::tcgetattr(held_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(held_, TCSANOW, &t);
-    }
+    held_ = openHeldSlave(path_);
 }
 
 PtyPeer::~PtyPeer() {
