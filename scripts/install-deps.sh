@@ -15,10 +15,14 @@ $SUDO apt-get install -y --no-install-recommends \
     clang libclang-rt-14-dev \
     xvfb xauth \
     scdoc dpkg-dev file desktop-file-utils appstream shared-mime-info \
-    wireshark-common
+    wireshark-common tshark libpcap-dev \
+    ser2net picocom
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer) and the sanitizer suite.
 # xvfb and xauth: the window tests' second run on the xcb platform (xvfb-run) and the
 # screenshots. Qt's xcb platform plugin and the libraries it loads come with libqt6gui6.
 # scdoc: the manual pages; dpkg-dev and file: the package's shared-library dependencies;
 # desktop-file-utils, appstream and shared-mime-info: checking the desktop files.
 # wireshark-common: text2pcap, which the monitor tests turn a saved hex dump into packets with.
+# tshark: reads the pcap captures with the generated Lua dissector; libpcap-dev: the pcap
+# capture export. ser2net: the serial device server the network-port tests talk through.
+# picocom: the serial terminal the send monitor's benchmark measures beside the editor.
