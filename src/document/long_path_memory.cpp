@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "document/history_file.h"
-#include "serial/user_settings.h"
+#include "settings/user_settings.h"
 
 namespace tarn {
 

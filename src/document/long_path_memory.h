@@ -26,7 +26,7 @@ class LongPathMemory {
     virtual void store(const std::optional<KeptPath>& kept) = 0;
 };
 
-// In the user's settings (see serial/user_settings.h): group [history], keys historyFile and
+// In the user's settings (see settings/user_settings.h): group [history], keys historyFile and
 // path. A settings file that cannot be written loses the path without a word, as a history
 // file that cannot be written does.
 class SettingsLongPathMemory : public LongPathMemory {

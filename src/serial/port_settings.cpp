@@ -4,7 +4,7 @@
 #include <QSettings>
 #include <memory>
 
-#include "serial/user_settings.h"
+#include "settings/user_settings.h"
 
 namespace tarn {
 

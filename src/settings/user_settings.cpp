@@ -1,4 +1,4 @@
-#include "serial/user_settings.h"
+#include "settings/user_settings.h"
 
 namespace tarn {
 
