@@ -3,19 +3,9 @@
 #include <QCommandLineParser>
 #include <vector>
 
+#include "serial/com_option_help.h"
+
 namespace tarn {
-
-namespace {
-
-QString comHelp(int comPort) {
-    return QString(
-               "Device that %1 stands for (else $TARN_%1, else the device assigned in "
-               "Option > Port, else /dev/ttyS%2).")
-        .arg(QString::fromLatin1(comPortName(comPort)))
-        .arg(comPort);
-}
-
-}  // namespace
 
 QString editorVersionText() {
     return QString("tarn-frame-editor %1").arg(TARN_VERSION);
@@ -33,7 +23,8 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
     parser.addOption(version);
     std::vector<QCommandLineOption> com;
     for (int i = 0; i < kComPortCount; ++i) {
-        com.emplace_back(QString::fromLatin1(comPortName(i)).toLower(), comHelp(i), "PATH");
+        com.emplace_back(QString::fromStdString(comOptionName(i)),
+                         QString::fromStdString(comOptionHelp(i, ComOptionHelp::Editor)), "PATH");
         parser.addOption(com.back());
     }
     parser.addPositionalArgument("FILE",

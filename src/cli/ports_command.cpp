@@ -10,6 +10,7 @@
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
 #include "cli/terminal_text.h"
+#include "serial/com_option_help.h"
 #include "serial/port_assignments.h"
 #include "serial/port_selection.h"
 
@@ -190,10 +191,10 @@ void addPortsCommand(CLI::App& app, CliRun& run) {
         ->expected(1, 4);
     ports->add_option("--unset", o->unset, "Remove the assignment of COM1..COM4")
         ->type_name("COMn");
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kComPortCount; ++i) {
         ports
-            ->add_option("--com" + std::to_string(i + 1), o->com[static_cast<std::size_t>(i)],
-                         "Device COM" + std::to_string(i + 1) + " stands for in this command")
+            ->add_option("--" + comOptionName(i), o->com[static_cast<std::size_t>(i)],
+                         comOptionHelp(i, ComOptionHelp::Ports))
             ->type_name("PATH");
     }
     ports->callback([&run, o] { runPorts(run, *o); });

@@ -1,5 +1,6 @@
 #include "cli/cli_run.h"
 #include "cli/commands.h"
+#include "serial/com_option_help.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,30 @@ TEST(CliRun, HelpGoesToStandardOutput) {
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"--help"}, out, err), kExitOk);
     EXPECT_NE(out.str().find("tarn-frame"), std::string::npos);
+}
+
+// Every command that takes --com1..--com4 lists them with the one help text of its kind.
+TEST(CliRun, ComOptionsCarryTheirHelpInEveryCommand) {
+    const struct {
+        std::vector<std::string> args;
+        ComOptionHelp where;
+    } cases[] = {
+        {{"write", "--help"}, ComOptionHelp::Command},
+        {{"monitor", "send", "--help"}, ComOptionHelp::Command},
+        {{"deploy", "--help"}, ComOptionHelp::Command},
+        {{"ports", "--help"}, ComOptionHelp::Ports},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        ASSERT_EQ(runCli(c.args, out, err), kExitOk) << c.args[0];
+        for (int i = 0; i < 4; ++i) {
+            const std::string line = "--" + comOptionName(i) + " PATH";
+            const std::size_t at = out.str().find(line);
+            ASSERT_NE(at, std::string::npos) << c.args[0] << "\n" << out.str();
+            const std::string rest = out.str().substr(at, out.str().find('\n', at) - at);
+            EXPECT_NE(rest.find(comOptionHelp(i, c.where)), std::string::npos) << rest;
+        }
+    }
 }
 
 }  // namespace
