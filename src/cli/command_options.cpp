@@ -1,7 +1,11 @@
 #include "cli/command_options.h"
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <optional>
+#include <utility>
+
+#include "serial/com_port.h"
 
 namespace tarn {
 
@@ -15,9 +19,20 @@ void addSlotOption(CLI::App& sub, int& slot) {
         ->check(CLI::Range(0, 55));
 }
 
-CLI::Option* addChoiceOption(CLI::App& sub, const std::string& name, int& target,
-                             std::vector<std::pair<std::string, int>> choices,
-                             const std::string& help) {
+CLI::Option* addComPortOption(CLI::App& sub, std::string& port, const std::string& help) {
+    std::vector<std::string> names(kComPortNames.begin(), kComPortNames.end());
+    return sub.add_option("--port", port, help)->transform(CLI::IsMember(names, CLI::ignore_case));
+}
+
+int comPortGiven(const std::string& port, int fallback) {
+    const int index = comPortIndex(port);
+    return index < 0 ? fallback : index;
+}
+
+namespace {
+
+CLI::Option* addChoices(CLI::App& sub, const std::string& name, std::function<void(int)> set,
+                        std::vector<std::pair<std::string, int>> choices, const std::string& help) {
     std::string words;  // "a|b|c" for the help, "a, b, c" for the error
     std::string listed;
     for (const auto& [word, value] : choices) {
@@ -39,9 +54,35 @@ CLI::Option* addChoiceOption(CLI::App& sub, const std::string& name, int& target
         "");
     return sub
         .add_option_function<std::string>(
-            name, [&target, find](const std::string& given) { target = *find(given); }, help)
+            name, [set, find](const std::string& given) { set(*find(given)); }, help)
         ->type_name(words)
         ->check(known);
+}
+
+}  // namespace
+
+CLI::Option* addChoiceOption(CLI::App& sub, const std::string& name, int& target,
+                             std::vector<std::pair<std::string, int>> choices,
+                             const std::string& help) {
+    return addChoices(
+        sub, name, [&target](int value) { target = value; }, std::move(choices), help);
+}
+
+CLI::Option* addListOption(CLI::App& sub, const std::string& name, std::uint8_t& index,
+                           std::span<const std::string_view> entries) {
+    std::vector<std::pair<std::string, int>> choices;
+    std::string help;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string word = CLI::detail::to_lower(std::string(entries[i]));
+        if (i > 0) {
+            help += i + 1 == entries.size() ? " or " : ", ";
+        }
+        help += word + (i == index ? " (default)" : "");
+        choices.emplace_back(std::move(word), static_cast<int>(i));
+    }
+    return addChoices(
+        sub, name, [&index](int value) { index = static_cast<std::uint8_t>(value); },
+        std::move(choices), help);
 }
 
 }  // namespace tarn

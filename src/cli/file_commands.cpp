@@ -30,7 +30,8 @@ namespace {
 struct FileOptions {
     std::string file;
     std::string output = kDownloadImageName;
-    int com = 1;
+    std::string port;  // new: --port COMn
+    int com = 0;       // new: --com N, the older spelling of --port; 0 when not given
     bool sample = false;
     bool force = false;
     int frame = -1;       // show: only this record
@@ -109,7 +110,8 @@ void runNew(const FileOptions& o, CliRun& run) {
     if (o.sample) {
         fillSampleDocument(docs.working);
     }
-    run.exitCode = saveFrameFileAt(qpath(o.file), docs, o.com - 1, ui) ? kExitOk : kExitFailed;
+    const int comPort = o.com > 0 ? o.com - 1 : comPortGiven(o.port, 0);
+    run.exitCode = saveFrameFileAt(qpath(o.file), docs, comPort, ui) ? kExitOk : kExitFailed;
 }
 
 CLI::App* fileCommand(CLI::App& app, const char* name, const char* what,
@@ -237,9 +239,12 @@ void addFileCommands(CLI::App& app, CliRun& run) {
     compile->callback([o, &run] { runOnFile(*o, run, compileFile); });
 
     CLI::App* create = fileCommand(app, "new", "Create a frame file holding a new document", o);
-    create->add_option("--com", o->com, "COM port the file records (1-4)")
+    CLI::Option* port =
+        addComPortOption(*create, o->port, "COM port the file records (default COM1)");
+    create->add_option("--com", o->com, "the older spelling of --port: 1 for COM1 ... 4 for COM4")
+        ->type_name("N")
         ->check(CLI::Range(1, kComPortCount))
-        ->capture_default_str();
+        ->excludes(port);
     create->add_flag("--sample", o->sample, "fill in a few example frames");
     create->add_flag("--force", o->force, "replace FILE if it exists");
     create->callback([o, &run] { runNew(*o, run); });

@@ -25,7 +25,6 @@
 #include "monitor/send_capture.h"
 #include "serial/clock.h"
 #include "serial/line_settings.h"
-#include "serial/qserial_link_port.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -62,10 +61,7 @@ struct MonitorOptions {
     LinkOptions link;
     int slot = 0;
     int side = kChannel232;
-    int baud = 2;
-    int dataBits = 1;
-    int parity = 0;
-    int stopBits = 0;
+    SendMonitorSettings send;  // the entries of "Parameter Setting", its defaults until given
     int hex = 0;
     std::uint32_t bytes = kCaptureSize;
     double seconds = 0;
@@ -253,16 +249,10 @@ void runReceive(const MonitorOptions& o, CliRun& run) {
 void runSend(const MonitorOptions& o, CliRun& run) {
     runMonitor(o, run, MonitorKind::Send, "Send Frames", [&](MonitorRig& rig) {
         ProgramState& state = rig.state;
-        state.sendMonitor = {
-            static_cast<std::uint8_t>(o.baud), static_cast<std::uint8_t>(o.stopBits),
-            static_cast<std::uint8_t>(o.parity), static_cast<std::uint8_t>(o.dataBits)};
+        state.sendMonitor = o.send;
         const int comPort = commandComPort(o.link, 0);
-        PortOverrides overrides = o.link.com;
-        if (!o.link.device.empty()) {
-            overrides[static_cast<std::size_t>(comPort)] = o.link.device;
-        }
-        QSerialLinkPort port(overrides, run.assignments, run.devices);
-        LinkContext ctx(port, rig.clock, rig.ui, state.linkBusy);
+        const std::unique_ptr<LinkPort> port = commandPort(run, o.link, comPort);
+        LinkContext ctx(*port, rig.clock, rig.ui, state.linkBusy);
         if (!openSendMonitorPort(ctx, comPort, state.sendMonitor)) {
             run.exitCode = kExitFailed;
             return;
@@ -319,12 +309,10 @@ void addMonitorCommands(CLI::App& app, CliRun& run) {
 
     CLI::App* send = monitor->add_subcommand(
         "send", "Capture every byte arriving at the port (nothing is sent)");
-    addChoiceOption(*send, "--baud", o->baud, {{"9600", 0}, {"19200", 1}, {"38400", 2}},
-                    "9600, 19200 or 38400 (default)");
-    addChoiceOption(*send, "--data", o->dataBits, {{"7", 0}, {"8", 1}}, "7 or 8 (default)");
-    addChoiceOption(*send, "--parity", o->parity, {{"none", 0}, {"even", 1}, {"odd", 2}},
-                    "none (default), even or odd");
-    addChoiceOption(*send, "--stop", o->stopBits, {{"1", 0}, {"2", 1}}, "1 (default) or 2");
+    addListOption(*send, "--baud", o->send.baud, kSendBaudEntries);
+    addListOption(*send, "--data", o->send.dataBits, kSendDataBitEntries);
+    addListOption(*send, "--parity", o->send.parity, kSendParityEntries);
+    addListOption(*send, "--stop", o->send.stopBits, kSendStopBitEntries);
     addCaptureOptions(*send, *o);
     send->callback([o, &run] { runSend(*o, run); });
 }

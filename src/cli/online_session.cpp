@@ -7,11 +7,13 @@
 #include <map>
 
 #include "cli/cli_run.h"
+#include "cli/command_options.h"
 #include "cli/online_ui.h"
 #include "link/connection.h"
 #include "link/exchange_question.h"
 #include "link/link_context.h"
 #include "serial/clock.h"
+#include "serial/com_option_help.h"
 #include "serial/com_port.h"
 #include "serial/qserial_link_port.h"
 #include "state/program_state.h"
@@ -19,19 +21,12 @@
 namespace tarn {
 
 void addLinkOptions(CLI::App& sub, LinkOptions& o) {
-    std::vector<std::string> names;
-    for (int i = 0; i < kComPortCount; ++i) {
-        names.emplace_back(comPortName(i));
-    }
-    sub.add_option("--port", o.port, "COM1, COM2, COM3 or COM4")
-        ->transform(CLI::IsMember(names, CLI::ignore_case));
+    addComPortOption(sub, o.port, "COM1, COM2, COM3 or COM4");
     sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)")
         ->type_name("PATH");
     for (int i = 0; i < kComPortCount; ++i) {
-        const std::string& name = names[static_cast<std::size_t>(i)];
-        sub.add_option("--" + CLI::detail::to_lower(name), o.com[static_cast<std::size_t>(i)],
-                       "device " + name + " stands for (else $TARN_" + name +
-                           ", else the saved assignment, else /dev/ttyS" + std::to_string(i) + ")")
+        sub.add_option("--" + comOptionName(i), o.com[static_cast<std::size_t>(i)],
+                       comOptionHelp(i, ComOptionHelp::Command))
             ->type_name("PATH");
     }
     sub.add_option("--cpu", o.cpu, "single, A or B (CPU of a redundant controller)")
@@ -41,9 +36,7 @@ void addLinkOptions(CLI::App& sub, LinkOptions& o) {
 }
 
 int commandComPort(const LinkOptions& o, int fallback) {
-    // --port is taken in any case and stored as the name it matched.
-    const int index = comPortIndex(o.port);
-    return index < 0 ? fallback : index;
+    return comPortGiven(o.port, fallback);
 }
 
 bool errIsTerminal(const CliRun& run) {
@@ -89,13 +82,18 @@ int cpuModeOf(const std::string& cpu) {
 
 }  // namespace
 
-int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o, int comPort,
-              const std::function<bool(LinkContext&)>& exchange) {
+std::unique_ptr<LinkPort> commandPort(const CliRun& run, const LinkOptions& o, int comPort) {
     PortOverrides overrides = o.com;
     if (!o.device.empty()) {
         overrides[static_cast<std::size_t>(comPort)] = o.device;
     }
-    QSerialLinkPort port(overrides, run.assignments, run.devices);
+    return std::make_unique<QSerialLinkPort>(overrides, run.assignments, run.devices);
+}
+
+int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o, int comPort,
+              const std::function<bool(LinkContext&)>& exchange) {
+    const std::unique_ptr<LinkPort> owned = commandPort(run, o, comPort);
+    LinkPort& port = *owned;
     SteadyClock clock;
     // The state outlives this port and clock: it must not point at them on any way out.
     struct Attached {

@@ -4,6 +4,7 @@
 // disconnect. The options every online command shares live here.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "serial/port_resolver.h"
@@ -15,6 +16,7 @@ class App;
 namespace tarn {
 
 class LinkContext;
+class LinkPort;
 class OnlineUi;
 class Ui;
 struct CliRun;
@@ -42,6 +44,11 @@ int commandComPort(const LinkOptions& options, int fallback);
 // terminal answers every later question of the command too.
 bool confirmedUpFront(CliRun& run, OnlineUi& ui, const LinkOptions& options,
                       const Question& question, bool coversTheRest = false);
+
+// The port a command talks through when it names `comPort` (0..3): the COM ports resolved
+// through --com1..--com4 (and --device for `comPort` itself), the environment, the user's
+// assignments and the devices present. Nothing is opened yet.
+std::unique_ptr<LinkPort> commandPort(const CliRun& run, const LinkOptions& options, int comPort);
 
 // Connects through `comPort`, runs `exchange` and disconnects; gives the exit status:
 // ok, failed, or cancelled when a transfer was cancelled with Ctrl-C.

@@ -434,6 +434,45 @@ TEST_F(FileCommandsTest, NewWritesANewDocumentAndKeepsExistingFiles) {
     EXPECT_NE(run({"show", path("n.frm")}).out.find("Frames: 3\n"), std::string::npos);
 }
 
+// The COM port a new file records is spelt --port COMn, as for the online commands; the older
+// --com N stays as its alias.
+TEST_F(FileCommandsTest, NewTakesThePortAsPortComNAndAsTheOlderComN) {
+    const struct {
+        std::vector<std::string> options;
+        int com;
+    } cases[] = {
+        {{}, 0},
+        {{"--port", "COM3"}, 2},
+        {{"--port", "com2"}, 1},
+        {{"--port", "COM4"}, 3},
+        {{"--com", "1"}, 0},
+        {{"--com", "2"}, 1},
+        {{"--com", "4"}, 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"new", path("p.frm"), "--force"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(args.size() > 3 ? args[3] + " " + args[4] : "no option");
+        Result r = run(args);
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+        Documents opened;
+        int com = -1;
+        test::RecordingUi ui;
+        ASSERT_TRUE(openFrameFileAt(dir.filePath("p.frm"), opened, com, ui));
+        EXPECT_EQ(com, c.com);
+    }
+    // Both spellings at once, or a name that is no COM port: a usage error, nothing written.
+    for (std::vector<std::string> options : std::vector<std::vector<std::string>>{
+             {"--port", "COM1", "--com", "2"}, {"--port", "COM5"}, {"--port", "1"}}) {
+        std::vector<std::string> args = {"new", path("q.frm")};
+        args.insert(args.end(), options.begin(), options.end());
+        Result r = run(args);
+        EXPECT_EQ(r.code, kExitUsage) << options[1];
+        EXPECT_TRUE(isOneLine(r.err)) << r.err;
+        EXPECT_FALSE(QFile::exists(dir.filePath("q.frm")));
+    }
+}
+
 TEST(TerminalUi, MessagesAreCaptionColonTextLinesAndQuestionsTakeTheFlag) {
     std::ostringstream err;
     TerminalUi no(err);
