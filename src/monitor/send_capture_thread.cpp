@@ -20,6 +20,13 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
     }
     beginSendCapture(ctx, session);
 
+    // The capture buffer is the window thread's alone until the reader starts and again once
+    // it has been waited for. In between only the reader stores (the bytes from the count on,
+    // the count, the chunk list) and the window's thread reads only the bytes below a count it
+    // loaded. The last count of a burst reaches the window through `showPending`: the reader
+    // sets it after storing, the window clears it before loading the count, both as acq_rel
+    // exchanges; so either the reader finds it cleared and sends a new notice, or the window's
+    // exchange reads the reader's and the count loaded after it is at least as new.
     QEventLoop loop;
     std::atomic<bool> stopReading = false;
     std::atomic<bool> showPending = false;
@@ -27,7 +34,7 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
 
     // On the window's thread.
     auto show = [&] {
-        showPending = false;
+        showPending.exchange(false, std::memory_order_acq_rel);
         showSendPending(session);
         if (session.stopFlag) {
             stopReading = true;
@@ -45,7 +52,7 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
                 break;
             }
             // One notice at a time: a window that is slow to show gets one, not a backlog.
-            if (pass.read > 0 && !showPending.exchange(true)) {
+            if (pass.read > 0 && !showPending.exchange(true, std::memory_order_acq_rel)) {
                 QMetaObject::invokeMethod(&loop, show, Qt::QueuedConnection);
             }
             if (!stopReading) {
@@ -68,12 +75,15 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
     ctx.port.releaseThread();
     reader->start();
     ctx.serveWhile([&] { loop.exec(); });
+    // The loop also ends when something else ends it (quitting the application ends every
+    // loop of the thread): the reader is told to stop in every case before it is waited for.
+    stopReading = true;
+    session.stopFlag = true;
     reader->wait();
     ctx.port.adoptThread();
 
     if (failed.failed) {
         reportSendFailure(ctx, failed);
-        session.stopFlag = true;
     }
     show();
 }

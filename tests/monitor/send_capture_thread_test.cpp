@@ -1,10 +1,14 @@
 // The send monitor's capture with its reading on a thread of its own, against a scripted port
 // on a virtual clock: the bytes stored and shown, where each side runs, the end at a full
-// buffer, at Stop and at a lost device.
+// buffer, at Stop, at a lost device and when the window's event loop is ended from outside,
+// and the last bytes of every burst shown while the capture goes on.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -27,6 +31,23 @@ class ThreadDisplay : public RecordingDisplay {
     }
     std::vector<std::thread::id> threads;
 };
+
+// Publishes how many bytes the window has shown, for the reading thread to wait on.
+class ShownDisplay : public RecordingDisplay {
+  public:
+    void flush() override {
+        RecordingDisplay::flush();
+        shown = session->live().displayCount();
+        if (onShown) {
+            onShown();
+        }
+    }
+    MonitorSession* session = nullptr;
+    std::atomic<std::uint32_t> shown = 0;
+    std::function<void()> onShown;  // on the window's thread
+};
+
+using RealClock = std::chrono::steady_clock;
 
 class ThreadUi : public RecordingUi {
   public:
@@ -144,6 +165,88 @@ TEST_F(SendThreadTest, ABusyLinkStartsNothing) {
     EXPECT_TRUE(session.stopFlag);
     EXPECT_TRUE(port.log.empty());
     EXPECT_EQ(session.buffer().count(), 0u);
+}
+
+TEST_F(SendThreadTest, AnEventLoopEndedFromOutsideStopsTheReaderBeforeItIsWaitedFor) {
+    MonitorSession session(MonitorKind::Send, display);
+    port.arrive("ab", 5);
+    // Quitting the application ends every event loop of the window's thread, the capture's
+    // own included, while the reader still reads a silent line.
+    std::atomic<bool> quit = false;
+    QTimer::singleShot(20, [&] {
+        quit = true;
+        QCoreApplication::exit(0);
+    });
+    // A reader nobody stops would keep the window waiting for good: after two seconds the
+    // line goes away under it, so that the test ends and says so.
+    RealClock::time_point quitSeen{};
+    bool rescued = false;
+    onWait = [&] {
+        if (!quit) {
+            return;
+        }
+        if (quitSeen == RealClock::time_point{}) {
+            quitSeen = RealClock::now();
+        } else if (RealClock::now() - quitSeen > std::chrono::seconds(2)) {
+            rescued = true;
+            port.gone = true;
+        }
+    };
+    start(session);
+    // Later event loops of this process run again.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(rescued) << "the reader was not told to stop when the event loop ended";
+    EXPECT_TRUE(session.stopFlag);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(stored(session), "ab");
+    EXPECT_EQ(session.live().displayCount(), 2u);
+    EXPECT_FALSE(busy);
+}
+
+TEST_F(SendThreadTest, TheWindowShowsTheLastBytesOfEveryBurstWhileTheCaptureGoesOn) {
+    ShownDisplay shownDisplay;
+    MonitorSession session(MonitorKind::Send, shownDisplay);
+    shownDisplay.session = &session;
+    // Bursts of 1 to 37 bytes, 40 ms apart: each is read, then the line is silent.
+    std::string all;
+    std::vector<std::uint32_t> ends;
+    for (int i = 0; i < 100; ++i) {
+        std::string burst(static_cast<std::size_t>(1 + (i * 7) % 37),
+                          static_cast<char>('A' + i % 26));
+        port.arrive(burst, static_cast<std::uint32_t>(5 + 40 * i));
+        all += burst;
+        ends.push_back(static_cast<std::uint32_t>(all.size()));
+    }
+    const auto total = static_cast<std::uint32_t>(all.size());
+    // The user presses Stop once the last burst is on the screen.
+    shownDisplay.onShown = [&] {
+        if (shownDisplay.shown == total && session.capturing()) {
+            session.pressStop();
+        }
+    };
+    // In every silence the reader waits until the window shows all it stored: a count that
+    // never reaches the window stalls it for two seconds, and is noted.
+    std::vector<std::uint32_t> missed;
+    onWait = [&] {
+        const std::uint32_t count = session.buffer().count();
+        const auto deadline = RealClock::now() + std::chrono::seconds(2);
+        while (shownDisplay.shown.load() != count && RealClock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (shownDisplay.shown.load() != count) {
+            missed.push_back(count);
+            port.gone = true;  // ends the capture rather than the test's patience
+        }
+    };
+    start(session);
+    EXPECT_TRUE(missed.empty()) << "the window did not show byte " << missed.front();
+    EXPECT_EQ(stored(session), all);
+    EXPECT_EQ(session.live().displayCount(), total);
+    EXPECT_TRUE(session.stopFlag);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace
