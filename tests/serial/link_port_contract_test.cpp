@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <QtGlobal>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -270,6 +273,96 @@ TYPED_TEST(LinkPortContract, DtrOnAPseudoTerminal) {
     port.waitReadable(100);
     EXPECT_TRUE(port.dropDtr());
     EXPECT_TRUE(port.close());
+}
+
+// Qt's warnings while it lives: Qt says so when an object is used on a thread it does not
+// belong to.
+class QtWarnings {
+  public:
+    QtWarnings() {
+        texts().clear();
+        previous_ = qInstallMessageHandler(&QtWarnings::note);
+    }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    std::string all() {
+        std::lock_guard lock(mutex());
+        std::string s;
+        for (const std::string& t : texts()) {
+            s += t + "\n";
+        }
+        return s;
+    }
+
+  private:
+    static void note(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            std::lock_guard lock(mutex());
+            texts().push_back(text.toStdString());
+        }
+    }
+    static std::vector<std::string>& texts() {
+        static std::vector<std::string> t;
+        return t;
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// The port may be handed to another thread and back, as the send monitor reads on one of its
+// own: released by the thread that used it and adopted by the next, it reads, waits and
+// writes there without a word from Qt, and again on the first thread once handed back; more
+// than once.
+TYPED_TEST(LinkPortContract, ReadsOnASecondThreadAndBack) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    QtWarnings warnings;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        this->line.send("AB");
+        std::string got;
+        bool waited = false;
+        port.releaseThread();
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            port.adoptThread();
+            std::uint8_t buffer[8];
+            for (int i = 0; i < 50 && got.size() < 2; ++i) {
+                waited = port.waitReadable(2000) || waited;
+                const int n = port.read(buffer, 8);
+                if (n < 0) {
+                    break;
+                }
+                got.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+            }
+            for (const char* p = kFrame; *p != '\0'; ++p) {
+                port.writeChar(static_cast<std::uint8_t>(*p));
+            }
+            port.releaseThread();
+        }));
+        reader->start();
+        ASSERT_TRUE(reader->wait(10000));
+        port.adoptThread();
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(got, "AB");
+
+        this->line.send("C");
+        ASSERT_TRUE(port.waitReadable(2000));
+        std::uint8_t c = 0;
+        ASSERT_EQ(port.readChar(c), 1);
+        EXPECT_EQ(c, 'C');
+    }
+    // Both frames across (the far end may still be collecting the second).
+    const std::string both = std::string(kFrame) + kFrame;
+    std::string received = this->line.received();
+    for (int i = 0; i < 200 && received != both; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        received = this->line.received();
+    }
+    EXPECT_EQ(received, both);
+    EXPECT_TRUE(port.close());
+    EXPECT_EQ(warnings.all(), "");
 }
 
 }  // namespace
