@@ -54,15 +54,4 @@ int windowKeyCommand(const QKeyEvent& key, bool inMenuBar) {
     return key.key() == Qt::Key_Backtab ? kKeySwallowed : kKeyForTheControl;
 }
 
-std::vector<std::pair<int, QKeySequence>> desktopShortcuts() {
-    return {
-        {cmd::kNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {cmd::kOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {cmd::kSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {cmd::kSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {cmd::kExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {cmd::kAbout, QKeySequence(Qt::Key_F1)},
-    };
-}
-
 }  // namespace tarn

@@ -1,11 +1,7 @@
 #pragma once
 
-// The accelerator table "RoDodoziAcc" of the main window, and the desktop's usual shortcuts
-// for the same commands beside it.
-
-#include <QKeySequence>
-#include <utility>
-#include <vector>
+// The accelerator table "RoDodoziAcc" of the main window. The desktop's usual shortcuts
+// beside it are the command table's (command_table.cpp).
 
 class QKeyEvent;
 
@@ -22,10 +18,5 @@ inline constexpr int kKeyBackwardTab = -2;
 // its own), or kKeyForTheControl. Enter in the menu bar opens the highlighted
 // menu, so it is left to the menu bar.
 int windowKeyCommand(const QKeyEvent& key, bool inMenuBar);
-
-// The shortcuts a Linux desktop user expects, each added to the menu item of its command
-// (which shows it): Ctrl+N New, Ctrl+O Open, Ctrl+S Save, Ctrl+Shift+S Save As, Ctrl+Q Exit
-// and F1 the About box.
-std::vector<std::pair<int, QKeySequence>> desktopShortcuts();
 
 }  // namespace tarn

@@ -2,38 +2,13 @@
 
 // The windows the user opens from the main window, behind one interface so that the window
 // and its commands can be driven by stand-ins. The editor's implementation is
-// QtEditorDialogs; a window that is not part of this build yet is reported by has(), and the
-// main window disables its command.
-
-#include <QString>
+// QtEditorDialogs; the command table (command_table.h) says which command opens which.
 
 namespace tarn {
-
-// The windows behind the commands of the main window.
-enum class EditorWindow {
-    SegmentEditor,   // "SgEditor": Enter or a double-click on the frame list
-    ReadWrite,       // "COMMREAD": Read and Write
-    Verify,          // "COMMREAD" as Verify: the module against the document
-    RunStop,         // "COMMOCHANGE"
-    OperationMode,   // "DlgSetMode"
-    SystemInfo,      // "DlgSysInfo": Flash Memory, Information
-    LibraryWrite,    // "DlgWriteLib": Flash Memory, Write
-    LibraryOpen,     // the library file chooser of Open Lib
-    ReceiveMonitor,  // "MONITORGATE", then "MONITOR2"
-    SendMonitor,     // "MTR2PARA", then "MONITOR2"
-    Port,            // "PORT"
-    About,           // "AboutBox"
-};
-
-// Why a command is greyed while its window does not exist, for its status tip.
-QString missingWindowTip(EditorWindow window);
 
 class EditorDialogs {
   public:
     virtual ~EditorDialogs() = default;
-
-    // Whether `window` exists; the others are never opened.
-    virtual bool has(EditorWindow window) const = 0;
 
     // The segment editor for record `index` (0..63); true when it changed the record.
     virtual bool editFrame(int index) = 0;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/window_owned.h"
 #include "link/working_dialog.h"
 #include "seams/user_seam.h"
 
@@ -13,14 +14,14 @@ class QWidget;
 
 namespace tarn {
 
-class EditorUi : public QObject, public Ui {
+class EditorUi : public QObject, public Ui, public WindowOwned {
     Q_OBJECT
 
   public:
     // `owner` owns message boxes and dialogs unless a modal dialog is open.
     explicit EditorUi(QWidget* owner = nullptr);
     ~EditorUi() override;
-    void setOwner(QWidget* owner) { owner_ = owner; }
+    void setOwner(QWidget* owner) override { owner_ = owner; }
 
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
                        Buttons buttons = Buttons::Ok) override;

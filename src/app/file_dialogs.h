@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "app/window_owned.h"
 #include "document/history_record.h"
 #include "seams/user_seam.h"
 
@@ -30,10 +31,10 @@ void configureFrameFileDialog(QFileDialog& dialog, FrameFileDialog kind, const Q
 
 // The dialogs of the editor: Qt's own file dialog (its confirmations and filters behave the
 // same on every desktop), with the create question asked through `ui`.
-class QtFileDialogs : public FileDialogs {
+class QtFileDialogs : public FileDialogs, public WindowOwned {
   public:
     QtFileDialogs(QWidget* owner, Ui& ui) : owner_(owner), ui_(ui) {}
-    void setOwner(QWidget* owner) { owner_ = owner; }
+    void setOwner(QWidget* owner) override { owner_ = owner; }
     QString openPath(const QString& current) override;
     QString saveAsPath(const QString& current) override;
 

@@ -82,8 +82,26 @@ QString cpuStatusText(int cpuMode) {
     }
 }
 
-LinkController::LinkController(ProgramState& state, Ui& ui, QObject* parent)
-    : QObject(parent), state_(state), ui_(ui) {}
+LinkController::LinkController(ProgramState& state, LinkPort& port, Clock& clock, Ui& ui,
+                               QObject* parent)
+    : QObject(parent), state_(state), port_(port), clock_(clock), ui_(ui) {
+    state_.linkPort = &port_;
+    state_.clock = &clock_;
+}
+
+LinkController::~LinkController() {
+    // The state may outlive the port and the clock: it must not point at them afterwards.
+    if (state_.linkPort == &port_) {
+        state_.linkPort = nullptr;
+    }
+    if (state_.clock == &clock_) {
+        state_.clock = nullptr;
+    }
+}
+
+bool LinkController::portOpen() const {
+    return port_.isOpen();
+}
 
 bool LinkController::busy() const {
     return state_.linkBusy;
@@ -105,11 +123,8 @@ bool LinkController::run(const std::function<bool(LinkContext&)>& exchange) {
 }
 
 bool LinkController::runWith(Ui& ui, const std::function<bool(LinkContext&)>& exchange) {
-    if (state_.linkPort == nullptr || state_.clock == nullptr) {
-        return false;  // the front end sets both before the window takes commands
-    }
-    PortClosedWatch watch(ui, *state_.linkPort, [this] { setConnected(false); });
-    LinkContext ctx(*state_.linkPort, *state_.clock, watch, state_.linkBusy);
+    PortClosedWatch watch(ui, port_, [this] { setConnected(false); });
+    LinkContext ctx(port_, clock_, watch, state_.linkBusy);
     ExchangeGuard guard(ctx);
     if (!guard) {
         return false;
@@ -129,7 +144,7 @@ bool LinkController::connectModule() {
 }
 
 void LinkController::disconnectModule() {
-    if (state_.linkPort == nullptr || !state_.linkPort->isOpen()) {
+    if (!port_.isOpen()) {
         setConnected(false);  // nothing to leave: the port has closed already
         return;
     }
@@ -143,7 +158,7 @@ void LinkController::leaveModule() {
     if (!connected_) {
         return;
     }
-    if (state_.linkPort == nullptr || !state_.linkPort->isOpen()) {
+    if (!port_.isOpen()) {
         setConnected(false);
         return;
     }
@@ -152,7 +167,7 @@ void LinkController::leaveModule() {
     if (!left) {
         held.replay();
     }
-    if (!state_.linkPort->isOpen()) {
+    if (!port_.isOpen()) {
         setConnected(false);
     }
 }

@@ -11,7 +11,9 @@
 
 namespace tarn {
 
+class Clock;
 class LinkContext;
+class LinkPort;
 class Ui;
 struct ProgramState;
 
@@ -22,9 +24,15 @@ class LinkController : public QObject {
     Q_OBJECT
 
   public:
-    LinkController(ProgramState& state, Ui& ui, QObject* parent = nullptr);
+    // Every exchange runs on `port` and measures its time limits with `clock`; both stay the
+    // program state's link (state.linkPort, state.clock) while the controller lives.
+    LinkController(ProgramState& state, LinkPort& port, Clock& clock, Ui& ui,
+                   QObject* parent = nullptr);
+    ~LinkController() override;
 
     bool connected() const { return connected_; }
+    // Whether the port is open: by Connect, or by a send monitor that opened it itself.
+    bool portOpen() const;
     // While an exchange runs on the port nothing may start another; the window stays open.
     bool busy() const;
     // The CPU status of the open connection, empty while not connected.
@@ -53,6 +61,8 @@ class LinkController : public QObject {
     bool runWith(Ui& ui, const std::function<bool(LinkContext&)>& exchange);
 
     ProgramState& state_;
+    LinkPort& port_;
+    Clock& clock_;
     Ui& ui_;
     bool connected_ = false;
 };

@@ -8,13 +8,11 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/editor_assembly.h"
 #include "app/editor_ui.h"
 #include "app/file_dialogs.h"
 #include "app/files_directory.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
 #include "app/program_start.h"
-#include "app/qt_editor_dialogs.h"
 #include "document/long_path_memory.h"
 #include "serial/clock.h"
 #include "serial/port_settings.h"
@@ -59,16 +57,10 @@ int main(int argc, char** argv) {
     state->ports = {options.comPaths, &assignments, &devices};
     tarn::QSerialLinkPort port(options.comPaths, &assignments, &devices);
     tarn::SteadyClock clock;
-    state->linkPort = &port;
-    state->clock = &clock;
 
-    tarn::LinkController link(*state, ui);
     tarn::QtFileDialogs files(nullptr, ui);
-    tarn::MainWindow window(*state, ui, files, link);
-    tarn::QtEditorDialogs dialogs(*state, ui, link, window);
-    window.setDialogs(&dialogs);
-    ui.setOwner(&window);
-    files.setOwner(&window);
+    tarn::EditorAssembly editor({*state, ui, files, port, clock});
+    tarn::MainWindow& window = editor.window();
 
     window.show();
     // A window manager activates a new window by itself; a bare X server does not, and the

@@ -14,6 +14,7 @@
 
 #include "app/accelerators.h"
 #include "app/basic_pane.h"
+#include "app/command_menu.h"
 #include "app/link_controller.h"
 #include "app/menu_states.h"
 #include "app/modified_marker.h"
@@ -33,19 +34,8 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, LinkCont
       form_(std::make_unique<::Ui::RoDodozi>()),
       beep_([] { QApplication::beep(); }) {
     form_->setupUi(this);
+    addCommandActions(*form_, *this);
     setUpControls();
-
-    // 112 and 113 have no item; they are only enabled and greyed with the connection.
-    for (int id : {cmd::kSpare112, cmd::kSpare113}) {
-        auto* spare = new QAction(this);
-        spare->setObjectName(QString("action%1").arg(id));
-        spare->setProperty("commandId", id);
-    }
-
-    // Ctrl+Y as well, as on other desktops.
-    form_->actionRedo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-
     wireControls();
     updateMenus();
     qApp->installEventFilter(this);
@@ -65,16 +55,6 @@ void MainWindow::setUpControls() {
     setWindowIcon(QIcon(":/Pelkor.svg"));
     preparePaneControls(*form_);
     fitPaneToFont(*form_, fontMetrics(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    // The desktop's shortcuts beside the accelerators; the menu items show them.
-    for (const auto& [id, keys] : desktopShortcuts()) {
-        if (QAction* action = commandAction(id)) {
-            action->setShortcuts(action->shortcuts() << keys);
-        }
-    }
-    // A greyed item whose window is missing says why when the pointer rests on it.
-    for (QMenu* menu : form_->RoDodoziMenu->findChildren<QMenu*>()) {
-        menu->setToolTipsVisible(true);
-    }
 }
 
 void MainWindow::wireControls() {
@@ -110,13 +90,8 @@ void MainWindow::wireControls() {
     connect(form_->initCommandEdit, &QLineEdit::textChanged, this, &MainWindow::showModified);
 }
 
-void MainWindow::setDialogs(EditorDialogs* dialogs) {
-    dialogs_ = dialogs;
-    updateMenus();
-}
-
-bool MainWindow::windowExists(EditorWindow window) const {
-    return dialogs_ != nullptr && dialogs_->has(window);
+void MainWindow::setDialogs(EditorDialogs& dialogs) {
+    dialogs_ = &dialogs;
 }
 
 QList<QAction*> MainWindow::commandActions() const {
@@ -163,18 +138,12 @@ void MainWindow::updateMenus() {
     const MenuConditions conditions{connected_, libraryLoaded_, history_.canUndo(),
                                     history_.canRedo()};
     for (QAction* action : commandActions()) {
-        const int id = action->property("commandId").toInt();
-        const std::optional<EditorWindow> window = windowOfCommand(id);
-        const bool missing = window && !windowExists(*window);
-        action->setEnabled(!missing && enabledByMenuRules(id, conditions));
-        const QString tip = missing ? missingWindowTip(*window) : QString();
-        action->setStatusTip(tip);
-        action->setToolTip(tip);
+        action->setEnabled(commandEnabled(action->property("commandId").toInt(), conditions));
     }
-    form_->menuFlashMemory->menuAction()->setEnabled(connected_);
-    form_->frameList->setToolTip(windowExists(EditorWindow::SegmentEditor)
-                                     ? QString()
-                                     : missingWindowTip(EditorWindow::SegmentEditor));
+    for (const SubmenuRow& submenu : submenuTable()) {
+        QAction* item = menuAt(*form_, submenu.menu)->menuAction();
+        item->setEnabled(allows(submenu.enabling, conditions));
+    }
 }
 
 void MainWindow::connectionChanged(bool connected) {
@@ -219,104 +188,36 @@ void MainWindow::showFrameSummary(int index) {
 
 void MainWindow::command(int id) {
     // Between showing the window and its initialisation there are no documents to work on.
-    if (!initialised_) {
+    if (!initialised_ || dialogs_ == nullptr) {
         return;
     }
-    switch (id) {
-        case cmd::kNew:
-            files_.newDocument();
-            break;
-        case cmd::kOpen:
-            files_.open();
-            break;
-        case cmd::kSave:
-            files_.save();
-            break;
-        case cmd::kSaveAs:
-            files_.saveAs();
-            break;
-        case cmd::kExit:
-        case cmd::kClose:
-            close();
-            break;
-        case cmd::kConnect:
-            link_.connectModule();
-            break;
-        case cmd::kDisconnect:
-            link_.disconnectModule();
-            break;
-        case cmd::kTab:
-            focusCycle(1);
-            break;
-        case cmd::kDelete:
-            clearSelectedFrame();
-            break;
-        case cmd::kEnter:
-            if (focusWidget() == form_->frameList) {
-                int n = selectedFrame();
-                editFrame(n < 0 ? 0 : n);
-            }
-            break;
-        case cmd::kUndo:
-            showHistoryStep(history_.undo(state_.docs.working));
-            break;
-        case cmd::kRedo:
-            showHistoryStep(history_.redo(state_.docs.working));
-            break;
-        default:
-            dispatchDialog(id);  // 112, 113 and unknown numbers do nothing
-            break;
+    const CommandRow* row = findCommand(id);
+    if (row == nullptr || row->run == nullptr) {
+        return;  // 112, 113 and unknown numbers do nothing
     }
+    row->run(*this);
     // Whatever the command changed, the caption says whether the document is changed now.
     showModified();
 }
 
-void MainWindow::dispatchDialog(int id) {
-    const std::optional<EditorWindow> window = windowOfCommand(id);
-    if (!window || !windowExists(*window)) {
-        return;  // its item is greyed and says why
+void MainWindow::libraryOpened() {
+    libraryLoaded_ = true;  // for the rest of the run
+    updateMenus();
+}
+
+void MainWindow::editSelectedFrame() {
+    if (focusWidget() == form_->frameList) {
+        int n = selectedFrame();
+        editFrame(n < 0 ? 0 : n);
     }
-    switch (id) {
-        case cmd::kOpenLib:
-            if (dialogs_->openLibrary()) {
-                libraryLoaded_ = true;  // for the rest of the run
-                updateMenus();
-            }
-            return;
-        case cmd::kRead:
-            readPane();
-            if (dialogs_->readFromModule()) {
-                showDocument();
-            }
-            return;
-        case cmd::kWrite:
-            readPane();
-            dialogs_->writeToModule();
-            return;
-        case cmd::kVerify:
-            readPane();
-            dialogs_->verifyModule();
-            return;
-        case cmd::kPort:
-            dialogs_->selectPort();  // the choice takes effect at the next Connect
-            return;
-    }
-    // The others only open their window.
-    using Open = void (EditorDialogs::*)();
-    static const std::pair<int, Open> kOpens[] = {
-        {cmd::kRunStop, &EditorDialogs::changeRunStop},
-        {cmd::kOnlineChangeMode, &EditorDialogs::changeMode},
-        {cmd::kFlashInfo, &EditorDialogs::showSystemInfo},
-        {cmd::kFlashWrite, &EditorDialogs::writeLibrary},
-        {cmd::kReceiveFrame, &EditorDialogs::receiveMonitor},
-        {cmd::kSendFrame, &EditorDialogs::sendMonitor},
-        {cmd::kAbout, &EditorDialogs::about},
-    };
-    for (const auto& [command, open] : kOpens) {
-        if (command == id) {
-            (dialogs_->*open)();
-        }
-    }
+}
+
+void MainWindow::undoFrameChange() {
+    showHistoryStep(history_.undo(state_.docs.working));
+}
+
+void MainWindow::redoFrameChange() {
+    showHistoryStep(history_.redo(state_.docs.working));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -365,14 +266,12 @@ void MainWindow::refreshFrame(int index) {
 }
 
 void MainWindow::editFrame(int index) {
-    if (index < 0 || index >= kRecordCount) {
+    if (index < 0 || index >= kRecordCount || dialogs_ == nullptr) {
         return;
     }
-    if (windowExists(EditorWindow::SegmentEditor)) {
-        const RecordBytes before = recordBytes(state_.docs.working.record(index));
-        if (dialogs_->editFrame(index)) {
-            history_.noteChange(index, before, state_.docs.working);
-        }
+    const RecordBytes before = recordBytes(state_.docs.working.record(index));
+    if (dialogs_->editFrame(index)) {
+        history_.noteChange(index, before, state_.docs.working);
     }
     // Whatever the editor did, the line and the summary show the record as it is now.
     refreshFrame(index);

@@ -2,12 +2,14 @@
 
 // The main window "RoDodozi": the basic parameters pane, the frame list with the summary of
 // the selected frame, the menu "RoDodoziMenu" and the four accelerators, and the dispatch of
-// every numbered command to the file commands, the link controller and the dialogs.
+// every numbered command through the command table (command_table.h) to the file commands,
+// the link controller and the dialogs. EditorAssembly puts it together with its parts.
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 
+#include "app/command_host.h"
 #include "app/command_ids.h"
 #include "app/editor_dialogs.h"
 #include "app/file_commands.h"
@@ -26,7 +28,7 @@ class FileDialogs;
 class LinkController;
 class Ui;
 
-class MainWindow : public QMainWindow, public DocumentPane {
+class MainWindow : public QMainWindow, public DocumentPane, private CommandHost {
     Q_OBJECT
 
   public:
@@ -34,8 +36,8 @@ class MainWindow : public QMainWindow, public DocumentPane {
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The windows the commands open; until they are installed every such command is greyed.
-    void setDialogs(EditorDialogs* dialogs);
+    // The windows the commands open. The window takes no command before they are installed.
+    void setDialogs(EditorDialogs& dialogs);
 
     // The one-time initialisation after the window exists: history file, last frame file (or
     // `startFile` when given) or a new document, pane, caption, focus and the not-connected
@@ -54,8 +56,7 @@ class MainWindow : public QMainWindow, public DocumentPane {
     // The selected line of the frame list, or -1.
     int selectedFrame() const;
 
-    // Menu states: the connection's items, then every command's enabling from its rule and
-    // its window.
+    // Menu states: every command's enabling from its rule in the command table.
     void setConnectedMenus(bool connected);
     void setStatusText(const QString& text);
 
@@ -83,12 +84,22 @@ class MainWindow : public QMainWindow, public DocumentPane {
     void setUpControls();
     void wireControls();
     void updateMenus();
-    bool windowExists(EditorWindow window) const;
-    void dispatchDialog(int id);
+
+    // What the commands of the table act on.
+    FileCommands& fileCommands() override { return files_; }
+    LinkController& link() override { return link_; }
+    EditorDialogs& dialogs() override { return *dialogs_; }
+    DocumentPane& pane() override { return *this; }
+    void closeWindow() override { close(); }
+    void focusNext() override { focusCycle(1); }
+    void clearSelectedFrame() override;
+    void editSelectedFrame() override;
+    void undoFrameChange() override;
+    void redoFrameChange() override;
+    void libraryOpened() override;
 
     // Frame list.
     void editFrame(int index);
-    void clearSelectedFrame();
     void refreshFrame(int index);
     // One step along the Tab ring: 1 forwards (Tab), -1 backwards (Shift+Tab).
     void focusCycle(int step);

@@ -1,63 +1,28 @@
 #include "app/menu_states.h"
 
-#include "app/command_ids.h"
-
 namespace tarn {
 
-std::optional<EditorWindow> windowOfCommand(int id) {
-    switch (id) {
-        case cmd::kRead:
-        case cmd::kWrite:
-            return EditorWindow::ReadWrite;
-        case cmd::kVerify:
-            return EditorWindow::Verify;
-        case cmd::kRunStop:
-            return EditorWindow::RunStop;
-        case cmd::kOnlineChangeMode:
-            return EditorWindow::OperationMode;
-        case cmd::kFlashInfo:
-            return EditorWindow::SystemInfo;
-        case cmd::kFlashWrite:
-            return EditorWindow::LibraryWrite;
-        case cmd::kOpenLib:
-            return EditorWindow::LibraryOpen;
-        case cmd::kReceiveFrame:
-            return EditorWindow::ReceiveMonitor;
-        case cmd::kSendFrame:
-            return EditorWindow::SendMonitor;
-        case cmd::kPort:
-            return EditorWindow::Port;
-        case cmd::kAbout:
-            return EditorWindow::About;
-        default:
-            return std::nullopt;
+bool allows(Enabling rule, const MenuConditions& conditions) {
+    switch (rule) {
+        case Enabling::Always:
+            return true;
+        case Enabling::NotConnected:
+            return !conditions.connected;
+        case Enabling::Connected:
+            return conditions.connected;
+        case Enabling::LibraryLoaded:
+            return conditions.libraryLoaded;
+        case Enabling::CanUndo:
+            return conditions.canUndo;
+        case Enabling::CanRedo:
+            return conditions.canRedo;
     }
+    return false;
 }
 
-bool enabledByMenuRules(int id, const MenuConditions& conditions) {
-    switch (id) {
-        case cmd::kConnect:
-            return !conditions.connected;
-        case cmd::kDisconnect:
-        case cmd::kRead:
-        case cmd::kWrite:
-        case cmd::kVerify:
-        case cmd::kRunStop:
-        case cmd::kSpare112:
-        case cmd::kSpare113:
-        case cmd::kOnlineChangeMode:
-        case cmd::kReceiveFrame:
-            return conditions.connected;
-        case cmd::kUndo:
-            return conditions.canUndo;
-        case cmd::kRedo:
-            return conditions.canRedo;
-        case cmd::kFlashWrite:
-            // Reachable only through the "Flash Memory" submenu, which follows the connection.
-            return conditions.libraryLoaded;
-        default:
-            return true;
-    }
+bool commandEnabled(int id, const MenuConditions& conditions) {
+    const CommandRow* row = findCommand(id);
+    return row != nullptr && allows(row->enabling, conditions);
 }
 
 }  // namespace tarn

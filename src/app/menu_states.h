@@ -1,12 +1,9 @@
 #pragma once
 
-// When each command of the menu is enabled: the connection and library rules of the menu,
-// combined with whether the command's window exists. A command without its window stays
-// greyed in every state.
+// What the enabling rules of the command table mean: when each command (and the Flash
+// Memory submenu) is enabled, from the connection, the library and the frame history.
 
-#include <optional>
-
-#include "app/editor_dialogs.h"
+#include "app/command_table.h"
 
 namespace tarn {
 
@@ -18,11 +15,9 @@ struct MenuConditions {
     bool canRedo = false;
 };
 
-// The window command `id` opens, if it opens one.
-std::optional<EditorWindow> windowOfCommand(int id);
+bool allows(Enabling rule, const MenuConditions& conditions);
 
-// Whether command `id` is enabled under `conditions` when its window exists. Numbers the
-// menu does not know are enabled (nothing greys them).
-bool enabledByMenuRules(int id, const MenuConditions& conditions);
+// Whether command `id` is enabled under `conditions`; a number the table does not know is not.
+bool commandEnabled(int id, const MenuConditions& conditions);
 
 }  // namespace tarn

@@ -1,8 +1,8 @@
 #include "app/qt_editor_dialogs.h"
 
 #include "app/about_dialog.h"
+#include "app/file_commands.h"
 #include "app/link_controller.h"
-#include "app/main_window.h"
 #include "app/port_dialog.h"
 #include "document/frame_file.h"
 #include "editing/segment_editor_dialog.h"
@@ -22,16 +22,11 @@
 namespace tarn {
 
 QtEditorDialogs::QtEditorDialogs(ProgramState& state, Ui& ui, LinkController& link,
-                                 MainWindow& owner)
-    : state_(state), ui_(ui), link_(link), owner_(&owner) {}
+                                 DocumentPane& pane, QWidget& owner)
+    : state_(state), ui_(ui), link_(link), pane_(pane), owner_(&owner) {}
 
 QWidget* QtEditorDialogs::owner() const {
     return owner_.data();
-}
-
-// Every window of the editor is part of this build.
-bool QtEditorDialogs::has(EditorWindow /*window*/) const {
-    return true;
 }
 
 LinkRunner QtEditorDialogs::runner() {
@@ -49,11 +44,7 @@ bool QtEditorDialogs::runTransferWindow(TransferVariant variant, TransferChoice&
     setup.directory = state_.filesDir;
     setup.run = runner();
     // The Read window stays open: the main window shows what it read at once.
-    setup.documentRead = [owner = owner_] {
-        if (owner) {
-            owner->showDocument();
-        }
-    };
+    setup.documentRead = [this] { pane_.showDocument(); };
     ReadWriteDialog dialog(owner(), std::move(setup));
     dialog.exec();
     return dialog.documentChanged();
@@ -141,7 +132,7 @@ void QtEditorDialogs::sendMonitor() {
     if (!obtained) {
         ui_.showMessage("Insufficient Memory.", "Send Frames", Icon::Warning);
     } else {
-        const bool wasOpen = state_.linkPort != nullptr && state_.linkPort->isOpen();
+        const bool wasOpen = link_.portOpen();
         const int comPort = state_.comPort;
         const SendMonitorSettings settings = state_.sendMonitor;
         if (!link_.run(

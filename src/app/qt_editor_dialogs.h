@@ -1,17 +1,12 @@
 #pragma once
 
-// The editor's windows: the one place that constructs each subsystem's dialog, owned by the
-// main window.
-//
-// Every window of the editor is in this build, so has() answers true for each; a build that
-// leaves one out answers false for it and the main window greys its command. Each dialog is
-// opened in the matching member, owned by owner(); its exchanges run through runner() (the
-// link controller), so that the busy rule and the port-closed rule hold. The Read dialog stays open after a read: it shows the read document
-// at once through owner_->showDocument(). The main window enables the command by itself.
+// The editor's windows: the one place that constructs each subsystem's dialog. Each dialog
+// is opened in the matching member in front of the owner widget; its exchanges run through
+// runner() (the link controller), so that the busy rule and the port-closed rule hold. The
+// Read dialog stays open after a read: it shows the read document at once through the pane.
 
 #include <QPointer>
 #include <QString>
-#include <array>
 
 #include "app/editor_dialogs.h"
 #include "link/link_runner.h"
@@ -23,16 +18,16 @@ class QWidget;
 namespace tarn {
 
 class LinkController;
-class MainWindow;
+class DocumentPane;
 class Ui;
 struct ProgramState;
 struct TransferChoice;
 
 class QtEditorDialogs : public EditorDialogs {
   public:
-    QtEditorDialogs(ProgramState& state, Ui& ui, LinkController& link, MainWindow& owner);
-
-    bool has(EditorWindow window) const override;
+    // The windows stand in front of `owner`; a read shows its document in `pane`.
+    QtEditorDialogs(ProgramState& state, Ui& ui, LinkController& link, DocumentPane& pane,
+                    QWidget& owner);
 
     bool editFrame(int index) override;
     bool readFromModule() override;
@@ -58,7 +53,8 @@ class QtEditorDialogs : public EditorDialogs {
     ProgramState& state_;
     Ui& ui_;
     LinkController& link_;
-    QPointer<MainWindow> owner_;
+    DocumentPane& pane_;
+    QPointer<QWidget> owner_;
 };
 
 }  // namespace tarn

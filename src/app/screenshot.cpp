@@ -21,12 +21,10 @@
 #include <memory>
 
 #include "app/about_dialog.h"
+#include "app/editor_assembly.h"
 #include "app/editor_ui.h"
 #include "app/file_dialogs.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
 #include "app/port_dialog.h"
-#include "app/qt_editor_dialogs.h"
 #include "editing/bcc_dialog.h"
 #include "editing/control_names.h"
 #include "editing/segment_editor_dialog.h"
@@ -200,12 +198,12 @@ int main(int argc, char** argv) {
     tarn::ProgramState state;
     state.filesDir = scratch.path();
     tarn::EditorUi ui;
-    tarn::LinkController link(state, ui);
     tarn::QtFileDialogs files(nullptr, ui);
-    tarn::MainWindow window(state, ui, files, link);
-    tarn::QtEditorDialogs dialogs(state, ui, link, window);
-    window.setDialogs(&dialogs);
-    ui.setOwner(&window);
+    // A port that is never opened: nothing is sent from a picture.
+    tarn::QSerialLinkPort port;
+    tarn::SteadyClock clock;
+    tarn::EditorAssembly editor({state, ui, files, port, clock});
+    tarn::MainWindow& window = editor.window();
     window.initialise();
     if (extra == "--filled") {
         // The widest texts the pane takes: a 15-character name, a long header, the longest

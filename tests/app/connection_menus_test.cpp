@@ -30,12 +30,11 @@ class ConnectionMenusTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         state.filesDir = dir.path();
-        state.linkPort = &port;
-        state.clock = &clock;
-        window = std::make_unique<MainWindow>(state, ui, files, link);
-        window->setDialogs(&dialogs);  // every window there: the menu rules alone decide
+        editor = std::make_unique<EditorAssembly>(EditorParts{state, ui, files, port, clock});
+        window = &editor->window();
+        editor->useDialogs(dialogs);  // windows that open nothing
         window->initialise();
-        ui.window = window.get();
+        ui.window = window;
     }
     bool menusConnected() {
         bool connected = !window->commandAction(107)->isEnabled();
@@ -62,9 +61,9 @@ class ConnectionMenusTest : public ::testing::Test {
     ProgramState state;
     MenuWatchingUi ui;
     ScriptedFileDialogs files;
-    LinkController link{state, ui};
     StandInDialogs dialogs;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<EditorAssembly> editor;
+    MainWindow* window = nullptr;
 };
 
 TEST_F(ConnectionMenusTest, ConnectSingleCpu) {

@@ -270,7 +270,7 @@ TEST_F(DesktopHabitsTest, TheMarkerSurvivesTheWindowBeingShown) {
             qtWarnings.push_back(text);
         });
     window->show();
-    const bool exposed = QTest::qWaitForWindowExposed(window.get());
+    const bool exposed = QTest::qWaitForWindowExposed(window);
     qInstallMessageHandler(before);
     ASSERT_TRUE(exposed);
     expectMarker(true, "Tarn Frame Editor (" + titledPath + ")");
@@ -343,7 +343,7 @@ void showWidestTexts(MainWindow& window, ProgramState& state) {
 TEST_F(DesktopHabitsTest, AFixedSizeWithoutMaximizing) {
     start();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     expectFixedSize(*window);
@@ -360,12 +360,12 @@ TEST_F(DesktopHabitsTest, ALargerDesktopFontAtStartUp) {
     window->show();
     const QSize normal = window->size();
     window->hide();
-    window.reset();
+    destroy();
     {
         LargerFont larger(1.6);
         start();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_GT(window->width(), normal.width());
         EXPECT_GT(window->height(), normal.height());
         expectFixedSize(*window);
@@ -381,7 +381,7 @@ TEST_F(DesktopHabitsTest, ALargerDesktopFontAtStartUp) {
 TEST_F(DesktopHabitsTest, TheDesktopFontChangingWhileRunning) {
     start();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QSize normal = window->size();
     {
         LargerFont larger(1.6);

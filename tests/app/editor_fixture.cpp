@@ -14,18 +14,23 @@ void EditorTest::SetUp() {
 }
 
 void EditorTest::TearDown() {
-    if (window) {
+    destroy();
+}
+
+void EditorTest::destroy() {
+    if (window != nullptr) {
         window->hide();
-        window.reset();
     }
-    editorDialogs.reset();
+    window = nullptr;
+    dialogs.real = nullptr;
+    editor.reset();
 }
 
 void EditorTest::create() {
-    window = std::make_unique<MainWindow>(state, ui, files, link);
-    editorDialogs = std::make_unique<QtEditorDialogs>(state, ui, link, *window);
-    dialogs.real = editorDialogs.get();
-    window->setDialogs(&dialogs);
+    editor = std::make_unique<EditorAssembly>(EditorParts{state, ui, files, port, clock});
+    window = &editor->window();
+    dialogs.real = &editor->dialogs();
+    editor->useDialogs(dialogs);
     window->setBeep([this] { ++beeps; });
 }
 
@@ -51,16 +56,16 @@ void EditorTest::writeHistory(const QString& path) {
 
 void EditorTest::activate() {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // Without a window manager (Xvfb) nothing activates a new window by itself.
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 void EditorTest::press(Qt::Key key, Qt::KeyboardModifiers mods) {
     QWidget* target = QApplication::focusWidget();
     if (target == nullptr) {
-        target = window.get();
+        target = window;
     }
     QTest::keyClick(target, key, mods);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// A main window over a scratch directory, a recording Ui, scripted file dialogs and
-// stand-ins for the windows (wrapping the editor's own, so Port and About are the real ones).
+// A main window over a scratch directory, a recording Ui, scripted file dialogs, a scripted
+// module on a virtual clock and stand-ins for the windows (wrapping the editor's own, so Port
+// and About are the real ones), put together as the editor is.
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -12,13 +13,13 @@
 #include <functional>
 #include <memory>
 
+#include "app/editor_assembly.h"
 #include "app/file_dialogs.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
-#include "app/qt_editor_dialogs.h"
 #include "stand_in_dialogs.h"
 #include "support/modal_dialogs.h"
 #include "support/recording_ui.h"
+#include "support/scripted_port.h"
+#include "support/virtual_clock.h"
 #include "ui_RoDodozi.h"
 
 namespace tarn::test {
@@ -62,6 +63,8 @@ class EditorTest : public ::testing::Test {
     void start();
     // Creates the window with its dialogs installed, not yet initialised.
     void create();
+    // Closes and destroys the editor (a test may create() it again).
+    void destroy();
     QString scratch(const QString& name) const { return dir.filePath(name); }
     // Writes a frame file holding `doc` with the channel word `storedChannel`.
     void writeFrameFile(const QString& path, FrameDocument doc, std::uint16_t storedChannel);
@@ -73,14 +76,17 @@ class EditorTest : public ::testing::Test {
     // A key as the user presses it: to the control that has the focus.
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
+    LinkController& link() { return editor->link(); }
+
     QTemporaryDir dir;
     ProgramState state;
     RecordingUi ui;
     ScriptedFileDialogs files;
-    LinkController link{state, ui};
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<QtEditorDialogs> editorDialogs;
+    VirtualClock clock{1000};
+    ScriptedPort port{clock};
     StandInDialogs dialogs;
+    std::unique_ptr<EditorAssembly> editor;
+    MainWindow* window = nullptr;
     int beeps = 0;
 };
 

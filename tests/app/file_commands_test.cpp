@@ -104,7 +104,7 @@ TEST_F(FileCommandsTest, ClosingFlowAnswers) {
             ASSERT_TRUE(readHistoryFile(written, caseDir.path()));
             EXPECT_EQ(written.path(), c.written || c.titled ? target.toStdString() : "");
         }
-        window.reset();
+        destroy();
     }
 }
 

@@ -2,6 +2,7 @@
 // busy rule for the dialogs' exchanges, and the end of the connection whoever closes the port.
 
 #include <gtest/gtest.h>
+#include <type_traits>
 
 #include "app/link_controller.h"
 #include "link/link_context.h"
@@ -27,8 +28,6 @@ class EventLog : public RecordingUi {
 class LinkControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        state.linkPort = &port;
-        state.clock = &clock;
         QObject::connect(&link, &LinkController::connectionChanged, [this](bool connected) {
             ui.events.push_back(connected ? "connected" : "not connected");
             statusSeen.push_back(link.statusText().toStdString());
@@ -45,9 +44,42 @@ class LinkControllerTest : public ::testing::Test {
     ScriptedPort port{clock};
     ProgramState state;
     EventLog ui;
-    LinkController link{state, ui};
+    LinkController link{state, port, clock, ui};
     std::vector<std::string> statusSeen;
 };
+
+// A controller always has a port and a clock: no exchange can find them missing and return
+// false without a word.
+static_assert(!std::is_constructible_v<LinkController, ProgramState&, Ui&>);
+static_assert(std::is_constructible_v<LinkController, ProgramState&, LinkPort&, Clock&, Ui&>);
+
+TEST_F(LinkControllerTest, ExchangesRunOnItsPortAndClockWhichTheStateNamesWhileItLives) {
+    EXPECT_EQ(state.linkPort, &port);
+    EXPECT_EQ(state.clock, &clock);
+    const LinkPort* seenPort = nullptr;
+    std::uint32_t seenTime = 0;
+    clock.time = 4242;
+    EXPECT_TRUE(link.run([&](LinkContext& ctx) {
+        seenPort = &ctx.port;
+        seenTime = ctx.clock.now();
+        return true;
+    }));
+    EXPECT_EQ(seenPort, &port);
+    EXPECT_EQ(seenTime, 4242u);
+    EXPECT_FALSE(link.portOpen());
+    port.answer(ack("y79"));
+    ASSERT_TRUE(link.connectModule());
+    EXPECT_TRUE(link.portOpen());
+
+    // A state that outlives its controller points at nothing.
+    ProgramState longer;
+    {
+        LinkController shortLived(longer, port, clock, ui);
+        EXPECT_EQ(longer.linkPort, &port);
+    }
+    EXPECT_EQ(longer.linkPort, nullptr);
+    EXPECT_EQ(longer.clock, nullptr);
+}
 
 TEST(CpuStatusTextTest, OneTextPerCpuMode) {
     EXPECT_EQ(cpuStatusText(0), "CPU : Single");

@@ -23,8 +23,7 @@ class LongPathStartTest : public EditorTest {
     void restart() {
         ui.answers = {Answer::No};
         window->command(cmd::kExit);
-        editorDialogs.reset();
-        window.reset();
+        destroy();
         const QString filesDir = state.filesDir;
         state = ProgramState{};
         state.filesDir = filesDir;

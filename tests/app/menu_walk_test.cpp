@@ -1,16 +1,15 @@
-// Every enabled item of the menu reaches its handler, in every menu state: first with the
-// windows this build has, then with every window there. Greyed items whose window is
-// missing say why.
+// Every enabled item of the menu reaches its handler, in every menu state, and the walk
+// reaches every item of the command table.
 
 #include <QAction>
-#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QToolTip>
 #include <functional>
 #include <map>
+#include <set>
 
+#include "app/command_table.h"
 #include "editor_fixture.h"
 #include "support/scripted_port.h"
 #include "support/virtual_clock.h"
@@ -39,15 +38,12 @@ const char* name(Standing s) {
 // One editor as start-up leaves it, with a scripted module on COM1 and stand-in windows
 // that record every call and open nothing.
 struct Editor {
-    explicit Editor(bool asBuilt, Standing standing) {
+    explicit Editor(Standing standing) {
         state.filesDir = dir.path();
-        state.linkPort = &port;
-        state.clock = &clock;
         state.library.loaded = standing == Standing::ConnectedWithLibrary;
-        window = std::make_unique<MainWindow>(state, ui, files, link);
-        own = std::make_unique<QtEditorDialogs>(state, ui, link, *window);
-        dialogs.real = own.get();
-        dialogs.asBuilt = asBuilt;
+        editor = std::make_unique<EditorAssembly>(EditorParts{state, ui, files, port, clock});
+        window = &editor->window();
+        dialogs.real = &editor->dialogs();
         dialogs.onEditFrame = [](int) { return false; };
         dialogs.onRead = [] { return false; };
         dialogs.onWrite = [] {};
@@ -61,7 +57,7 @@ struct Editor {
         dialogs.onSendMonitor = [] {};
         dialogs.onSelectPort = [] { return false; };
         dialogs.onAbout = [] {};
-        window->setDialogs(&dialogs);
+        editor->useDialogs(dialogs);
         window->initialise();
         window->show();
         if (standing == Standing::WithFrameChanges) {
@@ -77,7 +73,7 @@ struct Editor {
         } else if (standing != Standing::NotConnected) {
             port.answer(ack("y79"));
             window->command(cmd::kConnect);
-            EXPECT_TRUE(link.connected());
+            EXPECT_TRUE(editor->link().connected());
         }
         ui.messages.clear();
         // A change, so that the file commands have something to ask about.
@@ -126,10 +122,9 @@ struct Editor {
     ProgramState state;
     RecordingUi ui;
     ScriptedFileDialogs files;
-    LinkController link{state, ui};
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<QtEditorDialogs> own;
     StandInDialogs dialogs;
+    std::unique_ptr<EditorAssembly> editor;
+    MainWindow* window = nullptr;
 };
 
 // What each command's handler does, seen from outside; `arrange` scripts the module first.
@@ -153,12 +148,12 @@ const std::map<int, Handler>& handlers() {
         {cmd::kConnect,
          {[](Editor& e) { e.port.answer(ack("y79")); },
           [](Editor& e) {
-              return e.link.connected() && e.lastMessage("Connection is completed.");
+              return e.editor->link().connected() && e.lastMessage("Connection is completed.");
           }}},
         {cmd::kDisconnect,
          {[](Editor& e) { e.port.answer(ack("y79")); },
           [](Editor& e) {
-              return !e.link.connected() && e.lastMessage("Disconnection is completed.");
+              return !e.editor->link().connected() && e.lastMessage("Disconnection is completed.");
           }}},
         {cmd::kOpenLib, {nullptr, [](Editor& e) { return e.onlyCalled("openLibrary"); }}},
         {cmd::kRead, {nullptr, [](Editor& e) { return e.onlyCalled("readFromModule"); }}},
@@ -189,10 +184,10 @@ const std::map<int, Handler>& handlers() {
 }
 
 // Walks the menu in `standing`, each item in an editor of its own; gives the items reached.
-std::vector<int> walk(bool asBuilt, Standing standing) {
+std::vector<int> walk(Standing standing) {
     std::vector<int> ids;
     {
-        Editor probe(asBuilt, standing);
+        Editor probe(standing);
         for (QAction* a : probe.reachable()) {
             ids.push_back(a->property("commandId").toInt());
         }
@@ -204,7 +199,7 @@ std::vector<int> walk(bool asBuilt, Standing standing) {
             ADD_FAILURE() << "an enabled item with no known handler";
             continue;
         }
-        Editor e(asBuilt, standing);
+        Editor e(standing);
         if (handler->second.arrange) {
             handler->second.arrange(e);
         }
@@ -216,7 +211,7 @@ std::vector<int> walk(bool asBuilt, Standing standing) {
     return ids;
 }
 
-TEST(MenuWalkTest, EveryEnabledItemOfThisBuildReachesItsHandler) {
+TEST(MenuWalkTest, EveryEnabledItemReachesItsHandler) {
     const std::vector<int> common = {cmd::kNew,  cmd::kOpen, cmd::kSave, cmd::kSaveAs,
                                      cmd::kExit, cmd::kPort, cmd::kAbout};
     auto with = [&](std::initializer_list<int> more) {
@@ -233,150 +228,38 @@ TEST(MenuWalkTest, EveryEnabledItemOfThisBuildReachesItsHandler) {
         cmd::kDisconnect,       cmd::kRead,      cmd::kWrite,   cmd::kVerify,     cmd::kRunStop,
         cmd::kOnlineChangeMode, cmd::kFlashInfo, cmd::kOpenLib, cmd::kReceiveFrame, cmd::kSendFrame};
     // Open Lib and Send Frame always; Receive Frame and the module's commands only while
-    // connected.
-    EXPECT_EQ(sorted(walk(true, Standing::NotConnected)),
+    // connected; Flash Write only with a library; Undo and Redo with frame changes.
+    EXPECT_EQ(sorted(walk(Standing::NotConnected)),
               with({cmd::kConnect, cmd::kOpenLib, cmd::kSendFrame}));
-    EXPECT_EQ(sorted(walk(true, Standing::Connected)), with(online));
+    EXPECT_EQ(sorted(walk(Standing::Connected)), with(online));
     std::vector<int> withLibrary = with(online);
     withLibrary.push_back(cmd::kFlashWrite);
-    EXPECT_EQ(sorted(walk(true, Standing::ConnectedWithLibrary)), sorted(withLibrary));
-    EXPECT_EQ(sorted(walk(true, Standing::WithFrameChanges)),
+    EXPECT_EQ(sorted(walk(Standing::ConnectedWithLibrary)), sorted(withLibrary));
+    EXPECT_EQ(sorted(walk(Standing::WithFrameChanges)),
               with({cmd::kConnect, cmd::kUndo, cmd::kRedo, cmd::kOpenLib, cmd::kSendFrame}));
 }
 
-TEST(MenuWalkTest, WithEveryWindowEveryEnabledItemReachesItsHandler) {
-    auto sorted = [](std::vector<int> v) {
-        std::sort(v.begin(), v.end());
-        return v;
-    };
-    // Not connected: the File menu, Connect, Port, Send Frame and Help.
-    EXPECT_EQ(sorted(walk(false, Standing::NotConnected)),
-              sorted({101, 102, 103, 104, 126, 106, 107, 1103, 702, 114}));
-    // Connected: everything but Connect; Flash Write only with a library.
-    EXPECT_EQ(sorted(walk(false, Standing::Connected)),
-              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 132, 111, 129, 127, 1103, 701,
-                      702, 114}));
-    EXPECT_EQ(sorted(walk(false, Standing::ConnectedWithLibrary)),
-              sorted({101, 102, 103, 104, 126, 106, 108, 109, 100, 132, 111, 129, 127, 128, 1103,
-                      701, 702, 114}));
-    // With frame changes to undo and redo: Undo and Redo too.
-    EXPECT_EQ(sorted(walk(false, Standing::WithFrameChanges)),
-              sorted({101, 102, 103, 104, 130, 131, 126, 106, 107, 1103, 702, 114}));
-}
-
-// Items whose window a build may lack, with the window and the tip that names it.
-struct MissingItem {
-    int id;
-    EditorWindow window;
-    const char* tip;
-};
-const MissingItem kMissing[] = {
-    {cmd::kReceiveFrame, EditorWindow::ReceiveMonitor,
-     "Not available yet: this version has no receive monitor."},
-    {cmd::kSendFrame, EditorWindow::SendMonitor,
-     "Not available yet: this version has no send monitor."},
-    {cmd::kRead, EditorWindow::ReadWrite, "Not available yet: this version has no Read/Write window."},
-};
-
-TEST(MenuWalkTest, ItemsWithoutTheirWindowAreGreyedInEveryStateAndSayWhy) {
-    for (Standing standing :
-         {Standing::NotConnected, Standing::Connected, Standing::ConnectedWithLibrary}) {
-        SCOPED_TRACE(name(standing));
-        Editor e(true, standing);
-        for (const MissingItem& m : kMissing) {
-            e.dialogs.missing.insert(m.window);
+// A row added to the command table is walked in some state, so it needs a handler above.
+TEST(MenuWalkTest, TheWalkReachesEveryItemOfTheCommandTable) {
+    std::set<int> reached;
+    for (Standing standing : {Standing::NotConnected, Standing::Connected,
+                              Standing::ConnectedWithLibrary, Standing::WithFrameChanges}) {
+        Editor e(standing);
+        for (QAction* a : e.reachable()) {
+            const int id = a->property("commandId").toInt();
+            const CommandRow* row = findCommand(id);
+            ASSERT_NE(row, nullptr) << id;
+            EXPECT_EQ(a->text().toStdString(), row->text) << id;
+            reached.insert(id);
         }
-        e.window->setDialogs(&e.dialogs);
-        for (const MissingItem& m : kMissing) {
-            QAction* a = e.window->commandAction(m.id);
-            ASSERT_NE(a, nullptr) << m.id;
-            EXPECT_FALSE(a->isEnabled()) << m.id;
-            EXPECT_EQ(a->statusTip(), m.tip) << m.id;
-            EXPECT_EQ(a->toolTip(), m.tip) << m.id;
-        }
-        // Items with their window carry no such tip.
-        for (int id : {cmd::kNew, cmd::kConnect, cmd::kDisconnect, cmd::kPort, cmd::kAbout,
-                       cmd::kOpenLib, cmd::kVerify, cmd::kRunStop,
-                       cmd::kOnlineChangeMode, cmd::kFlashInfo, cmd::kFlashWrite}) {
-            EXPECT_EQ(e.window->commandAction(id)->statusTip(), "") << id;
-        }
-        // The segment editor is there: the frame list needs no tip.
-        EXPECT_EQ(e.window->form().frameList->toolTip(), "");
-        // Commands of missing windows do nothing even when run directly.
-        for (const MissingItem& m : kMissing) {
-            e.window->command(m.id);
-        }
-        EXPECT_TRUE(e.dialogs.calls.empty()) << testing::PrintToString(e.dialogs.calls);
     }
-
-    // As built every window is there: no tips, the menu rules alone decide.
-    Editor built(true, Standing::Connected);
-    for (const MissingItem& m : kMissing) {
-        EXPECT_EQ(built.window->commandAction(m.id)->statusTip(), "") << m.id;
-        EXPECT_TRUE(built.window->commandAction(m.id)->isEnabled()) << m.id;
+    std::set<int> items;
+    for (const CommandRow& row : commandTable()) {
+        if (row.menu != MenuPlace::KeysOnly && row.menu != MenuPlace::NoItem) {
+            items.insert(row.id);
+        }
     }
-    EXPECT_EQ(built.window->form().frameList->toolTip(), "");
-}
-
-// What a greyed item says while its window is missing, for every window a build may lack.
-TEST(MenuWalkTest, TheTipOfAMissingWindowNamesIt) {
-    const std::pair<EditorWindow, const char*> tips[] = {
-        {EditorWindow::LibraryOpen, "Not available yet: this version has no library file chooser."},
-        {EditorWindow::ReadWrite, "Not available yet: this version has no Read/Write window."},
-        {EditorWindow::Verify, "Not available yet: this version has no Verify window."},
-        {EditorWindow::RunStop, "Not available yet: this version has no Run/Stop window."},
-        {EditorWindow::OperationMode,
-         "Not available yet: this version has no operation mode window."},
-        {EditorWindow::SystemInfo,
-         "Not available yet: this version has no flash memory information window."},
-        {EditorWindow::LibraryWrite,
-         "Not available yet: this version has no library write window."},
-        {EditorWindow::ReceiveMonitor, "Not available yet: this version has no receive monitor."},
-        {EditorWindow::SendMonitor, "Not available yet: this version has no send monitor."},
-        {EditorWindow::SegmentEditor, "Not available yet: this version has no segment editor."},
-    };
-    for (const auto& [window, tip] : tips) {
-        EXPECT_EQ(missingWindowTip(window), tip);
-    }
-}
-
-TEST(MenuWalkTest, TheOpenMenuShowsTheTipOfAGreyedItem) {
-    Editor e(true, Standing::NotConnected);
-    e.dialogs.missing = {EditorWindow::LibraryOpen};
-    e.window->setDialogs(&e.dialogs);
-    QMenu* file = e.window->form().menuFile;
-    QAction* openLib = e.window->commandAction(cmd::kOpenLib);
-    file->popup(e.window->mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-    const QPoint at = file->actionGeometry(openLib).center();
-    QHelpEvent help(QEvent::ToolTip, at, file->mapToGlobal(at));
-    QApplication::sendEvent(file, &help);
-    EXPECT_EQ(QToolTip::text(), "Not available yet: this version has no library file chooser.");
-    QToolTip::hideText();
-    file->close();
-}
-
-TEST(MenuWalkTest, WithoutTheSegmentEditorTheFrameListSaysWhy) {
-    Editor e(true, Standing::NotConnected);
-    e.dialogs.missing = {EditorWindow::SegmentEditor};
-    e.window->setDialogs(&e.dialogs);
-    // The frame list says why Enter and a double-click open no editor.
-    EXPECT_EQ(e.window->form().frameList->toolTip(),
-              "Not available yet: this version has no segment editor.");
-}
-
-TEST(MenuWalkTest, EnterWithoutTheSegmentEditorStillShowsTheRecord) {
-    Editor e(true, Standing::NotConnected);
-    e.dialogs.missing = {EditorWindow::SegmentEditor};
-    e.window->setDialogs(&e.dialogs);
-    e.state.docs.working.record(4).setName("FOUR");
-    e.window->form().frameList->setCurrentRow(4);
-    e.window->form().frameList->setFocus();
-    e.window->command(cmd::kEnter);
-    EXPECT_TRUE(e.dialogs.calls.empty());
-    EXPECT_EQ(e.window->form().frameList->item(4)->text(), "4 FOUR");
-    EXPECT_EQ(e.window->selectedFrame(), 4);
-    EXPECT_EQ(e.window->form().txRxLabel->text(), "Tx/Rx: Send");
+    EXPECT_EQ(reached, items);
 }
 
 }  // namespace

@@ -31,18 +31,15 @@ class MonitorCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         state.filesDir = dir.path();
-        state.linkPort = &port;
-        state.clock = &clock;
-        window = std::make_unique<MainWindow>(state, ui, files, link);
-        dialogs = std::make_unique<QtEditorDialogs>(state, ui, link, *window);
-        window->setDialogs(dialogs.get());
+        editor = std::make_unique<EditorAssembly>(EditorParts{state, ui, files, port, clock});
+        window = &editor->window();
         window->initialise();
         window->show();
     }
     void connect() {
         port.answer(ack("y79"));
         window->command(107);
-        ASSERT_TRUE(link.connected());
+        ASSERT_TRUE(editor->link().connected());
         ui.messages.clear();
     }
     bool connectedMenu() { return !window->commandAction(107)->isEnabled(); }
@@ -53,9 +50,8 @@ class MonitorCommandsTest : public ::testing::Test {
     ProgramState state;
     ServingUi ui;
     ScriptedFileDialogs files;
-    LinkController link{state, ui};
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<QtEditorDialogs> dialogs;
+    std::unique_ptr<EditorAssembly> editor;
+    MainWindow* window = nullptr;
 };
 
 TEST_F(MonitorCommandsTest, ReceiveFrameOnlyWhileConnectedSendFrameAlways) {
@@ -109,7 +105,7 @@ TEST_F(MonitorCommandsTest, ReceiveMonitorPollsTheChosenSideAndCancelKeepsTheCon
     ASSERT_GE(port.bodies().size(), 3u);
     EXPECT_EQ(port.bodies()[1], "z40266003C");
     EXPECT_TRUE(port.isOpen());
-    EXPECT_TRUE(link.connected());
+    EXPECT_TRUE(editor->link().connected());
     EXPECT_TRUE(connectedMenu());
     EXPECT_EQ(port.log.back(), "dtr-");
 }
@@ -133,7 +129,7 @@ TEST_F(MonitorCommandsTest, SendMonitorCancelClosesConnectsPortAndTheMenuFollows
     window->command(702);
     EXPECT_FALSE(menuAtCancel);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(link.connected());
+    EXPECT_FALSE(editor->link().connected());
     EXPECT_FALSE(connectedMenu());
     EXPECT_FALSE(window->commandAction(701)->isEnabled());
     EXPECT_EQ(window->form().statusLabel->text(), "");
@@ -169,7 +165,7 @@ TEST_F(MonitorCommandsTest, SendMonitorOpensTheClosedPortAndSaysWhenItCannot) {
     EXPECT_EQ(port.log.front(), "open COM1 10000 32");
     EXPECT_EQ(port.applied->baud, 38400);
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(link.connected());
+    EXPECT_FALSE(editor->link().connected());
 }
 
 }  // namespace

@@ -29,13 +29,11 @@ class OnlineWindowsTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        state.linkPort = &port;
-        state.clock = &clock;
         start();
         window->show();
         port.answer(ack("y79"));
         window->command(cmd::kConnect);
-        ASSERT_TRUE(link.connected());
+        ASSERT_TRUE(link().connected());
         ui.messages.clear();
     }
     // Runs command `id`; `inside` works the window it opens, which is closed afterwards.
@@ -53,9 +51,6 @@ class OnlineWindowsTest : public EditorTest {
         window->command(id);
         EXPECT_TRUE(opened);
     }
-
-    VirtualClock clock{1000};
-    ScriptedPort port{clock};
 };
 
 TEST_F(OnlineWindowsTest, CaptionsNameTheFrameFile) {
@@ -229,15 +224,13 @@ TEST(OnlineWindowsInTheEditor, WorkingDialogIsInFrontAndOnlyItsCancelTakesInput)
     state.filesDir = dir.path();
     VirtualClock clock{1000};
     ScriptedPort port(clock);
-    state.linkPort = &port;
-    state.clock = &clock;
     EditorUi editorUi;
     ClickingUi ui(editorUi);
     ScriptedFileDialogs files;
-    LinkController link(state, ui);
-    MainWindow window(state, ui, files, link);
-    QtEditorDialogs dialogs(state, ui, link, window);
-    window.setDialogs(&dialogs);
+    EditorAssembly editor({state, ui, files, port, clock});
+    MainWindow& window = editor.window();
+    LinkController& link = editor.link();
+    // The editor's own Ui behind the clicking one stands in front of the window too.
     editorUi.setOwner(&window);
     window.initialise();
     window.show();

@@ -102,10 +102,10 @@ TEST(AboutDialogTest, HelpCommandOpensIt) {
     ScriptedFileDialogs files;
     QTemporaryDir dir;
     state.filesDir = dir.path();
-    LinkController link(state, ui);
-    MainWindow w(state, ui, files, link);
-    QtEditorDialogs dialogs(state, ui, link, w);
-    w.setDialogs(&dialogs);
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    EditorAssembly editor({state, ui, files, port, clock});
+    MainWindow& w = editor.window();
     w.initialise();
     QString seen;
     whenModalOpens([&](QWidget* modal) {
@@ -197,7 +197,7 @@ TEST_F(SmallDialogsWindowTest, ADialogTakesTheKeyboardAndGivesItBack) {
     EXPECT_TRUE(dialogActive);
     EXPECT_TRUE(enterReachedOk);
     EXPECT_EQ(state.comPort, 2);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window.get(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }));
     EXPECT_EQ(QApplication::focusWidget(), form().frameList);
 }
 

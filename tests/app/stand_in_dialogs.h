@@ -1,13 +1,10 @@
 #pragma once
 
-// Stand-ins for the editor's windows: every window exists (or, as built, those the editor's
-// own dialogs have), each call is recorded, and a test scripts what a window does through the
-// matching function. A window without a script
-// is the real one when the stand-ins wrap the editor's own dialogs, otherwise it does
-// nothing and gives false.
+// Stand-ins for the editor's windows: each call is recorded, and a test scripts what a window
+// does through the matching function. A window without a script is the real one when the
+// stand-ins wrap the editor's own dialogs, otherwise it does nothing and gives false.
 
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,15 +15,6 @@ namespace tarn::test {
 class StandInDialogs : public EditorDialogs {
   public:
     explicit StandInDialogs(EditorDialogs* real = nullptr) : real(real) {}
-
-    // Every window exists unless `asBuilt` is set; then exactly those of the wrapped dialogs.
-    // The windows in `missing` never exist.
-    bool has(EditorWindow window) const override {
-        if (missing.contains(window)) {
-            return false;
-        }
-        return !asBuilt || (real != nullptr && real->has(window));
-    }
 
     bool editFrame(int index) override {
         calls.push_back("editFrame " + std::to_string(index));
@@ -60,8 +48,6 @@ class StandInDialogs : public EditorDialogs {
     void about() override { tell("about", onAbout, &EditorDialogs::about); }
 
     EditorDialogs* real;
-    bool asBuilt = false;
-    std::set<EditorWindow> missing;
     std::function<bool(int)> onEditFrame;
     std::function<bool()> onRead;
     std::function<void()> onWrite;

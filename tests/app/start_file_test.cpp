@@ -104,8 +104,7 @@ TEST_F(StartFileTest, APathTheHistoryCannotHoldIsOpened) {
 
     // A long name that does not exist yet is a new document of that name.
     const QString newPath = scratch(QString(90, 'y') + ".frm");
-    editorDialogs.reset();
-    window.reset();
+    destroy();
     startWith(newPath);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + newPath + ")");

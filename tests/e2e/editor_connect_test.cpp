@@ -6,10 +6,8 @@
 #include <QAction>
 #include <QTemporaryDir>
 
+#include "app/editor_assembly.h"
 #include "app/file_dialogs.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
-#include "app/qt_editor_dialogs.h"
 #include "e2e/sim_process.h"
 #include "serial/clock.h"
 #include "serial/qserial_link_port.h"
@@ -34,14 +32,10 @@ TEST(EditorConnect, ConnectAndDisconnectThroughTheMenu) {
     state.filesDir = dir.path();
     QSerialLinkPort port({sim.device().toStdString(), "", "", ""});
     SteadyClock clock;
-    state.linkPort = &port;
-    state.clock = &clock;
     test::RecordingUi ui;
     NoFileDialogs files;
-    LinkController link(state, ui);
-    MainWindow window(state, ui, files, link);
-    QtEditorDialogs dialogs(state, ui, link, window);
-    window.setDialogs(&dialogs);
+    EditorAssembly editor({state, ui, files, port, clock});
+    MainWindow& window = editor.window();
     window.initialise();
 
     window.command(107);

@@ -13,13 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/editor_assembly.h"
 #include "app/file_dialogs.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
-#include "app/qt_editor_dialogs.h"
 #include "e2e/sim_process.h"
 #include "editing/bcc_dialog.h"
 #include "editing/segment_editor_dialog.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
 #include "support/modal_dialogs.h"
 #include "support/recording_ui.h"
 #include "ui_BCCSET.h"
@@ -105,10 +105,11 @@ TEST(EditorFrame, TypedInTheEditorSavedAndReadByTheTool) {
     state.filesDir = dir.path();
     test::RecordingUi ui;
     SaveAsDialogs files(file);
-    LinkController link(state, ui);
-    MainWindow window(state, ui, files, link);
-    QtEditorDialogs dialogs(state, ui, link, window);
-    window.setDialogs(&dialogs);
+    // The port is never opened: the frame is typed and saved offline.
+    QSerialLinkPort port;
+    SteadyClock clock;
+    EditorAssembly editor({state, ui, files, port, clock});
+    MainWindow& window = editor.window();
     window.initialise();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -10,10 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/editor_assembly.h"
 #include "app/file_dialogs.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
-#include "app/qt_editor_dialogs.h"
 #include "e2e/monitor_e2e.h"
 #include "e2e/sim_process.h"
 #include "monitor/monitor_setup_dialogs.h"
@@ -47,11 +45,8 @@ class ServingUi : public test::RecordingUi {
 struct Editor {
     explicit Editor(const QString& device) : port({device.toStdString(), "", "", ""}) {
         state.filesDir = dir.path();
-        state.linkPort = &port;
-        state.clock = &clock;
-        window = std::make_unique<MainWindow>(state, ui, files, link);
-        dialogs = std::make_unique<QtEditorDialogs>(state, ui, link, *window);
-        window->setDialogs(dialogs.get());
+        editor = std::make_unique<EditorAssembly>(EditorParts{state, ui, files, port, clock});
+        window = &editor->window();
         window->initialise();
         window->show();
     }
@@ -61,9 +56,8 @@ struct Editor {
     SteadyClock clock;
     ServingUi ui;
     NoFileDialogs files;
-    LinkController link{state, ui};
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<QtEditorDialogs> dialogs;
+    std::unique_ptr<EditorAssembly> editor;
+    MainWindow* window = nullptr;
 };
 
 std::string captured(MonitorWindow* m) {
@@ -76,7 +70,7 @@ TEST(EditorMonitor, ReceiveMonitorShowsTheGeneratedFrames) {
     ASSERT_TRUE(sim.started());
     Editor e(sim.device());
     e.window->command(107);
-    ASSERT_TRUE(e.link.connected());
+    ASSERT_TRUE(e.editor->link().connected());
     std::string rx;
     QString firstLine;
     test::whenModalsOpen({[](QWidget* modal) {
@@ -105,7 +99,7 @@ TEST(EditorMonitor, ReceiveMonitorShowsTheGeneratedFrames) {
     ASSERT_TRUE(isGeneratedRun(rx, 1, 0, frames, why)) << why;
     EXPECT_GE(frames, 5);
     EXPECT_TRUE(firstLine.startsWith("sx D 0 1 A 0 0 0 0 0 ")) << firstLine.toStdString();
-    EXPECT_TRUE(e.link.connected());
+    EXPECT_TRUE(e.editor->link().connected());
     EXPECT_TRUE(e.port.isOpen());
     e.window->command(108);
     EXPECT_FALSE(e.port.isOpen());

@@ -10,10 +10,8 @@
 #include <functional>
 
 #include "app/command_ids.h"
+#include "app/editor_assembly.h"
 #include "app/file_dialogs.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
-#include "app/qt_editor_dialogs.h"
 #include "document/frame_file.h"
 #include "e2e/document_maker.h"
 #include "e2e/sim_test.h"
@@ -44,15 +42,12 @@ class EditorOnline : public SimTest {
         state.filesDir = dir.path();
         port = std::make_unique<QSerialLinkPort>(
             std::array<std::string, 4>{sim->device().toStdString(), "", "", ""});
-        state.linkPort = port.get();
-        state.clock = &clock;
-        window = std::make_unique<MainWindow>(state, ui, files, link);
-        dialogs = std::make_unique<QtEditorDialogs>(state, ui, link, *window);
-        window->setDialogs(dialogs.get());
+        editor = std::make_unique<EditorAssembly>(EditorParts{state, ui, files, *port, clock});
+        window = &editor->window();
         window->initialise();
     }
     void TearDown() override {
-        if (link.connected()) {
+        if (editor->link().connected()) {
             window->command(cmd::kDisconnect);
         }
         SimTest::TearDown();
@@ -120,16 +115,15 @@ class EditorOnline : public SimTest {
     std::unique_ptr<QSerialLinkPort> port;
     test::RecordingUi ui;
     OpenOneFile files;
-    LinkController link{state, ui};
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<QtEditorDialogs> dialogs;
+    std::unique_ptr<EditorAssembly> editor;
+    MainWindow* window = nullptr;
 };
 
 TEST_F(EditorOnline, WriteRunReadBackAndVerify) {
     files.next = frameFile("plant.frm", "C02-0");
     window->command(cmd::kOpen);
     window->command(cmd::kConnect);
-    ASSERT_TRUE(link.connected()) << all();
+    ASSERT_TRUE(editor->link().connected()) << all();
 
     transfer(cmd::kWrite, 4);
     EXPECT_TRUE(said("Transfer Basic Parameters: Completed.")) << all();
@@ -164,7 +158,7 @@ TEST_F(EditorOnline, VerifyNamesTheFrameChangedFromTheCommandLine) {
     files.next = frameFile("plant.frm", "C02-0");
     window->command(cmd::kOpen);
     window->command(cmd::kConnect);
-    ASSERT_TRUE(link.connected()) << all();
+    ASSERT_TRUE(editor->link().connected()) << all();
     transfer(cmd::kWrite, 9);
     ASSERT_TRUE(said("Transfer Frame Data: Completed.")) << all();
     // The line is the editor's while it is connected: the tool gets it in between.
@@ -177,7 +171,7 @@ TEST_F(EditorOnline, VerifyNamesTheFrameChangedFromTheCommandLine) {
     ASSERT_EQ(w.exitCode, 0) << w.err;
 
     window->command(cmd::kConnect);
-    ASSERT_TRUE(link.connected()) << all();
+    ASSERT_TRUE(editor->link().connected()) << all();
     ui.messages.clear();
     transfer(cmd::kVerify, 9);
     ASSERT_EQ(ui.messages.size(), 1u) << all();

@@ -13,11 +13,12 @@
 #include <string>
 
 #include "app/command_ids.h"
+#include "app/editor_assembly.h"
 #include "app/file_dialogs.h"
-#include "app/link_controller.h"
-#include "app/main_window.h"
 #include "cli/terminal_ui.h"
 #include "document/frame_document.h"
+#include "serial/clock.h"
+#include "serial/qserial_link_port.h"
 #include "state/program_state.h"
 #include "ui_RoDodozi.h"
 
@@ -52,8 +53,11 @@ int main(int argc, char** argv) {
     state.filesDir = args[1];
     tarn::TerminalUi ui(std::cerr, true);
     ChosenFile files(args[3]);
-    tarn::LinkController link(state, ui);
-    tarn::MainWindow window(state, ui, files, link);
+    // The port is never opened: the driver only saves and opens.
+    tarn::QSerialLinkPort port;
+    tarn::SteadyClock clock;
+    tarn::EditorAssembly editor({state, ui, files, port, clock});
+    tarn::MainWindow& window = editor.window();
     window.initialise();
     if (save) {
         window.form().stationList->setCurrentIndex(args[4].toInt());
