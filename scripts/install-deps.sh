@@ -16,7 +16,7 @@ $SUDO apt-get install -y --no-install-recommends \
     xvfb xauth \
     scdoc dpkg-dev file desktop-file-utils appstream shared-mime-info \
     wireshark-common tshark libpcap-dev \
-    ser2net picocom
+    ser2net picocom libtelnet-dev
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer) and the sanitizer suite.
 # xvfb and xauth: the window tests' second run on the xcb platform (xvfb-run) and the
 # screenshots. Qt's xcb platform plugin and the libraries it loads come with libqt6gui6.
@@ -25,4 +25,5 @@ $SUDO apt-get install -y --no-install-recommends \
 # wireshark-common: text2pcap, which the monitor tests turn a saved hex dump into packets with.
 # tshark: reads the pcap captures with the generated Lua dissector; libpcap-dev: the pcap
 # capture export. ser2net: the serial device server the network-port tests talk through.
+# libtelnet-dev: the Telnet protocol under the RFC 2217 port to a serial device server.
 # picocom: the serial terminal the send monitor's benchmark measures beside the editor.

@@ -138,8 +138,7 @@ std::string describeOpenFailure(const OpenFacts& f) {
             break;
     }
     if (!f.comName.empty()) {
-        text += "\n" + f.comName + " stands for " + f.path + " (" +
-                std::string(portSourceWord(f.source)) + ").";
+        text += "\n" + comStandsFor(f.comName, {f.path, f.source});
     }
     return text;
 }

@@ -18,6 +18,11 @@ std::string_view portSourceWord(PortSource source) {
     return "default";
 }
 
+std::string comStandsFor(std::string_view comName, const ResolvedPort& resolved) {
+    return std::string(comName) + " stands for " + resolved.device + " (" +
+           std::string(portSourceWord(resolved.source)) + ").";
+}
+
 std::string comPortVariable(int comPort) {
     return "TARN_" + std::string(comPortName(comPort));
 }

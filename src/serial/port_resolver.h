@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "serial/com_port.h"
+#include "serial/port_address.h"
 
 namespace tarn {
 
@@ -21,14 +22,20 @@ using SavedPorts = std::array<std::string, kComPortCount>;
 enum class PortSource { Option, Environment, Saved, Default };
 
 struct ResolvedPort {
-    std::string device;
+    std::string device;  // as named: a device path or a network address
     PortSource source = PortSource::Default;
+
+    // What the name stands for: a serial device or a device server on the network.
+    PortAddress address() const { return parsePortAddress(device); }
 
     friend bool operator==(const ResolvedPort&, const ResolvedPort&) = default;
 };
 
 // "option", "environment", "saved" or "default", as the programs report a source.
 std::string_view portSourceWord(PortSource source);
+
+// "COM1 stands for /dev/ttyUSB0 (saved).", as an open failure ends.
+std::string comStandsFor(std::string_view comName, const ResolvedPort& resolved);
 
 // "TARN_COM1".."TARN_COM4" for comPort 0..3.
 std::string comPortVariable(int comPort);

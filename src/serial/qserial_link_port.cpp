@@ -52,21 +52,25 @@ QSerialLinkPort::~QSerialLinkPort() {
     close();
 }
 
-bool QSerialLinkPort::open(std::string_view portName, int /*receiveQueue*/, int /*transmitQueue*/) {
-    // The queue sizes are the system driver's business here; its buffers are larger.
-    close();
-    openFailure_.clear();
-    lineFailure_.clear();
+bool QSerialLinkPort::open(std::string_view portName, int receiveQueue, int transmitQueue) {
     const bool comName = comPortIndex(portName) >= 0;
     const ResolvedPort resolved =
         resolvePortName(portName, overrides_,
                         comName && assignments_ != nullptr ? assignments_->load() : SavedPorts{});
+    return openResolved(resolved, comName ? portName : std::string_view(), receiveQueue,
+                        transmitQueue);
+}
+
+bool QSerialLinkPort::openResolved(const ResolvedPort& resolved, std::string_view comName,
+                                   int /*receiveQueue*/, int /*transmitQueue*/) {
+    // The queue sizes are the system driver's business here; its buffers are larger.
+    close();
+    openFailure_.clear();
+    lineFailure_.clear();
     OpenFacts facts;
     facts.path = resolved.device;
     facts.source = resolved.source;
-    if (comName) {
-        facts.comName = std::string(portName);
-    }
+    facts.comName = std::string(comName);
     int error = 0;
     facts.device = canonicalDevicePath(resolved.device, error);
     path_ = facts.device.empty() ? resolved.device : facts.device;

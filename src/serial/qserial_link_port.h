@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "serial/link_port.h"
+#include "serial/addressed_link_port.h"
 #include "serial/open_failure.h"
 #include "serial/port_resolver.h"
 
@@ -22,7 +22,7 @@ namespace tarn {
 
 class PortAssignments;
 
-class QSerialLinkPort : public LinkPort {
+class QSerialLinkPort : public AddressedLinkPort {
   public:
     explicit QSerialLinkPort(PortOverrides overrides = {});
     // COM1..COM4 resolved through the options, the environment and `assignments` at every
@@ -33,6 +33,8 @@ class QSerialLinkPort : public LinkPort {
     ~QSerialLinkPort() override;
 
     bool open(std::string_view portName, int receiveQueue, int transmitQueue) override;
+    bool openResolved(const ResolvedPort& resolved, std::string_view comName, int receiveQueue,
+                      int transmitQueue) override;
     std::string openFailure() const override { return openFailure_; }
     std::string lineFailure() const override { return lineFailure_; }
     bool applySettings(const LineSettings& settings) override;

@@ -1,5 +1,6 @@
 // What every LinkPort must do, written once and run against each implementation: the
-// scripted port every exchange test relies on, and QSerialLinkPort on a pseudo-terminal. An
+// scripted port every exchange test relies on, QSerialLinkPort on a pseudo-terminal, and the
+// network port on a device server over raw TCP and over Telnet (RFC 2217). An
 // exchange that passes its tests on the scripted port may rely on nothing the real port does
 // differently.
 
@@ -14,8 +15,11 @@
 #include <thread>
 
 #include "serial/clock.h"
+#include "serial/com_port_control.h"
 #include "serial/link_port.h"
+#include "serial/link_port_factory.h"
 #include "serial/qserial_link_port.h"
+#include "support/net_peer.h"
 #include "support/pty_peer.h"
 #include "support/scripted_port.h"
 
@@ -78,14 +82,48 @@ struct PseudoTerminalLine {
     bool injectOverrun() { return false; }
 };
 
+// The network port, made by the factory for COM1 standing for a device server on this
+// machine; real time.
+template <test::NetPeer::Mode mode>
+struct NetworkLine {
+    static constexpr const char* kName =
+        mode == test::NetPeer::Mode::Raw ? "NetworkLinkPortTcp" : "NetworkLinkPortRfc2217";
+
+    test::NetPeer peer{mode};
+    SteadyClock clock;
+    std::unique_ptr<NamedLinkPort> owned;
+
+    bool setUp() {
+        if (!peer.ok()) {
+            return false;
+        }
+        owned = std::make_unique<NamedLinkPort>(
+            PortSetup{PortOverrides{peer.address(), "", "", ""}, nullptr, nullptr});
+        return true;
+    }
+    void send(const std::string& bytes) { peer.send(bytes); }
+    std::string received() { return peer.received(sizeof kFrame - 1); }
+    void goAway() { peer.goAway(); }
+    // A device server reports line errors through COM port control; raw TCP has no way to.
+    bool injectOverrun() {
+        if (mode == test::NetPeer::Mode::Raw) {
+            return false;
+        }
+        peer.sendComPort(rfc2217::kNotifyLineState + rfc2217::kServerOffset, {0x02});
+        return true;
+    }
+};
+
 template <typename Line>
 class LinkPortContract : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(line.setUp()) << "no pseudo-terminal available"; }
+    void SetUp() override { ASSERT_TRUE(line.setUp()) << "no pseudo-terminal or socket available"; }
 
     LinkPort& port() {
         if constexpr (std::is_same_v<Line, ScriptedLine>) {
             return line.port;
+        } else if constexpr (!std::is_same_v<Line, PseudoTerminalLine>) {
+            return *line.owned;
         } else {
             return *line.owned;
         }
@@ -109,7 +147,9 @@ struct LineNames {
     }
 };
 
-using Lines = ::testing::Types<ScriptedLine, PseudoTerminalLine>;
+using Lines =
+    ::testing::Types<ScriptedLine, PseudoTerminalLine, NetworkLine<test::NetPeer::Mode::Raw>,
+                     NetworkLine<test::NetPeer::Mode::Rfc2217>>;
 TYPED_TEST_SUITE(LinkPortContract, Lines, LineNames);
 
 // The handle is -1 while closed; a port closed again reads nothing and waits for nothing.
