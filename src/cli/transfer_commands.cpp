@@ -77,8 +77,9 @@ void runWrite(const TransferOptions& o, CliRun& run) {
 void runRead(const TransferOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
-    // Reading into an existing file keeps what the read does not replace.
-    if (QFileInfo::exists(qpath(o.file))) {
+    // Reading into an existing file keeps what the read does not replace; a device or a FIFO
+    // (/dev/stdout) is only written to, never read from.
+    if (const QFileInfo target(qpath(o.file)); target.isFile() || target.isDir()) {
         if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
             return;
         }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -151,6 +152,91 @@ bool replaceAtomically(const std::string& target, const struct stat* existing,
     return true;
 }
 
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "a special file";
+}
+
+// Opens `name` for reading when it is a regular file, after its links; -1 otherwise, with the
+// outcome and the reason. Anything else is looked at, never opened: opening a FIFO waits for
+// a writer, opening a device can act on it. The open itself never waits either, and what was
+// opened is checked again (the name may have been replaced in between).
+int openInput(const std::string& name, InputRead& outcome, std::size_t& size, std::string& reason) {
+    outcome = InputRead::Failed;
+    if (name.empty()) {
+        reason = "no file name";
+        return -1;
+    }
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) {
+        reason = std::generic_category().message(errno);
+        return -1;
+    }
+    auto notRegular = [&](mode_t mode) {
+        if (S_ISDIR(mode)) {
+            reason = std::generic_category().message(EISDIR);
+        } else {
+            outcome = InputRead::NotRegular;
+            reason = std::string(kindOf(mode)) + ", not a regular file";
+        }
+        return -1;
+    };
+    if (!S_ISREG(st.st_mode)) {
+        return notRegular(st.st_mode);
+    }
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        reason = std::generic_category().message(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        reason = std::generic_category().message(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular(st.st_mode);
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    outcome = InputRead::Read;
+    return fd;
+}
+
+// Reads up to `into.size()` bytes; the count, or -1 with the reason.
+long long readInto(int fd, std::span<std::uint8_t> into, std::string& reason) {
+    std::size_t total = 0;
+    while (total < into.size()) {
+        const ssize_t n = ::read(fd, into.data() + total, into.size() - total);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = std::generic_category().message(errno);
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(total);
+}
+
+InputText& tooLarge(InputText& text, std::size_t maxBytes) {
+    text.outcome = InputRead::TooLarge;
+    text.reason = "larger than " + std::to_string(maxBytes) + " bytes";
+    return text;
+}
+
 }  // namespace
 
 bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, std::string& why) {
@@ -196,39 +282,67 @@ QString saveTemporaryPath(const QString& path) {
 }
 
 long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into, std::string& why) {
-    std::string name = localName(path);
-    if (name.empty()) {
-        why = "no file name";
-        return -1;
-    }
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const std::string name = localName(path);
+    std::string reason;
+    InputRead outcome = InputRead::Failed;
+    std::size_t size = 0;
+    const int fd = openInput(name, outcome, size, reason);
     if (fd < 0) {
-        why = failure(name, errno);
+        why = name.empty() ? reason : name + ": " + reason;
         return -1;
     }
-    std::size_t total = 0;
-    while (total < into.size()) {
-        ssize_t n = ::read(fd, into.data() + total, into.size() - total);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            why = failure(name, errno);
-            ::close(fd);
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(n);
-    }
+    const long long total = readInto(fd, into, reason);
     ::close(fd);
-    return static_cast<long long>(total);
+    if (total < 0) {
+        why = name + ": " + reason;
+    }
+    return total;
 }
 
 long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into) {
     std::string why;
     return readLeadingBytes(path, into, why);
+}
+
+InputText readInputFile(const QString& path, std::size_t maxBytes) {
+    InputText text;
+    std::size_t size = 0;
+    const int fd = openInput(localName(path), text.outcome, size, text.reason);
+    if (fd < 0) {
+        return text;
+    }
+    if (size > maxBytes) {
+        ::close(fd);
+        return tooLarge(text, maxBytes);
+    }
+    // Read to the end, which may lie past the size seen at the start, but never past the limit.
+    std::string bytes;
+    bytes.reserve(size + 1);
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            text.reason = std::generic_category().message(errno);
+            text.outcome = InputRead::Failed;
+            ::close(fd);
+            return text;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            ::close(fd);
+            return tooLarge(text, maxBytes);
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    text.bytes = std::move(bytes);
+    text.outcome = InputRead::Read;
+    return text;
 }
 
 }  // namespace tarn

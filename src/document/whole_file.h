@@ -23,8 +23,23 @@ bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
 QString saveTemporaryPath(const QString& path);
 
 // Reads up to `into.size()` leading bytes of the file; gives the count read, or -1 when
-// the file cannot be opened or read (`why` then names the file and the reason).
+// the file cannot be opened or read (`why` then names the file and the reason). Only a
+// regular file (or a link to one) is read: a FIFO, a device or a socket is refused without
+// being opened, so nothing waits for a writer and no device is woken.
 long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into, std::string& why);
 long long readLeadingBytes(const QString& path, std::span<std::uint8_t> into);
+
+enum class InputRead { Read, Failed, NotRegular, TooLarge };
+
+struct InputText {
+    InputRead outcome = InputRead::Failed;
+    std::string bytes;   // the whole file when it was read
+    std::string reason;  // otherwise why not, without the file's name ("Permission denied",
+                         // "a FIFO, not a regular file", "larger than 1048576 bytes")
+};
+
+// Reads a regular file whole, refusing one larger than `maxBytes` before reading it (and one
+// that grows past it while it is read), and anything that is not a regular file as above.
+InputText readInputFile(const QString& path, std::size_t maxBytes);
 
 }  // namespace tarn

@@ -1,10 +1,10 @@
 #include "sim/state_file.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
 
+#include "document/whole_file.h"
 #include "sim/sim_hex.h"
 
 namespace tarn::sim {
@@ -12,6 +12,10 @@ namespace tarn::sim {
 namespace {
 
 using nlohmann::json;
+
+// The largest state the simulator writes (56 slots, each with two full images and a full
+// library, in hex) is under 10 MB.
+constexpr std::size_t kMaxStateFileSize = 16 * 1024 * 1024;
 
 template <typename Bytes>
 std::string toHex(const Bytes& bytes) {
@@ -143,13 +147,16 @@ bool stateFromJson(const std::string& text, ModuleState& state, std::string& err
 }
 
 bool loadState(const std::string& path, ModuleState& state, std::string& error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot read " + path + ": " + file.errorString().toStdString();
+    const InputText text = readInputFile(QString::fromStdString(path), kMaxStateFileSize);
+    if (text.outcome == InputRead::TooLarge) {
+        error = path + ": too large for a state file (" + text.reason + ")";
         return false;
     }
-    QByteArray text = file.readAll();
-    if (!stateFromJson(text.toStdString(), state, error)) {
+    if (text.outcome != InputRead::Read) {
+        error = "cannot read " + path + ": " + text.reason;
+        return false;
+    }
+    if (!stateFromJson(text.bytes, state, error)) {
         error = path + ": " + error;
         return false;
     }

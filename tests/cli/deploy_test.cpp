@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <chrono>
 
 #include "cli/deploy_plan.h"
 #include "online_fixture.h"
+#include "support/special_files.h"
 
 namespace tarn::test {
 namespace {
@@ -63,6 +65,14 @@ TEST_F(Deploy, BadPlansAreRefusedNamingThePlace) {
         {R"({"slot": 3})", "plan.json: slot: unknown key"},
         {R"([1, 2])", "plan.json: must be an object with \"slots\""},
         {R"({"slots": [{"slot": 3, )", "plan.json: not JSON (at byte 24)"},
+        {R"({"slots": [{"slot": 1e400, "file": "a.frm"}]})",
+         "plan.json: not JSON (number overflow parsing '1e400')"},
+        {R"({"slots": [{"slot": -1e999}]})",
+         "plan.json: not JSON (number overflow parsing '-1e999')"},
+        {R"({"slots": [{"slot": 18446744073709551616, "file": "a.frm"}]})",
+         "plan.json: slots[0].slot: must be a slot number 0..55"},
+        {R"({"slots": [{"slot": 3, "file": "."}]})",
+         "plan.json: slots[0].file: . is not a regular file"},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -74,6 +84,34 @@ TEST_F(Deploy, BadPlansAreRefusedNamingThePlace) {
     EXPECT_EQ(cli({"deploy", writePlan(R"({"slots": [{"slot": 77, "file": "a.frm"}]})"), "--yes"}),
               kExitUsage);
     EXPECT_EQ(err, "tarn-frame: plan.json: slots[0].slot: 77 is outside 0..55\n");
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
+// A plan that is not a regular file, or far too large for one, is refused before it is read.
+TEST_F(Deploy, PlansThatAreNoFilesOrTooLargeAreRefusedUnread) {
+    FifoWithoutWriter fifo(QString::fromStdString(path("fifo.json")));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(makeSparseFile(QString::fromStdString(path("huge.json")), 3LL << 30));
+    struct Case {
+        const char* plan;
+        const char* error;
+    };
+    std::vector<Case> cases = {
+        {"fifo.json", "tarn-frame: fifo.json: cannot be read (a FIFO, not a regular file)\n"},
+        {"huge.json",
+         "tarn-frame: huge.json: too large for a deploy plan (larger than 1048576 bytes)\n"},
+    };
+    if (makeZeroDevice(QString::fromStdString(path("zero.json")))) {
+        cases.push_back({"zero.json",
+                         "tarn-frame: zero.json: cannot be read (a device, not a regular file)\n"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(cli({"deploy", path(c.plan), "--yes"}), kExitUsage);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(err, c.error);
+    }
     EXPECT_TRUE(peer.bodies().empty());
 }
 

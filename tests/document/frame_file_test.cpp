@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "document/document_passes.h"
 #include "support/file_faults.h"
 #include "support/recording_ui.h"
+#include "support/special_files.h"
 
 namespace tarn {
 namespace {
@@ -204,6 +206,16 @@ TEST_F(FrameFileTest, OpenFailureEmptiesHistoryAndKeepsSavedCopy) {
     EXPECT_FALSE(openFrameFileAt(dir.path(), docs, comPort, ui));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1], openError(dir.path(), "Is a directory"));
+    EXPECT_EQ(docs.saved, before);
+
+    // Nor is a FIFO: refused at once, not waited on until a writer comes.
+    test::FifoWithoutWriter fifo(file("pipe.frm"));
+    ASSERT_TRUE(fifo.made());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(openFrameFileAt(file("pipe.frm"), docs, comPort, ui));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2], openError(file("pipe.frm"), "a FIFO, not a regular file"));
     EXPECT_EQ(docs.saved, before);
 }
 

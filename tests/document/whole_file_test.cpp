@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <thread>
 
 #include "support/file_faults.h"
+#include "support/special_files.h"
 
 namespace tarn {
 namespace {
@@ -168,6 +170,70 @@ TEST_F(WholeFile, ReadingNamesTheFileAndTheReason) {
     ASSERT_TRUE(writeAll(file("short"), "abc"));
     EXPECT_EQ(readLeadingBytes(file("short"), into, why), 3);
     EXPECT_EQ(into[2], 'c');
+}
+
+// Reading what is not a regular file takes no time: nothing is opened that would wait.
+TEST_F(WholeFile, OnlyRegularFilesAreReadAndNothingWaitsForAWriter) {
+    test::FifoWithoutWriter fifo(file("pipe"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(writeAll(file("real"), "abc"));
+    ASSERT_TRUE(QFile::link(file("real"), file("link")));
+    ASSERT_TRUE(QFile::link(file("pipe"), file("link-to-pipe")));
+    const bool device = test::makeZeroDevice(file("zero"));
+
+    struct Case {
+        QString name;
+        std::string reason;  // empty: read
+    };
+    std::vector<Case> cases = {
+        {"pipe", "a FIFO, not a regular file"},
+        {"link-to-pipe", "a FIFO, not a regular file"},
+        {"link", ""},
+    };
+    if (device) {
+        cases.push_back({"zero", "a device, not a regular file"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const auto start = std::chrono::steady_clock::now();
+        std::array<std::uint8_t, 8> into{};
+        const long long n = readLeadingBytes(file(c.name), into, why);
+        const InputText text = readInputFile(file(c.name), 1024);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        if (c.reason.empty()) {
+            EXPECT_EQ(n, 3);
+            EXPECT_EQ(text.outcome, InputRead::Read);
+            EXPECT_EQ(text.bytes, "abc");
+            continue;
+        }
+        EXPECT_EQ(n, -1);
+        EXPECT_EQ(why, file(c.name).toStdString() + ": " + c.reason);
+        EXPECT_EQ(text.outcome, InputRead::NotRegular);
+        EXPECT_EQ(text.reason, c.reason);
+        EXPECT_TRUE(text.bytes.empty());
+    }
+}
+
+TEST_F(WholeFile, AWholeReadStopsAtItsLimit) {
+    ASSERT_TRUE(writeAll(file("exact"), QByteArray(100, 'x')));
+    InputText text = readInputFile(file("exact"), 100);
+    EXPECT_EQ(text.outcome, InputRead::Read);
+    EXPECT_EQ(text.bytes, std::string(100, 'x'));
+    EXPECT_EQ(readInputFile(file("exact"), 99).outcome, InputRead::TooLarge);
+
+    // Refused on its size, before a byte is read: a sparse file of 3 GB costs nothing.
+    ASSERT_TRUE(test::makeSparseFile(file("huge"), 3LL * 1024 * 1024 * 1024));
+    text = readInputFile(file("huge"), 1024 * 1024);
+    EXPECT_EQ(text.outcome, InputRead::TooLarge);
+    EXPECT_EQ(text.reason, "larger than 1048576 bytes");
+    EXPECT_TRUE(text.bytes.empty());
+
+    text = readInputFile(file("none"), 100);
+    EXPECT_EQ(text.outcome, InputRead::Failed);
+    EXPECT_EQ(text.reason, "No such file or directory");
+    text = readInputFile(dir.path(), 100);
+    EXPECT_EQ(text.outcome, InputRead::Failed);
+    EXPECT_EQ(text.reason, "Is a directory");
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <sstream>
 
 #include "sim/sim_options.h"
+#include "support/special_files.h"
 
 namespace tarn::sim {
 namespace {
@@ -62,6 +64,51 @@ TEST(StateFile, DamagedFileChangesNothing) {
     ModuleState s;
     std::string error;
     EXPECT_FALSE(loadState("/nonexistent/dir/state.json", s, error));
+}
+
+TEST(StateFile, NumbersBeyondADoubleAreRefusedAsDamage) {
+    for (const char* text :
+         {R"({"modeSwitch": 1e400, "slots": []})", R"({"slots": [{"slot": -1e999}]})"}) {
+        ModuleState s = sample();
+        std::string error;
+        EXPECT_FALSE(stateFromJson(text, s, error)) << text;
+        EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+        EXPECT_EQ(stateToJson(s), stateToJson(sample())) << text;
+    }
+}
+
+// A state file that is no regular file, or far larger than any the simulator writes, is
+// refused before it is read: nothing waits for a FIFO's writer, nothing reads gigabytes.
+TEST(StateFile, FilesThatAreNoStateFilesAreRefusedUnread) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.json");
+    test::FifoWithoutWriter noWriter(fifo);
+    ASSERT_TRUE(noWriter.made());
+    const QString huge = dir.filePath("huge.json");
+    ASSERT_TRUE(test::makeSparseFile(huge, 3LL << 30));
+    struct Case {
+        QString path;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {fifo, "cannot read " + fifo.toStdString() + ": a FIFO, not a regular file"},
+        {huge, huge.toStdString() + ": too large for a state file (larger than 16777216 bytes)"},
+    };
+    const QString zero = dir.filePath("zero.json");
+    if (test::makeZeroDevice(zero)) {
+        cases.push_back(
+            {zero, "cannot read " + zero.toStdString() + ": a device, not a regular file"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ModuleState s = sample();
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(loadState(c.path.toStdString(), s, error));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(stateToJson(s), stateToJson(sample()));
+    }
 }
 
 TEST(SimOptions, ParsesTheCommandLine) {
