@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT_DIR=${1:-$BUILD_DIR}
 mkdir -p "$OUT_DIR"
-TOOL="$BUILD_DIR/src/app/tarn-editor-screenshot"
+TOOL="$BUILD_DIR/src/tools/tarn-editor-screenshot"
 if [ ! -x "$TOOL" ]; then
     scripts/build.sh
 fi
