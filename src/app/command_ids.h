@@ -1,8 +1,9 @@
 #pragma once
 
 // The numbers of the main window's commands: menu items, accelerators and the two spare
-// numbers that are only enabled and greyed with the connection. Undo, Redo and Verify are this
-// editor's own additions, with numbers the original menu does not use.
+// numbers that are only enabled and greyed with the connection. Undo, Redo and Verify came
+// after the others and took numbers of their own (130 to 132). What each command does is
+// its row in command_table.cpp.
 
 namespace tarn::cmd {
 
@@ -17,7 +18,6 @@ inline constexpr int kConnect = 107;
 inline constexpr int kDisconnect = 108;
 inline constexpr int kRead = 109;
 inline constexpr int kWrite = 100;
-// Verify: not a number of the original menu, which had no such item.
 inline constexpr int kVerify = 132;
 inline constexpr int kRunStop = 111;
 inline constexpr int kSpare112 = 112;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Selecting in the lists of the windows the way the controls of the original did: an item
-// number the list does not have leaves it without selection.
+// Selecting in the lists of the windows: an item number the list does not have leaves it
+// without a selection (a stored value out of range shows as nothing chosen, never as some
+// other item).
 
 #include <QStringList>
 
