@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "serial/com_option_help.h"
+#include "version/version.h"
 
 namespace tarn {
 
 QString editorVersionText() {
-    return QString("tarn-frame-editor %1").arg(TARN_VERSION);
+    return QString("tarn-frame-editor %1").arg(kVersion);
 }
 
 EditorOptions parseEditorCommandLine(const QStringList& args) {

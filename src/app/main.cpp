@@ -18,6 +18,7 @@
 #include "serial/port_settings.h"
 #include "serial/qserial_link_port.h"
 #include "serial/system_serial_devices.h"
+#include "version/version.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit then fails with EFBIG and is reported like any other
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarn-frame-editor");
-    QApplication::setApplicationVersion(TARN_VERSION);
+    QApplication::setApplicationVersion(tarn::kVersion);
     QApplication::setWindowIcon(QIcon(":/Pelkor.svg"));
     QApplication::setDesktopFileName("tarn-frame-editor");
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "version/version.h"
+
 namespace tarn {
 
 namespace {
@@ -39,7 +41,7 @@ int runCommands(const std::vector<std::string>& args, std::ostream& out, std::os
     CliRun run{out, err, kExitOk, assignments, devices, input};
     CLI::App app{"tarn-frame: inspect, check and compile Tarn frame files, and talk to a module",
                  "tarn-frame"};
-    app.set_version_flag("--version", std::string("tarn-frame ") + TARN_VERSION);
+    app.set_version_flag("--version", std::string("tarn-frame ") + kVersion);
     app.require_subcommand(1);
     commands(app, run);
 

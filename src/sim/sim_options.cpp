@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "version/version.h"
+
 namespace tarn::sim {
 
 int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::ostream& out,
@@ -13,7 +15,7 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
         "Prints the device path of the far end as its first line, then serves until SIGINT or "
         "SIGTERM.",
         "tarn-sim"};
-    app.set_version_flag("--version", std::string("tarn-sim ") + TARN_VERSION);
+    app.set_version_flag("--version", std::string("tarn-sim ") + kVersion);
     app.add_option("--link", o.link, "Keep a symbolic link at PATH to the pseudo-terminal")
         ->type_name("PATH");
     app.add_option("--device", o.device,

@@ -13,6 +13,7 @@
 #include "document/frame_file.h"
 #include "editor_fixture.h"
 #include "ui_AboutBox.h"
+#include "version/version.h"
 
 namespace tarn::test {
 namespace {
@@ -410,8 +411,7 @@ TEST_F(DesktopHabitsTest, TheAboutBoxShowsTheProgramsVersion) {
     EXPECT_EQ(about.form().nameLabel->text(), "Tarn Frame Editor");
     EXPECT_EQ(about.form().versionLabel->text(), "Ver 2.1");
     EXPECT_EQ(about.form().dateLabel->text(), "2005.5.27");
-    EXPECT_EQ(about.form().programVersionLabel->text(),
-              QString("tarn-frame-editor ") + TARN_VERSION);
+    EXPECT_EQ(about.form().programVersionLabel->text(), QString("tarn-frame-editor ") + kVersion);
     EXPECT_TRUE(about.form().programVersionLabel->alignment() & Qt::AlignHCenter);
     // As --version prints it.
     EXPECT_EQ(parseEditorCommandLine({"tarn-frame-editor", "--version"}).output,

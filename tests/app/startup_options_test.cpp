@@ -11,6 +11,7 @@
 #include "app/program_start.h"
 #include "support/port_stand_ins.h"
 #include "support/recording_ui.h"
+#include "version/version.h"
 
 namespace tarn::test {
 namespace {
@@ -34,7 +35,7 @@ TEST(CommandLineTest, ComPathsHelpAndVersion) {
 
     EditorOptions version = parseEditorCommandLine({"tarn-frame-editor", "--version"});
     EXPECT_TRUE(version.exitNow);
-    EXPECT_EQ(version.output, QString("tarn-frame-editor %1\n").arg(TARN_VERSION));
+    EXPECT_EQ(version.output, QString("tarn-frame-editor %1\n").arg(kVersion));
 
     for (QStringList bad :
          {QStringList{"tarn-frame-editor", "--com2"}, QStringList{"tarn-frame-editor", "--bogus"},
