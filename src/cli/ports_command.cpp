@@ -112,6 +112,9 @@ void runPorts(CliRun& run, const PortsOptions& o) {
     }
     printComPorts(run.out, o.com, store.load());
     run.out << "Assignments are kept in " << printable(store.location()) << ".\n";
+    if (const std::string problem = store.readProblem(); !problem.empty()) {
+        run.err << "tarn-frame ports: " << printable(problem) << '\n';
+    }
     run.exitCode = kExitOk;
 }
 

@@ -27,9 +27,12 @@ std::string titleOf(const QString& path) {
 }  // namespace
 
 std::optional<KeptPath> SettingsLongPathMemory::load() const {
-    auto settings = openUserSettings(file_);
-    KeptPath kept{settings->value(kHistoryFileKey).toString(),
-                  settings->value(kPathKey).toString()};
+    const UserSettings user = openUserSettings(file_);
+    if (!user.settings) {
+        return std::nullopt;
+    }
+    KeptPath kept{user.settings->value(kHistoryFileKey).toString(),
+                  user.settings->value(kPathKey).toString()};
     if (kept.historyFile.isEmpty() || kept.path.isEmpty()) {
         return std::nullopt;
     }
@@ -37,14 +40,18 @@ std::optional<KeptPath> SettingsLongPathMemory::load() const {
 }
 
 void SettingsLongPathMemory::store(const std::optional<KeptPath>& kept) {
-    auto settings = openUserSettings(file_);
-    if (kept) {
-        settings->setValue(kHistoryFileKey, kept->historyFile);
-        settings->setValue(kPathKey, kept->path);
-    } else {
-        settings->remove(kGroup);
+    UserSettings user = openUserSettings(file_);
+    if (!user.writable()) {
+        return;  // left as it is, like every other failure to keep the path
     }
-    settings->sync();
+    if (kept) {
+        user.settings->setValue(kHistoryFileKey, kept->historyFile);
+        user.settings->setValue(kPathKey, kept->path);
+    } else {
+        user.settings->remove(kGroup);
+    }
+    std::string unused;
+    saveUserSettings(user, unused);
 }
 
 void recallLongPath(HistoryRecord& history, const QString& filesDir, const LongPathMemory& memory) {

@@ -28,7 +28,8 @@ class LongPathMemory {
 
 // In the user's settings (see settings/user_settings.h): group [history], keys historyFile and
 // path. A settings file that cannot be written loses the path without a word, as a history
-// file that cannot be written does.
+// file that cannot be written does; one that may not be written (damaged, or no regular file)
+// is left as it is.
 class SettingsLongPathMemory : public LongPathMemory {
   public:
     // The user's settings file.

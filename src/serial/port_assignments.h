@@ -32,6 +32,8 @@ class PortAssignments {
     virtual std::string failure() const = 0;
     // Where the assignments are kept, for the user.
     virtual std::string location() const = 0;
+    // Why the place they are kept in cannot be read or written (naming it); empty when it can.
+    virtual std::string readProblem() const { return {}; }
 };
 
 // An assignment as it is kept: the text without surrounding blanks.

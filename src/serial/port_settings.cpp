@@ -1,7 +1,6 @@
 #include "serial/port_settings.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <memory>
 
 #include "settings/user_settings.h"
@@ -22,10 +21,13 @@ SettingsPortAssignments::SettingsPortAssignments(QString file) : file_(std::move
 
 SavedPorts SettingsPortAssignments::load() const {
     SavedPorts saved;
-    auto settings = openUserSettings(file_);
+    const UserSettings user = openUserSettings(file_);
+    if (!user.settings) {
+        return saved;
+    }
     for (int i = 0; i < 4; ++i) {
         const std::string device =
-            trimmedAssignment(settings->value(key(i)).toString().toStdString());
+            trimmedAssignment(user.settings->value(key(i)).toString().toStdString());
         // A hand-edited entry that is no device path is not used.
         if (isAssignable(device)) {
             saved[static_cast<std::size_t>(i)] = device;
@@ -48,31 +50,33 @@ bool SettingsPortAssignments::assign(const PortChanges& changes) {
         failure_ = "no COM port to assign";
         return false;
     }
-    auto settings = openUserSettings(file_);
+    UserSettings user = openUserSettings(file_);
+    // Checked before anything is changed: a file that may not be written stays as it is.
+    if (!user.writable()) {
+        failure_ = user.problem;
+        return false;
+    }
     for (int i = 0; i < 4; ++i) {
         const std::optional<std::string>& device = changes[static_cast<std::size_t>(i)];
         if (!device) {
             continue;
         }
         if (device->empty()) {
-            settings->remove(key(i));
+            user.settings->remove(key(i));
         } else {
-            settings->setValue(key(i), QString::fromStdString(*device));
+            user.settings->setValue(key(i), QString::fromStdString(*device));
         }
     }
     // One write of the whole file: all changes land, or none.
-    settings->sync();
-    if (settings->status() != QSettings::NoError) {
-        failure_ = settings->fileName().toStdString() +
-                   (settings->status() == QSettings::AccessError ? ": cannot be written"
-                                                                 : ": is not a settings file");
-        return false;
-    }
-    return true;
+    return saveUserSettings(user, failure_);
 }
 
 std::string SettingsPortAssignments::location() const {
-    return openUserSettings(file_)->fileName().toStdString();
+    return userSettingsPath(file_).toStdString();
+}
+
+std::string SettingsPortAssignments::readProblem() const {
+    return openUserSettings(file_).problem;
 }
 
 }  // namespace tarn

@@ -22,6 +22,7 @@ class SettingsPortAssignments : public PortAssignments {
     using PortAssignments::assign;
     std::string failure() const override { return failure_; }
     std::string location() const override;
+    std::string readProblem() const override;
 
   private:
     QString file_;  // empty: the user's settings

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
 #include "cli/cli_run.h"
 #include "cli/commands.h"
+#include "serial/port_settings.h"
 #include "support/port_stand_ins.h"
+#include "support/special_files.h"
 
 namespace tarn {
 namespace {
@@ -126,6 +132,51 @@ TEST_F(PortsCommandTest, AssignmentsThatCannotBeKeptFail) {
               "tarn-frame ports: the assignment could not be kept: /ro/tarn-frame-editor.conf: "
               "cannot be written\n");
     EXPECT_EQ(out, "");
+}
+
+// Over the settings file itself: a damaged one is listed from but left as it is, and one
+// that is no regular file is neither waited on nor replaced; both are named.
+TEST_F(PortsCommandTest, ASettingsFileThatMayNotBeWrittenIsNamedAndLeftAsItIs) {
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath("damaged.conf");
+    const QByteArray text = "[ports]\nCOM1=/dev/ttyUSB0\nCOM2 /dev/ttyUSB1\n";
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const std::string problem = damaged.toStdString() +
+                                ": line 3 is not a setting (NAME=VALUE); the file is left as it is "
+                                "until that line is mended or removed";
+    SettingsPortAssignments settings(damaged);
+    auto runOn = [&](const std::vector<std::string>& args) {
+        std::ostringstream o, e;
+        const int code = runCli(args, o, e, settings, devices);
+        out = o.str();
+        err = e.str();
+        return code;
+    };
+    EXPECT_EQ(runOn({"ports", "--set", "COM2", "/dev/ttyUSB1"}), kExitFailed);
+    EXPECT_EQ(err, "tarn-frame ports: the assignment could not be kept: " + problem + "\n");
+    EXPECT_EQ(out, "");
+    QFile after(damaged);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), text);
+
+    EXPECT_EQ(runOn({"ports"}), kExitOk);
+    EXPECT_NE(out.find("  COM1  /dev/ttyUSB0  saved\n"), std::string::npos) << out;
+    EXPECT_EQ(err, "tarn-frame ports: " + problem + "\n");
+
+    test::FifoWithoutWriter fifo(dir.filePath("fifo.conf"));
+    ASSERT_TRUE(fifo.made());
+    settings = SettingsPortAssignments(dir.filePath("fifo.conf"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runOn({"ports"}), kExitOk);
+    EXPECT_EQ(err, "tarn-frame ports: " + dir.filePath("fifo.conf").toStdString() +
+                       ": a FIFO, not a regular file\n");
+    EXPECT_EQ(runOn({"ports", "--set", "COM1", "/dev/ttyUSB0"}), kExitFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(QFileInfo(dir.filePath("fifo.conf")).isFile());
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "support/file_faults.h"
+#include "support/special_files.h"
 
 namespace tarn {
 namespace {
@@ -197,6 +199,26 @@ TEST_F(LongPathMemoryTest, TheUsersSettingsKeepItUnderHistory) {
     QSettings after(file, QSettings::IniFormat);
     EXPECT_EQ(after.value("ports/COM1").toString(), "/dev/ttyUSB0");
     EXPECT_FALSE(after.contains("history/path"));
+}
+
+// The Port dialog's assignments and this memory share one file and its rules: one that
+// cannot be read whole or that is no regular file is never rewritten or waited on.
+TEST_F(LongPathMemoryTest, ASettingsFileThatMayNotBeWrittenIsLeftAsItIs) {
+    const QString damaged = dir.filePath("damaged.conf");
+    const QByteArray text = "# mine\n[ports]\nCOM1=/dev/ttyUSB0\nnot a setting\n";
+    ASSERT_TRUE(test::writeAll(damaged, text));
+    SettingsLongPathMemory(damaged).store(KeptPath{historyFile(), longPath()});
+    EXPECT_EQ(readAll(damaged), text);
+
+    test::FifoWithoutWriter fifo(dir.filePath("fifo.conf"));
+    ASSERT_TRUE(fifo.made());
+    const auto start = std::chrono::steady_clock::now();
+    SettingsLongPathMemory memoryInAFifo(dir.filePath("fifo.conf"));
+    EXPECT_EQ(memoryInAFifo.load(), std::nullopt);
+    memoryInAFifo.store(KeptPath{historyFile(), longPath()});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(QFileInfo(dir.filePath("fifo.conf")).exists());
+    EXPECT_FALSE(QFileInfo(dir.filePath("fifo.conf")).isFile());
 }
 
 }  // namespace
