@@ -4,7 +4,7 @@
 # Online > Connect has a module to talk to. Without a display the editor runs on Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --if-missing
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 EDITOR_BIN="$BUILD_DIR/src/app/tarn-frame-editor"

@@ -35,7 +35,11 @@ export QT_QPA_PLATFORM=offscreen
 # test that expects the tool to fail with 1 still notices.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:exitcode=97:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TARN_FUZZ_SUMMARY="$PWD/$DIR/fuzz-summary.txt"
+# The fuzz tests run in directories of their own: the summary's path must be absolute.
+case "$DIR" in
+    /*) export TARN_FUZZ_SUMMARY="$DIR/fuzz-summary.txt" ;;
+    *) export TARN_FUZZ_SUMMARY="$PWD/$DIR/fuzz-summary.txt" ;;
+esac
 rm -f "$TARN_FUZZ_SUMMARY"
 status=0
 # The window tests run here on the offscreen platform; their twins on Xvfb (label xcb) are

@@ -3,7 +3,7 @@
 # short fuzz runs (scripts/sanitize.sh). The two results are the last lines printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --if-missing
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # Offscreen for every test; the *.xcb tests set the xcb platform and bring their own Xvfb.
