@@ -1,8 +1,10 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-// Shared main: a QCoreApplication exists for the QtCore file and serial classes.
+// Shared main: a QCoreApplication exists for the QtCore file and serial classes. The user's
+// settings are those of the build directory, never the user's own.
 int main(int argc, char** argv) {
+    qputenv("XDG_CONFIG_HOME", TARN_TEST_CONFIG_HOME);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
