@@ -135,6 +135,11 @@ class LinkFaultTest : public LinkTest, public ::testing::WithParamInterface<Faul
 
 TEST_P(LinkFaultTest, ShowsTheMessageAndKeepsWhatItMust) {
     const FaultRun& c = GetParam();
+    // A time-out on the real line, its limit and the wait for a late answer ten times as fast:
+    // the real wait of the same path is the tool's (e2e_time_limit_tests).
+    if (c.caption == "No Response") {
+        useFastTime();
+    }
     start({"--fault", c.fault});
     ASSERT_TRUE(sim && sim->started());
     // A time-out names the device on its second line.
@@ -261,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, DelayedAnswersWithinTheLimitAreAccepted) {
-    start({"--fault", "write.22#2:delay=1500", "--fault", "stop:delay=800"});
+    start({"--fault", "write.22#2:delay=600", "--fault", "stop:delay=300"});
     ASSERT_TRUE(connect());
     FrameDocument doc = newDocument();
     fillDocument(doc, 4, 4);

@@ -14,6 +14,7 @@
 #include "link/link_context.h"
 #include "serial/clock.h"
 #include "serial/qserial_link_port.h"
+#include "support/fast_clock.h"
 #include "support/recording_ui.h"
 
 namespace tarn::e2e {
@@ -27,8 +28,11 @@ class LinkTest : public SimTest {
         }
         port = std::make_unique<QSerialLinkPort>(
             PortOverrides{sim->device().toStdString(), "", "", ""});
-        ctx = std::make_unique<LinkContext>(*port, clock, ui, busy);
+        Clock& linkClock = fastTime ? static_cast<Clock&>(fastClock) : clock;
+        ctx = std::make_unique<LinkContext>(*port, linkClock, ui, busy);
     }
+    // Before start(): the link's time limits pass ten times as fast (a time-out in a second).
+    void useFastTime() { fastTime = true; }
 
     bool connect(int cpuMode = 0) { return connectLink(*ctx, 0, cpuMode); }
 
@@ -57,6 +61,8 @@ class LinkTest : public SimTest {
 
     std::unique_ptr<QSerialLinkPort> port;
     SteadyClock clock;
+    test::FastClock fastClock{10};
+    bool fastTime = false;
     test::RecordingUi ui;
     bool busy = false;
     std::unique_ptr<LinkContext> ctx;
