@@ -37,8 +37,8 @@ std::string commandWordsError(CLI::App& app, const std::vector<std::string>& arg
 
 int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 CommandSet commands, PortAssignments* assignments,
-                const SerialDeviceLister* devices, const CliInput& input) {
-    CliRun run{out, err, kExitOk, assignments, devices, input};
+                const SerialDeviceLister* devices, const CliInput& input, Clock* clock) {
+    CliRun run{out, err, kExitOk, assignments, devices, input, clock};
     CLI::App app{"tarn-frame: inspect, check and compile Tarn frame files, and talk to a module",
                  "tarn-frame"};
     app.set_version_flag("--version", std::string("tarn-frame ") + kVersion);

@@ -13,6 +13,7 @@ class App;
 
 namespace tarn {
 
+class Clock;
 class PortAssignments;
 class SerialDeviceLister;
 
@@ -24,7 +25,8 @@ struct CliInput {
 };
 
 // What a command needs to report: its streams and the exit status it sets; and what COM1..COM4
-// stand for beyond the command's options: the user's assignments and the devices present.
+// stand for beyond the command's options: the user's assignments and the devices present. The
+// link's time is `clock`'s (none: the machine's monotonic clock).
 struct CliRun {
     std::ostream& out;
     std::ostream& err;
@@ -32,6 +34,7 @@ struct CliRun {
     PortAssignments* assignments = nullptr;
     const SerialDeviceLister* devices = nullptr;
     CliInput input;
+    Clock* clock = nullptr;
 };
 
 // Exit statuses.
@@ -49,6 +52,7 @@ using CommandSet = void (*)(CLI::App& app, CliRun& run);
 // commands resolve COM1..COM4 with (none for a tool without them).
 int runCommands(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 CommandSet commands, PortAssignments* assignments = nullptr,
-                const SerialDeviceLister* devices = nullptr, const CliInput& input = {});
+                const SerialDeviceLister* devices = nullptr, const CliInput& input = {},
+                Clock* clock = nullptr);
 
 }  // namespace tarn

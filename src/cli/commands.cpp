@@ -23,8 +23,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           PortAssignments& assignments, const SerialDeviceLister& devices, const CliInput& input) {
-    return runCommands(args, out, err, addCommands, &assignments, &devices, input);
+           PortAssignments& assignments, const SerialDeviceLister& devices, const CliInput& input,
+           Clock* clock) {
+    return runCommands(args, out, err, addCommands, &assignments, &devices, input, clock);
 }
 
 }  // namespace tarn

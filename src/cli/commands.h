@@ -15,6 +15,7 @@ class App;
 namespace tarn {
 
 struct CliRun;
+class Clock;
 class PortAssignments;
 class SerialDeviceLister;
 
@@ -25,9 +26,10 @@ void addCommands(CLI::App& app, CliRun& run);
 // `input` is where questions can be answered before connecting (none: only --yes answers).
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const CliInput& input = {});
-// The same with the assignments and the devices given.
+// The same with the assignments and the devices given, and the link's clock (none: the
+// machine's).
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            PortAssignments& assignments, const SerialDeviceLister& devices,
-           const CliInput& input = {});
+           const CliInput& input = {}, Clock* clock = nullptr);
 
 }  // namespace tarn

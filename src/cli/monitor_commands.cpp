@@ -200,7 +200,8 @@ template <typename Capture>
 void runMonitor(const MonitorOptions& o, CliRun& run, MonitorKind kind, std::string_view caption,
                 Capture capture) {
     InterruptAsStop interrupt;
-    SteadyClock clock;
+    SteadyClock steady;
+    Clock& clock = run.clock != nullptr ? *run.clock : steady;
     MonitorUi ui(run.err, o.link.yes, interrupt, clock, o.seconds);
     ProgramState state;
     const FrameDocument* frames = nullptr;

@@ -94,7 +94,8 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
               const std::function<bool(LinkContext&)>& exchange) {
     const std::unique_ptr<LinkPort> owned = commandPort(run, o, comPort);
     LinkPort& port = *owned;
-    SteadyClock clock;
+    SteadyClock steady;
+    Clock& clock = run.clock != nullptr ? *run.clock : steady;
     // The state outlives this port and clock: it must not point at them on any way out.
     struct Attached {
         ProgramState& state;

@@ -12,7 +12,10 @@
 
 #include "cli/cli_run.h"
 #include "cli/commands.h"
+#include "serial/port_settings.h"
+#include "serial/system_serial_devices.h"
 #include "support/engine_peer.h"
+#include "support/fast_clock.h"
 
 namespace tarn::test {
 
@@ -37,7 +40,9 @@ class OnlineCommand : public ::testing::Test {
     int cliAsGiven(std::vector<std::string> args, const CliInput& input = {}) {
         std::ostringstream o, e;
         peer.start();
-        int rc = runCli(args, o, e, input);
+        SettingsPortAssignments assignments;
+        SystemSerialDevices devices;
+        int rc = runCli(args, o, e, assignments, devices, input, fastTime ? &fastClock : nullptr);
         peer.stop();
         out = o.str();
         err = e.str();
@@ -50,8 +55,13 @@ class OnlineCommand : public ::testing::Test {
         return out.find(line + "\n") != std::string::npos;
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    // The commands that follow keep their time limits ten times as fast (a time-out in a
+    // second), over the same line.
+    void useFastTime() { fastTime = true; }
 
     EnginePeer peer;
+    FastClock fastClock{10};
+    bool fastTime = false;
     QTemporaryDir dir;
     std::string out;
     std::string err;

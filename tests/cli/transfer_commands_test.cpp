@@ -209,6 +209,22 @@ TEST_F(TransferCommand, FailedReadLeavesTheFileAsItWas) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("new.frm"))));
 }
 
+// A stop that times out before a write leaves the side as it was: nothing is written. The time
+// limits run ten times as fast over the real line; the real wait of a time-out is in
+// e2e_time_limit_tests.
+TEST_F(TransferCommand, StopTimingOutBeforeAWriteWritesNothing) {
+    peer.fault("stop:silent");
+    useFastTime();
+    EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "all", "--yes",
+                   "--image-dir", dir.path().toStdString()}),
+              kExitFailed);
+    EXPECT_TRUE(errHas("No Response: Time Out Error")) << err;
+    // No block write request ("z2...") reached the module.
+    for (const std::string& body : peer.bodies()) {
+        EXPECT_NE(body.rfind("z2", 0), 0u) << body;
+    }
+}
+
 // A file that could not be saved is found out before the module is read.
 TEST_F(TransferCommand, ReadIntoAMissingFolderTalksToNoModule) {
     EXPECT_EQ(cli({"read", path("no/such/folder/new.frm"), "--slot", "2", "--side", "232", "--what",

@@ -152,16 +152,6 @@ TEST_F(TransferTest, FailedConnectSendsNothingMore) {
     EXPECT_EQ(requestCount(simLog), 1) << simLog;
 }
 
-TEST_F(TransferTest, StopTimingOutBeforeAWriteWritesNothing) {
-    startSim({"--fault", "stop:silent"});
-    QString doc = makeFrameFile("doc.frm", 2, 2);
-    ToolResult w = tool({"write", doc, "--slot", "1", "--what", "all"});
-    EXPECT_EQ(w.exitCode, 1);
-    EXPECT_TRUE(hasLine(w.err, "No Response: Time Out Error")) << w.err;
-    stopSim();
-    EXPECT_EQ(simLog.find("<- write"), std::string::npos) << simLog;
-}
-
 TEST_F(TransferTest, LineClosedMidWriteEndsTheToolWithAMessage) {
     startSim({"--fault", "write.22#4:close"});
     QString doc = makeFrameFile("doc.frm", 20, 8);
