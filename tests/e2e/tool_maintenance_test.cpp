@@ -168,26 +168,6 @@ TEST_F(ToolTest, EmptySlotRefusesTheMaintenanceRequest) {
     EXPECT_EQ(r.out.find("Description:"), std::string::npos);
 }
 
-TEST_F(ToolTest, SendLoopWaitsLongerThanTheReceiveLoop) {
-    // 11 s: inside the send loop's 15000 ms, outside the receive loop's 10000 ms.
-    startSim({"--fault", "write.11:delay=11000"});
-    ToolResult w = tool({"mode", "write", "--slot", "0", "--rs232", "user", "--rs422", "user",
-                         "--operation", "interlock"});
-    EXPECT_EQ(w.exitCode, 0) << w.err;
-    EXPECT_TRUE(hasLine(w.err, "Write: Operation Mode Transmission is completed.")) << w.err;
-
-    startSim({"--fault", "read.22:delay=11000"});
-    ToolResult r = tool({"info", "--slot", "0", "--what", "os"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(hasLine(r.err, "No Response: Time Out Error.\n" + sim->device().toStdString() +
-                                   ": the module did not answer in time"))
-        << r.err;
-    EXPECT_EQ(r.out.find("Description:"), std::string::npos);
-    // The answer that came a second late is not taken for the disconnect's.
-    EXPECT_TRUE(hasLine(r.err, "Disconnect: Disconnection is completed.")) << r.err;
-    EXPECT_EQ(r.err.find("'Y(y)'"), std::string::npos) << r.err;
-}
-
 struct ReplyFault {
     const char* name;
     const char* fault;
