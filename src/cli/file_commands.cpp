@@ -9,17 +9,14 @@
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
+#include "cli/document_text.h"
 #include "cli/sample_document.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
 #include "document/download_image_file.h"
 #include "document/frame_file.h"
-#include "document/parameter_words.h"
-#include "editing/control_names.h"
 #include "editing/frame_file_check.h"
-#include "editing/frame_layout.h"
-#include "editing/frame_summary.h"
 #include "editing/frame_warnings.h"
 #include "serial/com_port.h"
 
@@ -33,13 +30,11 @@ struct FileOptions {
     std::string port;  // new: --port COMn
     int com = 0;       // new: --com N, the older spelling of --port; 0 when not given
     bool sample = false;
-    bool force = false;
+    bool force = false;   // new: replace FILE; show, compile: take a file that is not a frame file
     int frame = -1;       // show: only this record
     bool layout = false;  // show: each frame's layout too
     bool strict = false;  // check: warnings fail the check
 };
-
-void printFrame(std::ostream& out, int index, ConstRecordView r, bool layout);
 
 // What a command does with FILE once it is open in both copies; gives the exit status.
 using FileCommand = int (*)(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs,
@@ -56,11 +51,13 @@ void runOnFile(const FileOptions& o, CliRun& run, FileCommand command) {
 }
 
 int showFile(const FileOptions& o, CliRun& run, Ui&, Documents& docs, int comPort) {
+    if (!frameFileOrForced(o.file, run, o.force, "show")) {
+        return kExitFailed;
+    }
     if (o.frame >= 0) {
         printFrame(run.out, o.frame, docs.working.record(o.frame), o.layout);
         return kExitOk;
     }
-    run.out << "File: " << o.file << '\n';
     printDocument(run.out, docs.working, comPort, o.layout);
     return kExitOk;
 }
@@ -88,6 +85,9 @@ int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
 }
 
 int compileFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
+    if (!frameFileOrForced(o.file, run, o.force, "compile")) {
+        return kExitFailed;
+    }
     // Only the in-memory copy gets the layout; the frame file stays as it is.
     if (!writeDownloadImageTo(docs.working, ui, qpath(o.output))) {
         return kExitFailed;
@@ -121,54 +121,6 @@ CLI::App* fileCommand(CLI::App& app, const char* name, const char* what,
     return sub;
 }
 
-// The layout of a frame, as the segment editor shows it, for a terminal.
-void printLayout(std::ostream& out, ConstRecordView r) {
-    const FrameLayout layout = recordLayout(r);
-    out << "  Layout: " << printableLatin1(layoutLine(layout).text) << '\n';
-    if (layout.range != RangeFit::NoBcc) {
-        out << "  BCC range: " << printable(layout.rangeText)
-            << (layout.range == RangeFit::Covered ? " (the bytes between { and })"
-                                                  : " (not on the frame)")
-            << '\n';
-    }
-}
-
-void printFrame(std::ostream& out, int index, ConstRecordView r, bool layout) {
-    out << "\nFrame " << index << ": " << printable(r.name()) << '\n';
-    out << "  Direction: " << directionName(r.txRx()) << '\n';
-    std::string header = formatHeader(r.header());
-    std::string tail = formatTail(r.tail());
-    out << "  Header: " << (header.empty() ? std::string("none") : printable(header)) << '\n';
-    out << "  Tail: " << (tail.empty() ? std::string("none") : printable(tail)) << '\n';
-    bool any = false;
-    for (int j = 0; j < kSlotCount; ++j) {
-        ConstSlotView s = r.slot(j);
-        if (s.isNull()) {
-            continue;
-        }
-        any = true;
-        out << "  SG" << j + 1 << ": " << segmentKindName(s.kindValue()) << '\n';
-    }
-    if (!any) {
-        out << "  Segments: none\n";
-    }
-    std::string response = r.responseName();
-    out << "  Response: " << (response.empty() ? std::string("none") : printable(response)) << '\n';
-    // The "Frame Informations" labels as the editor's main window shows them.
-    FrameSummary summary = frameSummary(r);
-    out << "  Summary:\n";
-    out << "    " << printable(summary.txRx) << '\n';
-    out << "    " << printable(summary.header) << '\n';
-    for (const std::string& segment : summary.segments) {
-        out << "    " << printable(segment) << '\n';
-    }
-    out << "    " << printable(summary.tail) << '\n';
-    out << "    " << printable(summary.bcc) << '\n';
-    if (layout) {
-        printLayout(out, r);
-    }
-}
-
 }  // namespace
 
 bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comPort, CliRun& run,
@@ -191,29 +143,15 @@ bool looksLikeFrameFile(const std::string& file, CliRun& run, const std::string&
     return false;
 }
 
-void printDocument(std::ostream& out, const FrameDocument& doc, int comPort, bool layout) {
-    ParameterWords w = describeParameters(doc);
-    const std::string_view com = comPortName(comPort);
-    out << "COM port: " << (com.empty() ? std::string_view("none") : com) << '\n'
-        << "Channel: " << w.channel << '\n'
-        << "Station: " << w.station << '\n'
-        << "Type: " << w.type << '\n'
-        << "Baud rate: " << w.baud << '\n'
-        << "Data bits: " << w.dataBits << '\n'
-        << "Parity: " << w.parity << '\n'
-        << "Stop bits: " << w.stopBits << '\n'
-        << "Init command: " << printable(w.initCommand) << '\n'
-        << "Monitor entry: " << w.monitorEntry << '\n';
-    int defined = 0;
-    for (int i = 0; i < kRecordCount; ++i) {
-        defined += doc.record(i).isDefined() ? 1 : 0;
+bool frameFileOrForced(const std::string& file, CliRun& run, bool force, std::string_view verb) {
+    if (!force) {
+        return looksLikeFrameFile(file, run,
+                                  " (give --force to " + std::string(verb) + " it all the same)");
     }
-    out << "Frames: " << defined << '\n';
-    for (int i = 0; i < kRecordCount; ++i) {
-        if (doc.record(i).isDefined()) {
-            printFrame(out, i, doc.record(i), layout);
-        }
+    if (std::optional<std::string> odd = examineFrameFile(qpath(file))) {
+        run.err << "tarn-frame: warning: " << file << " is not a frame file: " << *odd << '\n';
     }
+    return true;
 }
 
 void addFileCommands(CLI::App& app, CliRun& run) {
@@ -225,6 +163,7 @@ void addFileCommands(CLI::App& app, CliRun& run) {
         ->check(CLI::Range(0, kRecordCount - 1));
     show->add_flag("--layout", o->layout,
                    "print each frame's bytes as the module sends or expects them");
+    show->add_flag("--force", o->force, "show FILE even when it does not look like a frame file");
     show->callback([o, &run] { runOnFile(*o, run, showFile); });
 
     CLI::App* check = fileCommand(
@@ -236,6 +175,8 @@ void addFileCommands(CLI::App& app, CliRun& run) {
     CLI::App* compile = fileCommand(
         app, "compile", "Check, lay out and write the download image; FILE is not changed", o);
     compile->add_option("-o,--output", o->output, "download image to write")->capture_default_str();
+    compile->add_flag("--force", o->force,
+                      "compile FILE even when it does not look like a frame file");
     compile->callback([o, &run] { runOnFile(*o, run, compileFile); });
 
     CLI::App* create = fileCommand(app, "new", "Create a frame file holding a new document", o);

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "document/frame_document.h"
 
@@ -27,8 +28,9 @@ bool openFrameFileForCommand(const std::string& file, Documents& docs, int& comP
 // hold a frame file's bytes (see editing/frame_file_check.h).
 bool looksLikeFrameFile(const std::string& file, CliRun& run, const std::string& hint = {});
 
-// What `show` prints for a document opened with COM port `comPort`; with `layout`, each frame's
-// layout as well.
-void printDocument(std::ostream& out, const FrameDocument& doc, int comPort, bool layout = false);
+// Whether a command goes on with FILE: a frame file, or with `force` any file (after the words
+// of looksLikeFrameFile as a warning). Without `force` an odd file is refused, the message
+// saying that --force would `verb` it all the same.
+bool frameFileOrForced(const std::string& file, CliRun& run, bool force, std::string_view verb);
 
 }  // namespace tarn

@@ -25,7 +25,7 @@ constexpr qint64 kMaxTextSize = 16 * 1024 * 1024;
 struct TextOptions {
     std::string input;
     std::string output;
-    bool force = false;  // import: replace an existing output file
+    bool force = false;  // import: replace an existing output file; export: take any file
 };
 
 void runExport(const TextOptions& o, CliRun& run) {
@@ -33,6 +33,10 @@ void runExport(const TextOptions& o, CliRun& run) {
     Documents docs;
     int comPort = 0;
     if (!openFrameFileForCommand(o.input, docs, comPort, run, ui)) {
+        return;
+    }
+    if (!frameFileOrForced(o.input, run, o.force, "export")) {
+        run.exitCode = kExitFailed;
         return;
     }
     std::string text = exportFrameJson(docs.working, comPort);
@@ -102,6 +106,7 @@ void addTextCommands(CLI::App& app, CliRun& run) {
         "export", "Write a frame file as JSON text (to standard output without -o)");
     exp->add_option("FILE", o->input, "frame file (*.frm)")->required();
     exp->add_option("-o,--output", o->output, "JSON file to write");
+    exp->add_flag("--force", o->force, "export FILE even when it does not look like a frame file");
     exp->callback([o, &run] { runExport(*o, run); });
 
     CLI::App* imp = app.add_subcommand(

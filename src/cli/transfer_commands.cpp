@@ -43,7 +43,7 @@ void runWrite(const TransferOptions& o, CliRun& run) {
         return;
     }
     // Nothing that is not a frame file goes to the module unless the user insists.
-    if (!o.force && !looksLikeFrameFile(o.file, run, " (give --force to write it all the same)")) {
+    if (!frameFileOrForced(o.file, run, o.force, "write")) {
         run.exitCode = kExitFailed;
         return;
     }

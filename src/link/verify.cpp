@@ -7,7 +7,7 @@
 #include "link/block_transfer.h"
 #include "link/link_context.h"
 #include "link/transfer_choice.h"
-#include "link/verify_compare.h"
+#include "editing/frame_compare.h"
 
 namespace tarn {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -45,11 +46,14 @@ class FileCommandsTest : public ::testing::Test {
         return path(name);
     }
 
+    void expectRefusedUnlessForced(const std::string& file, const std::string& odd,
+                                   const std::string& output);
+
     QTemporaryDir dir;
     Documents docs;
 };
 
-TEST_F(FileCommandsTest, ShowPrintsParametersAndFrames) {
+TEST_F(FileCommandsTest, ShowPrintsParametersAndEveryFieldOfEachFrame) {
     FrameDocument& d = docs.working;
     d.setChannel(422);
     d.setStation(12);
@@ -57,76 +61,73 @@ TEST_F(FileCommandsTest, ShowPrintsParametersAndFrames) {
     d.setSerialSettings(0x08 | 0x60 | 0x80);  // 76800, 7 data bits, even, 2 stop bits
     d.setInitCommand("ATDT");
     d.setMonitorEntry(1);
-    d.record(3).setName("POLL");
-    d.record(3).slot(1).setKind(SegmentKind::ConstHex);
-    d.record(3).slot(7).setKind(SegmentKind::ArrayConvert);
-    d.record(9).setName("ANS");
-    d.record(9).setTxRx(2);
-    d.record(9).setResponseName("POLL");
+    RecordView poll = d.record(3);
+    poll.setName("POLL");
+    poll.slot(0).setKind(SegmentKind::ConstAscii);
+    poll.slot(0).setText("RD");
+    poll.slot(0).setSize(2);
+    poll.slot(1).setKind(SegmentKind::ConstHex);
+    poll.slot(1).textBytes()[0] = 0x0D;
+    poll.slot(1).textBytes()[1] = 0x0A;
+    poll.slot(1).setSize(2);
+    poll.slot(7).setKind(SegmentKind::ArrayConvert);
+    poll.slot(7).setText("SD1");
+    poll.slot(7).setSize(10);
+    RecordView ans = d.record(9);
+    ans.setName("ANS");
+    ans.setTxRx(2);
+    ans.setResponseName("POLL");
     const std::uint8_t header[8] = {2, 3, 4, 6, 21, 1, 5, 7};
-    std::copy(header, header + 8, d.record(9).header().begin());
-    d.record(9).tail()[0] = 3;
-    d.record(9).tail()[1] = 254;
-    d.record(9).bcc().setRule(5);
+    std::copy(header, header + 8, ans.header().begin());
+    ans.tail()[0] = 3;
+    ans.tail()[1] = 254;
+    ans.tail()[2] = 253;
+    ans.slot(2).setKind(SegmentKind::ArrayNone);
+    ans.slot(2).setText("RD1");
+    ans.slot(2).setSize(4);
+    ans.bcc().setRule(5);
+    ans.bcc().setDataType(2);
+    ans.bcc().setMaskOp(2);
+    ans.bcc().setMaskValue(0x30);
+    const std::uint8_t range[] = {'H', '[', 2, ']', '~', 'T', '[', 1, ']'};
+    std::ranges::copy(range, ans.bcc().range().begin());
     std::string file = save("a.frm", 2);
 
     Result r = run({"show", file});
     EXPECT_EQ(r.code, kExitOk);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "File: " + file +
-                         "\n"
-                         "COM port: COM3\n"
-                         "Channel: RS422 side\n"
-                         "Station: 12\n"
-                         "Type: RS 485\n"
-                         "Baud rate: 76800\n"
-                         "Data bits: 7\n"
-                         "Parity: Even\n"
-                         "Stop bits: 2\n"
-                         "Init command: ATDT\n"
-                         "Monitor entry: 16x20\n"
-                         "Frames: 2\n"
-                         "\n"
-                         "Frame 3: POLL\n"
-                         "  Direction: Send\n"
-                         "  Header: none\n"
-                         "  Tail: none\n"
-                         "  SG2: constant (hex)\n"
-                         "  SG8: array (Convert)\n"
-                         "  Response: none\n"
-                         "  Summary:\n"
-                         "    Tx/Rx: Send\n"
-                         "    Header:\n"
-                         "    SG1: null\n"
-                         "    SG2: constant\n"
-                         "    SG3: null\n"
-                         "    SG4: null\n"
-                         "    SG5: null\n"
-                         "    SG6: null\n"
-                         "    SG7: null\n"
-                         "    SG8: array\n"
-                         "    Tailer:\n"
-                         "    BCC: None\n"
-                         "\n"
-                         "Frame 9: ANS\n"
-                         "  Direction: Receive\n"
-                         "  Header: [STX][ETX][EOT][ACK][NAK][SOH][ENQ][BEL]\n"
-                         "  Tail: [ETX][BCC]\n"
-                         "  Segments: none\n"
-                         "  Response: POLL\n"
-                         "  Summary:\n"
-                         "    Tx/Rx: Receive\n"
-                         "    Header:[STX][ETX][EOT][\n"
-                         "    SG1: null\n"
-                         "    SG2: null\n"
-                         "    SG3: null\n"
-                         "    SG4: null\n"
-                         "    SG5: null\n"
-                         "    SG6: null\n"
-                         "    SG7: null\n"
-                         "    SG8: null\n"
-                         "    Tailer:[ETX][BCC]\n"
-                         "    BCC: XOR 2\n");
+    // Nothing names the file: git shows a frame file's changes through `show` of a copy.
+    EXPECT_EQ(r.out,
+              "COM port: COM3\n"
+              "Channel: RS422 side\n"
+              "Station: 12\n"
+              "Type: RS 485\n"
+              "Baud rate: 76800\n"
+              "Data bits: 7\n"
+              "Parity: Even\n"
+              "Stop bits: 2\n"
+              "Init command: ATDT\n"
+              "Monitor entry: 16x20\n"
+              "Frames: 2\n"
+              "\n"
+              "Frame 3: POLL\n"
+              "  Direction: Send\n"
+              "  Header: none\n"
+              "  SG1: constant (ASCII) \"RD\"\n"
+              "  SG2: constant (hex) 0D0A\n"
+              "  SG8: array (Convert) \"SD1\" size 10\n"
+              "  Tail: none\n"
+              "  BCC: Default, ASCII, range H[1]~T[0], mask &ff (the tail has no [BCC])\n"
+              "  Response: none\n"
+              "\n"
+              "Frame 9: ANS\n"
+              "  Direction: Receive\n"
+              "  Header: [STX][ETX][EOT][ACK][NAK][SOH][ENQ][BEL]\n"
+              "  SG3: array (None) \"RD1\" size 4\n"
+              "  Tail: [ETX][BCC]\n"
+              "  BCC: XOR 2, Hex, range H[2]~T[1], mask |30\n"
+              "  Response: POLL\n");
+    EXPECT_EQ(r.out.find("Summary"), std::string::npos);
 }
 
 TEST_F(FileCommandsTest, ShowOfValuesNoListOffers) {
@@ -134,8 +135,10 @@ TEST_F(FileCommandsTest, ShowOfValuesNoListOffers) {
     docs.working.setStation(40);
     docs.working.setLineType(0);
     std::string file = save("a.frm");
-    Result r = run({"show", file});
+    // Such a file is odd: shown only when asked, after the warning.
+    Result r = run({"show", file, "--force"});
     EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.err, "tarn-frame: warning: " + file + " is not a frame file: station 40\n");
     for (const char* line : {"Station: none\n", "Type: none\n", "Baud rate: none\n",
                              "Data bits: none\n", "Parity: none\n", "Stop bits: none\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
@@ -183,7 +186,7 @@ TEST_F(FileCommandsTest, ShowOneFrameWithItsLayout) {
 
     // Every frame's layout with the whole file; none without --layout.
     Result all = run({"show", file, "--layout"});
-    EXPECT_NE(all.out.find("File: "), std::string::npos);
+    EXPECT_EQ(all.out.rfind("COM port: COM1\n", 0), 0u) << all.out;
     EXPECT_NE(all.out.find("  Layout: H {02[STX]"), std::string::npos);
     EXPECT_EQ(run({"show", file}).out.find("Layout:"), std::string::npos);
     // A record that is not defined is shown when asked for.
@@ -287,13 +290,74 @@ TEST_F(FileCommandsTest, CheckFailsForFilesThatAreNotFrameFilesNamingTheField) {
             EXPECT_EQ(r.code, kExitOk);
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.out, file + ": check passed\n");
+            EXPECT_EQ(run({"show", file}).code, kExitOk);
             continue;
         }
+        const std::string odd = file + " is not a frame file: " + c.odd;
         EXPECT_EQ(r.code, kExitFailed);
-        EXPECT_EQ(r.err, "tarn-frame: " + file + " is not a frame file: " + c.odd + "\n");
+        EXPECT_EQ(r.err, "tarn-frame: " + odd + "\n");
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(run({"show", file}).code, kExitOk);
+        expectRefusedUnlessForced(file, odd, path("out.dwn"));
     }
+}
+
+// show, export and compile refuse a file that is not a frame file as write does, naming its
+// first odd field; --force goes on after the same words as a warning.
+void FileCommandsTest::expectRefusedUnlessForced(const std::string& file, const std::string& odd,
+                                                 const std::string& output) {
+    for (const std::string command : {"show", "export", "compile"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, file};
+        if (command == "compile") {
+            args.insert(args.end(), {"-o", output});
+        }
+        const Result refused = run(args);
+        EXPECT_EQ(refused.code, kExitFailed);
+        EXPECT_EQ(refused.err,
+                  "tarn-frame: " + odd + " (give --force to " + command + " it all the same)\n");
+        EXPECT_EQ(refused.out, "");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
+        args.push_back("--force");
+        const Result forced = run(args);
+        EXPECT_EQ(forced.err.rfind("tarn-frame: warning: " + odd + "\n", 0), 0u) << forced.err;
+        if (command != "compile") {  // compile then runs the check, which the junk may fail
+            EXPECT_EQ(forced.code, kExitOk);
+            EXPECT_NE(forced.out, "");
+        }
+        QFile::remove(QString::fromStdString(output));
+    }
+}
+
+TEST_F(FileCommandsTest, ShowExportAndCompileRefuseWhatIsNotAFrameFile) {
+    // The files a user mistakes for frame files: a JSON export, a cut copy, random bytes of
+    // a frame file's size.
+    std::string good = save("good.frm");
+    ASSERT_EQ(run({"export", good, "-o", path("good.json")}).code, kExitOk);
+    QByteArray cut = readAll(QString::fromStdString(good)).left(12000);
+    ASSERT_TRUE(test::writeAll(dir.filePath("cut.frm"), cut));
+    QByteArray noise(static_cast<qsizetype>(kDocumentSize), '\0');
+    std::uint32_t seed = 2463534242u;
+    for (char& c : noise) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        c = static_cast<char>(seed & 0xFF);
+    }
+    ASSERT_TRUE(test::writeAll(dir.filePath("noise.frm"), noise));
+    for (const char* name : {"good.json", "cut.frm", "noise.frm"}) {
+        SCOPED_TRACE(name);
+        const Result checked = run({"check", path(name)});
+        ASSERT_EQ(checked.code, kExitFailed);
+        const std::string prefix = "tarn-frame: ";
+        ASSERT_EQ(checked.err.rfind(prefix + path(name) + " is not a frame file: ", 0), 0u)
+            << checked.err;
+        expectRefusedUnlessForced(
+            path(name), checked.err.substr(prefix.size(), checked.err.size() - prefix.size() - 1),
+            path("out.dwn"));
+    }
+    EXPECT_EQ(run({"check", path("cut.frm")}).err,
+              "tarn-frame: " + path("cut.frm") +
+                  " is not a frame file: size 12000 bytes (a frame file holds 24100)\n");
 }
 
 // The message keeps its text; its second line names the file and the system's reason.
@@ -363,6 +427,7 @@ TEST_F(FileCommandsTest, CompileGivesTheInMemoryImageAndLeavesTheFile) {
     docs.working.record(0).setName("A");
     docs.working.record(0).slot(3).setKind(SegmentKind::ConstAscii);
     docs.working.record(0).slot(3).setText("HELLO");
+    docs.working.record(0).slot(3).setSize(5);
     docs.working.record(5).setName("B");
     docs.working.record(5).setResponseName("A");
     std::string file = save("a.frm", 1);

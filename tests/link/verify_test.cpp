@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "document/frame_unpack.h"
+#include "editing/frame_compare.h"
 #include "link/link_fixture.h"
 #include "link/transfer_choice.h"
-#include "link/verify_compare.h"
 #include "support/frame_fixtures.h"
 
 namespace tarn {
@@ -121,6 +121,21 @@ TEST(CompareFrameData, NamesTheFrameByTheFilesNumberAndTheField) {
     EXPECT_EQ(bcc.compare(),
               std::vector<std::string>{
                   "Frame 2 \"F2\": BCC differs (file Default, module 2'S COMPLEMENT)"});
+
+    // The other settings field by field, once the rules agree.
+    Images bccFields = same;
+    bccFields.file.record(2).bcc().setRule(3);
+    bccFields.module.record(2).bcc().setRule(3);
+    bccFields.file.record(2).bcc().setDataType(1);
+    bccFields.module.record(2).bcc().setDataType(2);
+    bccFields.file.record(2).bcc().setMaskOp(1);
+    bccFields.module.record(2).bcc().setMaskOp(2);
+    bccFields.file.record(2).bcc().setMaskValue(0xFF);
+    bccFields.module.record(2).bcc().setMaskValue(0xFF);
+    EXPECT_EQ(bccFields.compare(), (std::vector<std::string>{
+                                       "Frame 2 \"F2\": BCC data type differs (file ASCII, "
+                                       "module Hex)",
+                                       "Frame 2 \"F2\": BCC mask differs (file &ff, module |ff)"}));
 
     Images missing = same;
     missing.module.record(5).setName("");

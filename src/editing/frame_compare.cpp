@@ -1,12 +1,13 @@
-#include "link/verify_compare.h"
+#include "editing/frame_compare.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "document/parameter_words.h"
-#include "editing/bcc_names.h"
 #include "editing/control_names.h"
+#include "editing/frame_words.h"
 
 namespace tarn {
 
@@ -21,8 +22,9 @@ bool sameBytes(const A& a, const B& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-std::string differs(const std::string& what, const std::string& file, const std::string& module) {
-    return what + " differs (file " + file + ", module " + module + ")";
+std::string differs(const CompareWords& w, const std::string& what, const std::string& first,
+                    const std::string& second) {
+    return what + " differs (" + w.first + " " + first + ", " + w.second + " " + second + ")";
 }
 
 std::string hexWord(std::uint16_t word) {
@@ -31,46 +33,72 @@ std::string hexWord(std::uint16_t word) {
     return buf;
 }
 
-// A text field whose texts agree but whose bytes behind the terminator do not.
-std::string textDiffers(const std::string& what, const std::string& file,
-                        const std::string& module) {
-    if (file == module) {
-        return what + " differs in the bytes after its text " + quoted(file);
+// A text field whose bytes differ: its texts, or (when only the bytes behind the terminator
+// differ and those count) that. Nothing when nothing counted differs.
+std::optional<std::string> textDiffers(const CompareWords& w, const std::string& what,
+                                       const std::string& first, const std::string& second) {
+    if (first != second) {
+        return differs(w, what, quoted(first), quoted(second));
     }
-    return differs(what, quoted(file), quoted(module));
+    if (w.wordsOnly) {
+        return std::nullopt;
+    }
+    return what + " differs in the bytes after its text " + quoted(first);
 }
 
-std::string segmentWords(ConstSlotView s) {
-    if (s.isNull()) {
-        return "null";
+void compareBcc(ConstBccView a, ConstBccView b, const CompareWords& w,
+                const std::function<void(std::string)>& add) {
+    if (sameBytes(a.bytes(), b.bytes())) {
+        return;
     }
-    std::string words = std::string(segmentKindName(s.kindValue())) + " " + quoted(s.text());
-    if (s.isArray()) {
-        words += " size " + std::to_string(s.size());
+    const BccFieldWords fa = bccFieldWords(a);
+    const BccFieldWords fb = bccFieldWords(b);
+    if (fa.rule != fb.rule) {
+        add(differs(w, "BCC", fa.rule, fb.rule));
     }
-    return words;
+    bool named = fa.rule != fb.rule;
+    auto field = [&](const char* what, const std::string& x, const std::string& y) {
+        if (x != y) {
+            add(differs(w, what, x.empty() ? "none" : x, y.empty() ? "none" : y));
+            named = true;
+        }
+    };
+    field("BCC data type", fa.dataType, fb.dataType);
+    field("BCC range", fa.range, fb.range);
+    field("BCC mask", fa.mask, fb.mask);
+    field("BCC complement and control flags", fa.extra, fb.extra);
+    if (!named && !w.wordsOnly) {
+        add("BCC settings differ in a byte the settings do not show");
+    }
 }
 
-std::string ruleWords(std::uint8_t rule) {
-    std::optional<std::string_view> name = bccRuleName(rule);
-    return name ? std::string(*name) : "rule " + std::to_string(rule);
+}  // namespace
+
+std::string frameLabel(int number, ConstRecordView r) {
+    return "Frame " + std::to_string(number) + " " + quoted(r.name());
 }
 
-// The differences of one frame, each prefixed with `label`.
 // `layout`: whether the computed fields count (they follow from the frames, so beside a
 // missing or an extra frame they differ anyway).
-void compareFrame(ConstRecordView file, ConstRecordView module, const std::string& label,
-                  bool layout, std::vector<std::string>& out) {
+void compareFrameRecords(ConstRecordView file, ConstRecordView module, const std::string& label,
+                         const CompareWords& w, bool layout, std::vector<std::string>& out) {
     auto add = [&](std::string text) { out.push_back(label + ": " + text); };
+    auto addIf = [&](std::optional<std::string> text) {
+        if (text) {
+            add(std::move(*text));
+        }
+    };
     if (file.txRx() != module.txRx()) {
-        add(differs("Tx/Rx", std::string(directionName(file.txRx())),
+        add(differs(w, "Tx/Rx", std::string(directionName(file.txRx())),
                     std::string(directionName(module.txRx()))));
     }
     if (!sameBytes(file.nameBytes(), module.nameBytes())) {
-        add(textDiffers("name", file.name(), module.name()));
+        addIf(textDiffers(w, "name", file.name(), module.name()));
     }
-    if (!sameBytes(file.header(), module.header())) {
-        add(differs("header", formatHeader(file.header()), formatHeader(module.header())));
+    const std::string headerA = formatHeader(file.header());
+    const std::string headerB = formatHeader(module.header());
+    if (w.wordsOnly ? headerA != headerB : !sameBytes(file.header(), module.header())) {
+        add(differs(w, "header", headerA, headerB));
     }
     for (int k = 0; k < kSlotCount; ++k) {
         ConstSlotView a = file.slot(k);
@@ -79,23 +107,23 @@ void compareFrame(ConstRecordView file, ConstRecordView module, const std::strin
             const std::string what = "segment " + std::to_string(k + 1);
             const std::string fa = segmentWords(a);
             const std::string fb = segmentWords(b);
-            add(fa == fb ? what +
-                               " differs in bytes the segment does not show ("
-                               "index, size or bytes after its text)"
-                         : differs(what, fa, fb));
+            if (fa != fb) {
+                add(differs(w, what, fa, fb));
+            } else if (!w.wordsOnly) {
+                add(what +
+                    " differs in bytes the segment does not show (index, size or bytes after its "
+                    "text)");
+            }
         }
     }
-    if (!sameBytes(file.tail(), module.tail())) {
-        add(differs("tail", formatTail(file.tail()), formatTail(module.tail())));
+    const std::string tailA = formatTail(file.tail());
+    const std::string tailB = formatTail(module.tail());
+    if (w.wordsOnly ? tailA != tailB : !sameBytes(file.tail(), module.tail())) {
+        add(differs(w, "tail", tailA, tailB));
     }
-    if (!sameBytes(file.bcc().bytes(), module.bcc().bytes())) {
-        const std::uint8_t ra = file.bcc().rule();
-        const std::uint8_t rb = module.bcc().rule();
-        add(ra != rb ? differs("BCC", ruleWords(ra), ruleWords(rb))
-                     : "BCC settings differ (data type, range or mask)");
-    }
+    compareBcc(file.bcc(), module.bcc(), w, add);
     if (!sameBytes(file.responseNameBytes(), module.responseNameBytes())) {
-        add(textDiffers("immediate response", file.responseName(), module.responseName()));
+        addIf(textDiffers(w, "immediate response", file.responseName(), module.responseName()));
     }
     if (layout &&
         (file.nextOffset() != module.nextOffset() || file.segmentCount() != module.segmentCount() ||
@@ -103,6 +131,8 @@ void compareFrame(ConstRecordView file, ConstRecordView module, const std::strin
         add("layout differs (next offset, segment or array count)");
     }
 }
+
+namespace {
 
 struct BasicField {
     const char* name;
@@ -113,16 +143,18 @@ struct BasicField {
 }  // namespace
 
 std::vector<std::string> compareBasicParameters(const FrameDocument& file,
-                                                const FrameDocument& module) {
+                                                const FrameDocument& module,
+                                                const CompareWords& w) {
     std::vector<std::string> out;
-    // The module's parameters in the words of the file's side.
     FrameDocument shown = module;
-    shown.setChannel(file.channel());
+    if (!w.ownSides) {
+        shown.setChannel(file.channel());
+    }
     const ParameterWords a = describeParameters(file);
     const ParameterWords b = describeParameters(shown);
     auto word = [&](const char* name, const std::string& fa, const std::string& fb) {
         if (fa != fb) {
-            out.push_back(differs(std::string("Basic parameter ") + name, fa, fb));
+            out.push_back(differs(w, std::string("Basic parameter ") + name, fa, fb));
             return true;
         }
         return false;
@@ -158,14 +190,16 @@ std::vector<std::string> compareBasicParameters(const FrameDocument& file,
         named = word("Parity", a.parity, b.parity) || named;
         named = word("Stop Bit", a.stopBits, b.stopBits) || named;
         if (!named) {
-            out.push_back(differs("Basic parameter serial settings word",
+            out.push_back(differs(w, "Basic parameter serial settings word",
                                   hexWord(file.serialSettings()),
                                   hexWord(module.serialSettings())));
         }
     }
     if (bytesDiffer(kInit.offset, kInit.size)) {
-        out.push_back(
-            textDiffers("Basic parameter Init Command", file.initCommand(), module.initCommand()));
+        if (std::optional<std::string> text = textDiffers(
+                w, "Basic parameter Init Command", file.initCommand(), module.initCommand())) {
+            out.push_back(std::move(*text));
+        }
     }
     return out;
 }
@@ -184,6 +218,7 @@ std::vector<std::string> compareFrameData(const FrameDocument& expected,
                                           const FrameDocument& module,
                                           const std::vector<int>& numbers) {
     std::vector<std::string> out;
+    const CompareWords w;
     const int fileFrames = std::min<int>(expected.frameCount(), kRecordCount);
     const int moduleFrames = std::min<int>(module.frameCount(), kRecordCount);
     for (int j = 0; j < std::max(fileFrames, moduleFrames); ++j) {
@@ -191,18 +226,18 @@ std::vector<std::string> compareFrameData(const FrameDocument& expected,
         ConstRecordView b = module.record(j);
         const int number =
             j < static_cast<int>(numbers.size()) ? numbers[static_cast<std::size_t>(j)] : j;
-        const std::string label = "Frame " + std::to_string(number) + " " + quoted(a.name());
+        const std::string label = frameLabel(number, a);
         if (j >= moduleFrames) {
             out.push_back(label + ": missing in the module");
         } else if (j >= fileFrames) {
             out.push_back("The module holds a frame the file does not: " + quoted(b.name()) +
                           " (entry " + std::to_string(j) + " of its image)");
         } else if (!sameBytes(a.bytes(), b.bytes())) {
-            compareFrame(a, b, label, fileFrames == moduleFrames, out);
+            compareFrameRecords(a, b, label, w, fileFrames == moduleFrames, out);
         }
     }
     if (out.empty() && expected.imageLength() != module.imageLength()) {
-        out.push_back(differs("Download image length", std::to_string(expected.imageLength()),
+        out.push_back(differs(w, "Download image length", std::to_string(expected.imageLength()),
                               std::to_string(module.imageLength())));
     }
     return out;
