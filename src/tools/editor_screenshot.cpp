@@ -40,7 +40,6 @@
 #include "maintenance/system_info_dialog.h"
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_window.h"
-#include "seams/silent_ui.h"
 #include "serial/clock.h"
 #include "serial/port_assignments.h"
 #include "serial/qserial_link_port.h"
@@ -134,7 +133,7 @@ std::string pictureCapture() {
 // The monitor window after a capture of pictureCapture(); `view` shows the second frame's
 // page marked, otherwise the live page in hex.
 std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::ProgramState& state,
-                                        bool view) {
+                                        tarn::LinkController& link, bool view) {
     tarn::RecordView r = state.docs.working.record(3);
     r.setName("TRAFFIC");
     std::fill(r.header().begin(), r.header().end(), tarn::kListEnd);
@@ -154,17 +153,10 @@ std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::Prog
         return std::string();
     };
     behaviour.cancel = [](tarn::LinkContext&) {};
-    static tarn::QSerialLinkPort port;
-    static tarn::SteadyClock clock;
-    static tarn::SilentUi silent;
-    static bool busy = false;
+    // The capture stores the picture's bytes; the port is never opened.
     auto window = std::make_unique<tarn::MonitorWindow>(
         owner, behaviour, ui,
-        [](const std::function<bool(tarn::LinkContext&)>& exchange) {
-            tarn::LinkContext ctx(port, clock, silent, busy);
-            return exchange(ctx);
-        },
-        state.docs.working);
+        [&link](const tarn::Exchange& exchange) { return link.run(exchange); }, state.docs.working);
     if (!view) {
         window->form().hexRadio->click();
     }
@@ -263,7 +255,7 @@ int main(int argc, char** argv) {
     } else if (extra == "--monitor-params") {
         dialog = std::make_unique<tarn::MonitorParameterDialog>(&window, state.sendMonitor);
     } else if (extra == "--monitor-live" || extra == "--monitor-view") {
-        dialog = pictureMonitor(&window, ui, state, extra == "--monitor-view");
+        dialog = pictureMonitor(&window, ui, state, editor.link(), extra == "--monitor-view");
     }
     // The online windows as their menu commands open them; nothing is sent from a picture.
     const tarn::LinkRunner noLink = [](const tarn::Exchange&) { return false; };
