@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 namespace tarn {
 
@@ -49,6 +50,17 @@ bool holds(const std::string& fdDir, const std::string& devicePath) {
     return found;
 }
 
+std::string baseName(std::string path) {
+    // A program whose file was replaced while it runs (an upgrade) is "NAME (deleted)".
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() &&
+        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+        path.resize(path.size() - kDeleted.size());
+    }
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 std::vector<DeviceHolder> processesHolding(const std::string& devicePath) {
@@ -87,6 +99,38 @@ std::string processName(int pid) {
     std::string name;
     std::getline(comm, name);
     return name;
+}
+
+bool runsProgram(int pid, const std::string& program) {
+    const std::string wanted = baseName(program);
+    const std::string proc = "/proc/" + std::to_string(pid);
+    bool anyKnown = false;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink((proc + "/exe").c_str(), target, sizeof target - 1);
+    if (n > 0) {
+        anyKnown = true;
+        if (baseName(std::string(target, static_cast<std::size_t>(n))) == wanted) {
+            return true;
+        }
+    }
+    std::ifstream cmdline(proc + "/cmdline");
+    std::string first;
+    std::getline(cmdline, first, '\0');
+    if (!first.empty()) {
+        anyKnown = true;
+        if (baseName(first) == wanted) {
+            return true;
+        }
+    }
+    std::ifstream comm(proc + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && !name.empty()) {
+        anyKnown = true;
+        if (name == wanted.substr(0, 15)) {
+            return true;
+        }
+    }
+    return !anyKnown;
 }
 
 bool processRunning(int pid) {

@@ -22,6 +22,11 @@ std::string processName(int pid);
 // Whether process `pid` exists (also one of another user).
 bool processRunning(int pid);
 
+// Whether process `pid` runs `program` (a lock file's program name): the name of its
+// executable, the name it was started by, or its kernel name (which is cut at 15 characters).
+// True when none of them can be read: a lock is not taken away on a guess.
+bool runsProgram(int pid, const std::string& program);
+
 // The path with every symbolic link resolved; empty when it does not lead to a file
 // (`error` then holds errno).
 std::string canonicalDevicePath(const std::string& path, int& error);

@@ -133,6 +133,11 @@ std::string describeOpenFailure(const OpenFacts& f) {
                    ") but cannot be removed: " + f.removeFailure + "\nRemove that file (sudo rm " +
                    f.lockFile + ") and try again.";
             break;
+        case OpenProblem::NotALock:
+            text = named + ": cannot be locked: " + f.lockFile + " is " + f.staleReason +
+                   ", not a lock file; it was left alone\nRemove it (sudo rm " + f.lockFile +
+                   ") and try again.";
+            break;
         case OpenProblem::Other:
             text = named + ": " + f.reason;
             break;

@@ -18,6 +18,7 @@ enum class OpenProblem {
     Permission,   // this user may not read and write it
     Busy,         // another program has it
     LockBlocked,  // a stale lock file that cannot be removed
+    NotALock,     // something that is not a lock file (a symbolic link, ...) where it belongs
     Other,
 };
 
@@ -43,7 +44,7 @@ struct OpenFacts {
     int holderPid = 0;
     std::string holderName;
     std::string lockFile;
-    // LockBlocked: why the lock is stale and why it stays.
+    // LockBlocked: why the lock is stale and why it stays. NotALock: what is there instead.
     std::string staleReason;
     std::string removeFailure;
     std::vector<SerialDevice> present;  // the serial devices present

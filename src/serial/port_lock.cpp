@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -18,6 +19,11 @@
 namespace tarn {
 
 namespace {
+
+// How long a program waits for another that is taking over the same stale lock, and how
+// often it looks meanwhile.
+constexpr std::chrono::milliseconds kTakeOverPatience{1000};
+constexpr std::chrono::milliseconds kTakeOverPause{20};
 
 // The lock directories in the order QSerialPort tries them.
 std::vector<std::string> lockDirectories() {
@@ -42,13 +48,49 @@ struct LockText {
     bool read = false;
     int error = 0;
     std::string bytes;
+    std::string notALock;  // what is there instead of a lock file
 };
+
+// What is at `file` when it is not a regular file, for the user; empty for a regular file.
+std::string notALockText(const std::string& file, const struct stat& st) {
+    if (S_ISREG(st.st_mode)) {
+        return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(file.c_str(), target, sizeof target - 1);
+        return "a symbolic link" +
+               (n > 0 ? " to " + std::string(target, static_cast<std::size_t>(n)) : std::string());
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return "a device";
+    }
+    return "not a regular file";
+}
 
 LockText readLock(const std::string& file) {
     LockText text;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Never through a link, never blocking on a FIFO, never a device's controlling terminal;
+    // and what was opened is read only when it is a regular file.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         text.error = errno;
+        struct stat st {};
+        if (text.error == ELOOP && ::lstat(file.c_str(), &st) == 0) {
+            text.notALock = notALockText(file, st);
+        }
+        return text;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        text.notALock = notALockText(file, st);
+        ::close(fd);
         return text;
     }
     char buffer[512];
@@ -121,6 +163,11 @@ std::string thisHost() {
 PortLock judge(const std::string& file, const LockText& text) {
     PortLock lock;
     lock.file = file;
+    if (!text.notALock.empty()) {
+        lock.state = PortLock::State::NotALock;
+        lock.staleReason = text.notALock;
+        return lock;
+    }
     if (!text.read) {
         lock.state = PortLock::State::Stale;
         lock.staleReason = std::string("it cannot be read: ") + std::strerror(text.error);
@@ -152,9 +199,19 @@ PortLock judge(const std::string& file, const LockText& text) {
         lock.staleReason = "process " + std::to_string(lock.pid) + " no longer runs";
         return lock;
     }
+    // The number may have been given to another program since: the lock is its owner's only
+    // while that process still runs the program the lock names.
+    const std::string running = processName(lock.pid);
+    if (!lock.program.empty() && !runsProgram(lock.pid, lock.program)) {
+        lock.state = PortLock::State::Stale;
+        lock.staleReason = "process " + std::to_string(lock.pid) + " is " +
+                           (running.empty() ? "another program" : running) + " now, not " +
+                           lock.program;
+        return lock;
+    }
     lock.state = PortLock::State::Held;
-    if (lock.program.empty()) {
-        lock.program = processName(lock.pid);
+    if (!running.empty()) {
+        lock.program = running;
     }
     return lock;
 }
@@ -165,6 +222,11 @@ PortLock inspectLockFile(const std::string& file) {
         PortLock none;
         none.file = file;
         return none;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        LockText odd;
+        odd.notALock = notALockText(file, st);
+        return judge(file, odd);
     }
     LockText text = readLock(file);
     if (text.read && text.bytes.empty()) {
@@ -182,8 +244,11 @@ PortLock inspectLockFile(const std::string& file) {
 
 }  // namespace
 
-std::string portLockPath(const std::string& devicePath) {
+std::string portLockPath(const std::string& devicePath, const std::string& lockDirectory) {
     const std::string name = lockName(devicePath);
+    if (!lockDirectory.empty()) {
+        return lockDirectory + "/" + name;
+    }
     for (const std::string& dir : lockDirectories()) {
         if (dir.empty() || ::access(dir.c_str(), R_OK) != 0) {
             continue;
@@ -196,32 +261,69 @@ std::string portLockPath(const std::string& devicePath) {
     return {};
 }
 
-PortLock inspectPortLock(const std::string& devicePath) {
-    return inspectLockFile(portLockPath(devicePath));
+PortLock inspectPortLock(const std::string& devicePath, const std::string& lockDirectory) {
+    return inspectLockFile(portLockPath(devicePath, lockDirectory));
 }
 
-bool removeStaleLock(const PortLock& lock, std::string& why) {
-    // The same guard QLockFile takes, so two programs never remove a lock one of them has
-    // just made afresh.
-    QLockFile guard(QString::fromStdString(lock.file + ".rmlock"));
-    if (!guard.tryLock(0)) {
-        why = "another program is removing it";
-        return false;
+TakeOverResult takeOverStaleLock(const PortLock& lock) {
+    TakeOverResult result;
+    const auto giveUp = std::chrono::steady_clock::now() + kTakeOverPatience;
+    for (;;) {
+        // The same guard QLockFile takes, so two programs never remove a lock one of them has
+        // just made afresh.
+        QLockFile guard(QString::fromStdString(lock.file + ".rmlock"));
+        if (guard.tryLock(0)) {
+            // Judged again under the guard: the owner may have ended and another program
+            // locked it.
+            const PortLock again = inspectLockFile(lock.file);
+            if (again.state == PortLock::State::Held) {
+                result.outcome = TakeOver::HeldNow;
+                result.holder = again;
+                return result;
+            }
+            if (again.state == PortLock::State::None) {
+                result.outcome = TakeOver::Removed;
+                return result;
+            }
+            if (again.state == PortLock::State::NotALock) {
+                // Replaced by something else meanwhile: nothing to remove as a lock.
+                result.outcome = TakeOver::HeldNow;
+                result.holder = again;
+                return result;
+            }
+            if (::unlink(lock.file.c_str()) != 0 && errno != ENOENT) {
+                result.why = std::strerror(errno);
+                return result;
+            }
+            result.outcome = TakeOver::Removed;
+            return result;
+        }
+        // Another program is taking the lock over this moment: it will hold it in a moment.
+        std::this_thread::sleep_for(kTakeOverPause);
+        const PortLock now = inspectLockFile(lock.file);
+        if (now.state == PortLock::State::Held || now.state == PortLock::State::NotALock) {
+            result.outcome = TakeOver::HeldNow;
+            result.holder = now;
+            return result;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            // Still being replaced: the program doing it is the one in the way.
+            result.outcome = TakeOver::HeldNow;
+            result.holder = now;
+            result.holder.state = PortLock::State::Held;
+            qint64 pid = 0;
+            QString host;
+            QString program;
+            if (guard.getLockInfo(&pid, &host, &program)) {
+                result.holder.pid = static_cast<int>(pid);
+                result.holder.program = processName(result.holder.pid);
+                if (result.holder.program.empty()) {
+                    result.holder.program = program.toStdString();
+                }
+            }
+            return result;
+        }
     }
-    // Judged again under the guard: the owner may have ended and another program locked it.
-    const PortLock again = inspectLockFile(lock.file);
-    if (again.state == PortLock::State::None) {
-        return true;
-    }
-    if (again.state == PortLock::State::Held) {
-        why = "process " + std::to_string(again.pid) + " has locked it meanwhile";
-        return false;
-    }
-    if (::unlink(lock.file.c_str()) != 0 && errno != ENOENT) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace tarn

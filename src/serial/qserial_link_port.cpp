@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <QLockFile>
 #include <QSerialPort>
 #include <QThread>
 #include <algorithm>
@@ -81,23 +82,8 @@ bool QSerialLinkPort::openResolved(const ResolvedPort& resolved, std::string_vie
         return failOpen(std::move(facts));
     }
 
-    const PortLock lock = inspectPortLock(facts.device);
-    if (lock.state == PortLock::State::Held) {
-        facts.problem = OpenProblem::Busy;
-        facts.holderPid = lock.pid;
-        facts.holderName = lock.host.empty() ? lock.program : lock.program + " on " + lock.host;
-        facts.lockFile = lock.file;
+    if (!claimLock(facts)) {
         return failOpen(std::move(facts));
-    }
-    if (lock.state == PortLock::State::Stale) {
-        std::string why;
-        if (!removeStaleLock(lock, why)) {
-            facts.problem = OpenProblem::LockBlocked;
-            facts.lockFile = lock.file;
-            facts.staleReason = lock.staleReason;
-            facts.removeFailure = why;
-            return failOpen(std::move(facts));
-        }
     }
 
     port_->setPortName(QString::fromStdString(facts.device));
@@ -105,6 +91,7 @@ bool QSerialLinkPort::openResolved(const ResolvedPort& resolved, std::string_vie
         const std::string qtReason = port_->errorString().toStdString();
         port_->clearError();
         diagnoseOpen(facts, qtReason);
+        ownLock_.reset();
         return failOpen(std::move(facts));
     }
     // Qt 6.4 can hand out bytes of earlier traffic right after opening.
@@ -116,6 +103,57 @@ bool QSerialLinkPort::openResolved(const ResolvedPort& resolved, std::string_vie
     return true;
 }
 
+namespace {
+
+void heldBy(OpenFacts& facts, const PortLock& lock) {
+    if (lock.state == PortLock::State::NotALock) {
+        facts.problem = OpenProblem::NotALock;
+        facts.lockFile = lock.file;
+        facts.staleReason = lock.staleReason;
+        return;
+    }
+    facts.problem = OpenProblem::Busy;
+    facts.holderPid = lock.pid;
+    facts.holderName = lock.host.empty() ? lock.program : lock.program + " on " + lock.host;
+    facts.lockFile = lock.file;
+}
+
+}  // namespace
+
+bool QSerialLinkPort::claimLock(OpenFacts& facts) {
+    const PortLock lock = inspectPortLock(facts.device, lockDirectory_);
+    if (lock.state == PortLock::State::Held || lock.state == PortLock::State::NotALock) {
+        heldBy(facts, lock);
+        return false;
+    }
+    if (lock.state == PortLock::State::Stale) {
+        const TakeOverResult taken = takeOverStaleLock(lock);
+        if (taken.outcome == TakeOver::HeldNow) {
+            heldBy(facts, taken.holder);
+            return false;
+        }
+        if (taken.outcome == TakeOver::Failed) {
+            facts.problem = OpenProblem::LockBlocked;
+            facts.lockFile = lock.file;
+            facts.staleReason = lock.staleReason;
+            facts.removeFailure = taken.why;
+            return false;
+        }
+    }
+    if (lockDirectory_.empty()) {
+        return true;  // QSerialPort makes the lock as it opens the device
+    }
+    // A lock directory of its own: the lock is made here, as QSerialPort makes its own.
+    ownLock_ = std::make_unique<QLockFile>(
+        QString::fromStdString(portLockPath(facts.device, lockDirectory_)));
+    if (ownLock_->tryLock(0)) {
+        return true;
+    }
+    ownLock_.reset();
+    heldBy(facts, inspectPortLock(facts.device, lockDirectory_));
+    return false;
+}
+
 bool QSerialLinkPort::failOpen(OpenFacts facts) {
     openFailure_ = describeOpenFailure(facts);
     handle_ = -1;
@@ -125,11 +163,8 @@ bool QSerialLinkPort::failOpen(OpenFacts facts) {
 void QSerialLinkPort::diagnoseOpen(OpenFacts& facts, const std::string& qtReason) {
     // Another program may have locked it since the lock was looked at.
     const PortLock lock = inspectPortLock(facts.device);
-    if (lock.state == PortLock::State::Held) {
-        facts.problem = OpenProblem::Busy;
-        facts.holderPid = lock.pid;
-        facts.holderName = lock.program;
-        facts.lockFile = lock.file;
+    if (lock.state == PortLock::State::Held || lock.state == PortLock::State::NotALock) {
+        heldBy(facts, lock);
         return;
     }
     // QSerialPort's error kinds lump several causes together: ask the system directly.
@@ -369,6 +404,7 @@ bool QSerialLinkPort::close() {
     if (port_->isOpen()) {
         port_->close();
     }
+    ownLock_.reset();
     port_->clearError();
     handle_ = -1;
     gone_ = false;

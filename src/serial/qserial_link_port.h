@@ -16,6 +16,7 @@
 #include "serial/open_failure.h"
 #include "serial/port_resolver.h"
 
+class QLockFile;
 class QSerialPort;
 
 namespace tarn {
@@ -57,8 +58,15 @@ class QSerialLinkPort : public AddressedLinkPort {
     // The device the last open tried (its canonical path once it was found).
     const std::string& devicePath() const { return path_; }
 
+    // Keeps lock files in `directory` instead of the system's lock directory, the port making
+    // its own lock there (tests: no real lock is touched). Empty: the system's.
+    void useLockDirectory(std::string directory) { lockDirectory_ = std::move(directory); }
+
   private:
     bool failOpen(OpenFacts facts);
+    // Makes sure no running program holds the device's lock, taking over a stale one; in a
+    // lock directory of its own, takes the lock. False with the facts of what is in the way.
+    bool claimLock(OpenFacts& facts);
     // Fills in why QSerialPort could not open the device, from the system's own answers.
     void diagnoseOpen(OpenFacts& facts, const std::string& qtReason);
     std::vector<SerialDevice> presentDevices() const;
@@ -78,6 +86,8 @@ class QSerialLinkPort : public AddressedLinkPort {
     const PortAssignments* assignments_;
     const SerialDeviceLister* devices_;
     std::unique_ptr<QSerialPort> port_;
+    std::string lockDirectory_;
+    std::unique_ptr<QLockFile> ownLock_;  // the lock made in lockDirectory_ while open
     std::string path_;
     std::string openFailure_;
     std::string lineFailure_;

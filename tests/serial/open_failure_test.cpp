@@ -120,6 +120,14 @@ TEST(OpenFailureText, EachProblemSaysWhatToDo) {
                      "empty) but cannot be removed: Operation not permitted\n"
                      "Remove that file (sudo rm /var/lock/LCK..ttyUSB0) and try again."});
 
+    OpenFacts notALock = factsFor(OpenProblem::NotALock);
+    notALock.lockFile = "/var/lock/LCK..ttyUSB0";
+    notALock.staleReason = "a symbolic link to /dev/sda";
+    cases.push_back({"something at the lock's place that is no lock file", notALock,
+                     "/dev/ttyUSB0: cannot be locked: /var/lock/LCK..ttyUSB0 is a symbolic link "
+                     "to /dev/sda, not a lock file; it was left alone\n"
+                     "Remove it (sudo rm /var/lock/LCK..ttyUSB0) and try again."});
+
     OpenFacts other = factsFor(OpenProblem::Other, "/tmp/plain-file");
     other.reason = "Inappropriate ioctl for device";
     cases.push_back({"anything else", other, "/tmp/plain-file: Inappropriate ioctl for device"});

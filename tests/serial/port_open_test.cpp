@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -14,19 +15,26 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "serial/link_port.h"
 #include "serial/port_lock.h"
 #include "serial/qserial_link_port.h"
 #include "support/port_stand_ins.h"
+#include "support/special_files.h"
 
 namespace tarn {
 namespace {
@@ -67,13 +75,18 @@ struct ProbeResult {
     std::string out;
 };
 
-// Opens `device` in another program: serial_open_probe, as nobody when this test is root.
-ProbeResult probe(const std::string& device, int holdMs = -1, QProcess* keep = nullptr) {
+// Opens `device` in another program: serial_open_probe, as nobody when this test is root,
+// keeping its lock in `lockDir` when one is given.
+ProbeResult probe(const std::string& device, int holdMs = -1, QProcess* keep = nullptr,
+                  const std::string& lockDir = {}) {
     QProcess local;
     QProcess& proc = keep != nullptr ? *keep : local;
     QStringList args{QString::fromStdString(device)};
     if (holdMs >= 0) {
         args << QString::number(holdMs);
+    }
+    if (!lockDir.empty()) {
+        args = QStringList{"--lock-dir", QString::fromStdString(lockDir)} + args;
     }
     if (asRoot()) {
         args.prepend(TARN_OPEN_PROBE);
@@ -253,13 +266,49 @@ TEST_F(PortOpenTest, OneDeviceByTwoNamesIsOneDevice) {
     EXPECT_TRUE(second.open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue));
 }
 
-TEST_F(PortOpenTest, StaleLockFilesAreTakenOver) {
-    QProcess ended;
-    ended.start("true");
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+// The lock files of the tests below live in a directory of the test's own: no real lock is
+// touched. The port makes its lock there as QSerialPort makes its own in the system's.
+class PrivateLockTest : public PortOpenTest {
+  protected:
+    void SetUp() override {
+        PortOpenTest::SetUp();
+        ASSERT_TRUE(home.isValid());
+        // The unprivileged probe (as root) reaches it; the sticky bit as /var/lock has it.
+        ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+        lockDir = home.filePath("locks").toStdString();
+        ASSERT_EQ(::mkdir(lockDir.c_str(), 01777), 0);
+        ASSERT_EQ(::chmod(lockDir.c_str(), 01777), 0);
+        lockFile = portLockPath(pty.slave, lockDir);
+        ASSERT_EQ(lockFile.rfind(lockDir + "/LCK..", 0), 0u) << lockFile;
+    }
+    std::unique_ptr<QSerialLinkPort> port() {
+        auto p = std::make_unique<QSerialLinkPort>();
+        p->useLockDirectory(lockDir);
+        return p;
+    }
+    // A process that ended: its number names nobody.
+    static qint64 endedPid() {
+        QProcess ended;
+        ended.start("true");
+        ended.waitForStarted();
+        const qint64 pid = ended.processId();
+        ended.waitForFinished();
+        return pid;
+    }
+    QTemporaryDir home;
+    std::string lockDir;
+    std::string lockFile;
+};
+
+TEST_F(PrivateLockTest, StaleLockFilesAreTakenOver) {
+    const qint64 ended = endedPid();
     const std::string host = QSysInfo::machineHostName().toStdString();
+    // A process that runs, but runs another program than the lock names: its number was
+    // given again after the lock's owner ended.
+    QProcess other;
+    other.start("sleep", {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    const std::string reused = std::to_string(other.processId());
 
     struct Case {
         const char* what;
@@ -268,50 +317,129 @@ TEST_F(PortOpenTest, StaleLockFilesAreTakenOver) {
     const Case cases[] = {
         {"empty, as a program that died while making it leaves it", ""},
         {"a process that ended, in QSerialPort's form",
-         std::to_string(endedPid) + "\ntarn-frame\n" + host + "\n"},
-        {"a process that ended, in the UUCP form", "     " + std::to_string(endedPid) + "\n"},
+         std::to_string(ended) + "\ntarn-frame\n" + host + "\n"},
+        {"a process that ended, in the UUCP form", "     " + std::to_string(ended) + "\n"},
         {"no process number", "locked\n"},
+        {"a number given again to another program", reused + "\ntarn-frame\n" + host + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(lock.file, c.bytes);
-        QSerialLinkPort port;
-        ASSERT_TRUE(port.open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue))
-            << port.openFailure();
-        EXPECT_EQ(lockOwner(lock.file), ::getpid());
-        port.close();
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(lock.file)));
+        writeFile(lockFile, c.bytes);
+        auto p = port();
+        ASSERT_TRUE(p->open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue)) << p->openFailure();
+        EXPECT_EQ(lockOwner(lockFile), ::getpid());
+        p->close();
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(lockFile)));
     }
+    other.kill();
+    other.waitForFinished();
 }
 
-TEST_F(PortOpenTest, ALiveOwnerKeepsItsLock) {
-    // A UUCP-style lock of a running program that names no program: it still holds.
+TEST_F(PrivateLockTest, ALiveOwnerKeepsItsLockAndIsNamedAsItRuns) {
     QProcess owner;
     owner.start("sleep", {"30"});
     ASSERT_TRUE(owner.waitForStarted());
-    const std::string bytes = "      " + std::to_string(owner.processId()) + "\n";
-    writeFile(lock.file, bytes);
-
-    QSerialLinkPort port;
-    EXPECT_FALSE(port.open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue));
-    EXPECT_EQ(firstLine(port.openFailure()), pty.slave + ": in use by another program (process " +
-                                                 std::to_string(owner.processId()) + ", sleep)");
-    EXPECT_EQ(fileText(lock.file), bytes);
-
+    const std::string pid = std::to_string(owner.processId());
+    const std::string host = QSysInfo::machineHostName().toStdString();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // A UUCP-style lock names no program: a running process holds it.
+        {"the UUCP form", "      " + pid + "\n"},
+        {"QSerialPort's form naming the program that runs", pid + "\nsleep\n" + host + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(lockFile, c.bytes);
+        auto p = port();
+        EXPECT_FALSE(p->open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue));
+        EXPECT_EQ(p->openFailure(), pty.slave + ": in use by another program (process " + pid +
+                                        ", sleep)\nIts lock file " + lockFile +
+                                        " names that process. Close that program, or wait until "
+                                        "it lets the device go, and try again.");
+        EXPECT_EQ(fileText(lockFile), c.bytes);
+    }
     owner.kill();
     owner.waitForFinished();
-    EXPECT_TRUE(port.open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue)) << port.openFailure();
+    auto p = port();
+    EXPECT_TRUE(p->open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue)) << p->openFailure();
 }
 
-TEST_F(PortOpenTest, AStaleLockThatCannotBeRemovedNamesTheFile) {
+// Whatever sits at a lock's place that is not a regular file is not a lock: it is neither
+// followed nor opened nor removed, and the open says what it is.
+TEST_F(PrivateLockTest, SomethingThatIsNoLockFileIsLeftAloneAndNamed) {
+    // Targets that record being opened: inotify sees every open, even of a FIFO or a device.
+    const QString targets = home.filePath("targets");
+    ASSERT_TRUE(QDir().mkdir(targets));
+    QProcess owner;
+    owner.start("sleep", {"30"});
+    ASSERT_TRUE(owner.waitForStarted());
+    const std::string lockText = std::to_string(owner.processId()) + "\nsleep\n";
+    writeFile((targets + "/lock").toStdString(), lockText);
+    test::FifoWithoutWriter fifo(targets + "/fifo");
+    ASSERT_TRUE(fifo.made());
+    const bool device = test::makeZeroDevice(targets + "/zero");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(targets).constData(), IN_OPEN), 0);
+
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        std::string is;
+    };
+    const std::string t = targets.toStdString();
+    std::vector<Case> cases = {
+        {"a link to a lock of a running program",
+         [&] { return ::symlink((t + "/lock").c_str(), lockFile.c_str()) == 0; },
+         "a symbolic link to " + t + "/lock"},
+        {"a link to a FIFO",
+         [&] { return ::symlink((t + "/fifo").c_str(), lockFile.c_str()) == 0; },
+         "a symbolic link to " + t + "/fifo"},
+        {"a link to nothing",
+         [&] { return ::symlink((t + "/none").c_str(), lockFile.c_str()) == 0; },
+         "a symbolic link to " + t + "/none"},
+        {"a FIFO", [&] { return ::mkfifo(lockFile.c_str(), 0600) == 0; }, "a FIFO"},
+        {"a directory", [&] { return ::mkdir(lockFile.c_str(), 0700) == 0; }, "a directory"},
+    };
+    if (device) {
+        cases.push_back({"a link to a device",
+                         [&] { return ::symlink((t + "/zero").c_str(), lockFile.c_str()) == 0; },
+                         "a symbolic link to " + t + "/zero"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(lockFile.c_str(), &before), 0);
+        auto p = port();
+        EXPECT_FALSE(p->open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue));
+        EXPECT_EQ(p->openFailure(), pty.slave + ": cannot be locked: " + lockFile + " is " + c.is +
+                                        ", not a lock file; it was left alone\nRemove it (sudo "
+                                        "rm " +
+                                        lockFile + ") and try again.");
+        struct stat after {};
+        ASSERT_EQ(::lstat(lockFile.c_str(), &after), 0) << "it was removed";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        // Nothing it leads to was opened.
+        char events[4096];
+        EXPECT_LE(::read(watch, events, sizeof events), 0) << "a target was opened";
+        // The device was not opened by this port either.
+        EXPECT_FALSE(p->isOpen());
+        ::rmdir(lockFile.c_str());
+        ::unlink(lockFile.c_str());
+    }
+    ::close(watch);
+    owner.kill();
+    owner.waitForFinished();
+}
+
+TEST_F(PrivateLockTest, AStaleLockThatCannotBeRemovedNamesTheFile) {
     if (!asRoot()) {
         GTEST_SKIP() << "needs a lock file of another user, which only root can make";
-    }
-    struct stat dir {};
-    const std::string lockDir = lock.file.substr(0, lock.file.rfind('/'));
-    ASSERT_EQ(::stat(lockDir.c_str(), &dir), 0);
-    if ((dir.st_mode & S_ISVTX) == 0) {
-        GTEST_SKIP() << lockDir << " lets everyone remove any lock file";
     }
     giveToNobody(pty.slave);
     struct Case {
@@ -325,14 +453,96 @@ TEST_F(PortOpenTest, AStaleLockThatCannotBeRemovedNamesTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(lock.file, "", c.mode);
-        const ProbeResult r = probe(pty.slave);
+        writeFile(lockFile, "", c.mode);
+        const ProbeResult r = probe(pty.slave, -1, nullptr, lockDir);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.out, pty.slave + ": locked by " + lock.file + ", which is stale (" + c.reason +
+        EXPECT_EQ(r.out, pty.slave + ": locked by " + lockFile + ", which is stale (" + c.reason +
                              ") but cannot be removed: Operation not permitted\n"
                              "Remove that file (sudo rm " +
-                             lock.file + ") and try again.");
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(lock.file)));
+                             lockFile + ") and try again.");
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(lockFile)));
+    }
+}
+
+// Another program taking over the same stale lock this very moment: this one waits for it
+// and names it as the holder, and never says to remove the lock it now holds.
+TEST_F(PrivateLockTest, TheLoserOfATakeOverNamesTheWinner) {
+    writeFile(lockFile, std::to_string(endedPid()) + "\ntarn-frame\n");
+    QProcess winner;
+    winner.start("sleep", {"30"});
+    ASSERT_TRUE(winner.waitForStarted());
+    const std::string pid = std::to_string(winner.processId());
+    // The winner holds the guard of a take-over while it replaces the lock with its own.
+    QLockFile guard(QString::fromStdString(lockFile + ".rmlock"));
+    ASSERT_TRUE(guard.tryLock(0));
+    std::thread replace([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::unlink(lockFile.c_str());
+        writeFile(lockFile, pid + "\nsleep\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        guard.unlock();
+    });
+    auto p = port();
+    const bool opened = p->open(pty.slave, kLinkReceiveQueue, kLinkTransmitQueue);
+    replace.join();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(p->openFailure(), pty.slave + ": in use by another program (process " + pid +
+                                    ", sleep)\nIts lock file " + lockFile +
+                                    " names that process. Close that program, or wait until it "
+                                    "lets the device go, and try again.");
+    EXPECT_EQ(fileText(lockFile), pid + "\nsleep\n");
+    winner.kill();
+    winner.waitForFinished();
+}
+
+// Several programs race for one stale lock, as after a crash two scripts start at once: one
+// gets the device, every other names it, and none is told to remove its lock.
+TEST_F(PrivateLockTest, ProgramsRacingForAStaleLockLeaveOneOwner) {
+    giveToNobody(pty.slave);
+    ASSERT_EQ(::chmod(pty.slave.c_str(), asRoot() ? 0600 : 0666), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        writeFile(lockFile, std::to_string(endedPid()) + "\nserial_open_probe\n", 0666);
+        if (asRoot()) {
+            // The racers' own: as /var/lock's sticky bit has it, only its owner may remove it.
+            ASSERT_EQ(::chown(lockFile.c_str(), kNobody, kNobody), 0);
+        }
+        std::vector<std::unique_ptr<QProcess>> racers;
+        for (int i = 0; i < 6; ++i) {
+            racers.push_back(std::make_unique<QProcess>());
+            // The winner holds the device until every loser has long given up.
+            QStringList args{"--lock-dir", QString::fromStdString(lockDir),
+                             QString::fromStdString(pty.slave), "700"};
+            if (asRoot()) {
+                args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                   TARN_OPEN_PROBE} +
+                       args;
+                racers.back()->start("setpriv", args);
+            } else {
+                racers.back()->start(TARN_OPEN_PROBE, args);
+            }
+        }
+        qint64 winner = 0;
+        std::vector<std::string> losers;
+        for (auto& r : racers) {
+            ASSERT_TRUE(r->waitForStarted(10000));
+            const qint64 pid = r->processId();  // 0 once it has ended
+            ASSERT_TRUE(r->waitForFinished(10000));
+            const std::string out = r->readAllStandardOutput().toStdString();
+            if (out == "opened\n") {
+                EXPECT_EQ(winner, 0) << "two programs have the device";
+                winner = pid;
+            } else {
+                losers.push_back(out);
+            }
+        }
+        ASSERT_NE(winner, 0) << "nobody got the device: " << ::testing::PrintToString(losers);
+        for (const std::string& out : losers) {
+            EXPECT_EQ(firstLine(out), pty.slave + ": in use by another program (process " +
+                                          std::to_string(winner) + ", serial_open_probe)");
+            EXPECT_EQ(out.find("Remove"), std::string::npos) << out;
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(lockFile)));
     }
 }
 

@@ -1,6 +1,7 @@
 // Opens a device through QSerialLinkPort as another program would: prints "opened" or the
-// open failure, and exits 0 or 1. With HOLD_MS it keeps the device open that long first.
-// Usage: serial_open_probe DEVICE [HOLD_MS]
+// open failure, and exits 0 or 1. With HOLD_MS it keeps the device open that long first;
+// with --lock-dir it keeps its lock file in DIR instead of the system's lock directory.
+// Usage: serial_open_probe [--lock-dir DIR] DEVICE [HOLD_MS]
 
 #include <QCoreApplication>
 #include <chrono>
@@ -13,19 +14,24 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: serial_open_probe DEVICE [HOLD_MS]\n", stderr);
+    tarn::QSerialLinkPort port;
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--lock-dir") {
+        port.useLockDirectory(argv[2]);
+        first = 3;
+    }
+    if (argc <= first) {
+        std::fputs("usage: serial_open_probe [--lock-dir DIR] DEVICE [HOLD_MS]\n", stderr);
         return 2;
     }
-    tarn::QSerialLinkPort port;
-    if (!port.open(argv[1], tarn::kLinkReceiveQueue, tarn::kLinkTransmitQueue)) {
+    if (!port.open(argv[first], tarn::kLinkReceiveQueue, tarn::kLinkTransmitQueue)) {
         std::fputs(port.openFailure().c_str(), stdout);
         return 1;
     }
     std::puts("opened");
     std::fflush(stdout);
-    if (argc > 2) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argv[2])));
+    if (argc > first + 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argv[first + 1])));
     }
     port.close();
     return 0;
