@@ -13,6 +13,7 @@ PACKAGES=(
     scdoc dpkg-dev file desktop-file-utils appstream shared-mime-info
     wireshark-common tshark libpcap-dev
     ser2net picocom libtelnet-dev
+    git
 )
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer) and the sanitizer suite.
 # xvfb and xauth: the window tests' second run on the xcb platform (xvfb-run) and the
@@ -24,6 +25,7 @@ PACKAGES=(
 # capture export. ser2net: the serial device server the network-port tests talk through.
 # libtelnet-dev: the Telnet protocol under the RFC 2217 port to a serial device server.
 # picocom: the serial terminal the send monitor's benchmark measures beside the editor.
+# git: the test that shows a frame file's changes through git diff with tarn-frame show.
 
 # The packages of the list that are not installed. A name that an installed package provides
 # counts as installed (libqt6serialport6-dev is provided by qt6-serialport-dev).

@@ -68,8 +68,8 @@ void deploySlot(LinkContext& ctx, SlotRun& s, CliRun& run, const QString& imageD
     const VerifyReport report = verifyModule(ctx, s.docs.working, verify);
     if (report.result != VerifyResult::Same) {
         s.result = report.result == VerifyResult::Different ? "verify: differs" : "verify failed";
-        for (const std::string& line : report.differences) {
-            run.err << "tarn-frame: slot " << slot << ": " << line << '\n';
+        for (const Difference& d : report.differences) {
+            run.err << "tarn-frame: slot " << slot << ": " << differenceText(d) << '\n';
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "cli/offline_commands.h"
 
+#include "cli/diff_command.h"
 #include "cli/file_commands.h"
 #include "cli/text_commands.h"
 
@@ -8,6 +9,7 @@ namespace tarn {
 void addOfflineCommands(CLI::App& app, CliRun& run) {
     addFileCommands(app, run);
     addTextCommands(app, run);
+    addDiffCommand(app, run);
 }
 
 }  // namespace tarn

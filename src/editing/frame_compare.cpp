@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <optional>
 
 #include "document/parameter_words.h"
 #include "editing/control_names.h"
@@ -22,117 +20,65 @@ bool sameBytes(const A& a, const B& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-std::string differs(const CompareWords& w, const std::string& what, const std::string& first,
-                    const std::string& second) {
-    return what + " differs (" + w.first + " " + first + ", " + w.second + " " + second + ")";
-}
-
 std::string hexWord(std::uint16_t word) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0x%04X", word);
     return buf;
 }
 
-// A text field whose bytes differ: its texts, or (when only the bytes behind the terminator
-// differ and those count) that. Nothing when nothing counted differs.
-std::optional<std::string> textDiffers(const CompareWords& w, const std::string& what,
-                                       const std::string& first, const std::string& second) {
-    if (first != second) {
-        return differs(w, what, quoted(first), quoted(second));
-    }
-    if (w.wordsOnly) {
-        return std::nullopt;
-    }
-    return what + " differs in the bytes after its text " + quoted(first);
-}
+// Adds the differences of one place (a frame, or none) to a list.
+struct Collector {
+    std::vector<Difference>& out;
+    std::optional<int> record;
+    std::string name;
 
-void compareBcc(ConstBccView a, ConstBccView b, const CompareWords& w,
-                const std::function<void(std::string)>& add) {
+    void values(std::string field, std::string first, std::string second) {
+        out.push_back({Difference::Kind::Values,
+                       record,
+                       name,
+                       std::move(field),
+                       std::move(first),
+                       std::move(second),
+                       {}});
+    }
+    void hidden(std::string field, std::string note) {
+        out.push_back(
+            {Difference::Kind::Hidden, record, name, std::move(field), {}, {}, std::move(note)});
+    }
+    // A text field whose bytes differ: its texts, or (when only the bytes behind the
+    // terminator differ and those count) that.
+    void text(const CompareWords& w, std::string field, const std::string& first,
+              const std::string& second) {
+        if (first != second) {
+            values(std::move(field), quoted(first), quoted(second));
+        } else if (!w.wordsOnly) {
+            hidden(std::move(field), "in the bytes after its text " + quoted(first));
+        }
+    }
+};
+
+void compareBcc(ConstBccView a, ConstBccView b, const CompareWords& w, Collector& add) {
     if (sameBytes(a.bytes(), b.bytes())) {
         return;
     }
     const BccFieldWords fa = bccFieldWords(a);
     const BccFieldWords fb = bccFieldWords(b);
-    if (fa.rule != fb.rule) {
-        add(differs(w, "BCC", fa.rule, fb.rule));
-    }
-    bool named = fa.rule != fb.rule;
+    bool named = false;
     auto field = [&](const char* what, const std::string& x, const std::string& y) {
         if (x != y) {
-            add(differs(w, what, x.empty() ? "none" : x, y.empty() ? "none" : y));
+            add.values(what, x.empty() ? "none" : x, y.empty() ? "none" : y);
             named = true;
         }
     };
+    field("BCC", fa.rule, fb.rule);
     field("BCC data type", fa.dataType, fb.dataType);
     field("BCC range", fa.range, fb.range);
     field("BCC mask", fa.mask, fb.mask);
     field("BCC complement and control flags", fa.extra, fb.extra);
     if (!named && !w.wordsOnly) {
-        add("BCC settings differ in a byte the settings do not show");
+        add.hidden("BCC", "in a byte the settings do not show");
     }
 }
-
-}  // namespace
-
-std::string frameLabel(int number, ConstRecordView r) {
-    return "Frame " + std::to_string(number) + " " + quoted(r.name());
-}
-
-// `layout`: whether the computed fields count (they follow from the frames, so beside a
-// missing or an extra frame they differ anyway).
-void compareFrameRecords(ConstRecordView file, ConstRecordView module, const std::string& label,
-                         const CompareWords& w, bool layout, std::vector<std::string>& out) {
-    auto add = [&](std::string text) { out.push_back(label + ": " + text); };
-    auto addIf = [&](std::optional<std::string> text) {
-        if (text) {
-            add(std::move(*text));
-        }
-    };
-    if (file.txRx() != module.txRx()) {
-        add(differs(w, "Tx/Rx", std::string(directionName(file.txRx())),
-                    std::string(directionName(module.txRx()))));
-    }
-    if (!sameBytes(file.nameBytes(), module.nameBytes())) {
-        addIf(textDiffers(w, "name", file.name(), module.name()));
-    }
-    const std::string headerA = formatHeader(file.header());
-    const std::string headerB = formatHeader(module.header());
-    if (w.wordsOnly ? headerA != headerB : !sameBytes(file.header(), module.header())) {
-        add(differs(w, "header", headerA, headerB));
-    }
-    for (int k = 0; k < kSlotCount; ++k) {
-        ConstSlotView a = file.slot(k);
-        ConstSlotView b = module.slot(k);
-        if (!sameBytes(a.bytes(), b.bytes())) {
-            const std::string what = "segment " + std::to_string(k + 1);
-            const std::string fa = segmentWords(a);
-            const std::string fb = segmentWords(b);
-            if (fa != fb) {
-                add(differs(w, what, fa, fb));
-            } else if (!w.wordsOnly) {
-                add(what +
-                    " differs in bytes the segment does not show (index, size or bytes after its "
-                    "text)");
-            }
-        }
-    }
-    const std::string tailA = formatTail(file.tail());
-    const std::string tailB = formatTail(module.tail());
-    if (w.wordsOnly ? tailA != tailB : !sameBytes(file.tail(), module.tail())) {
-        add(differs(w, "tail", tailA, tailB));
-    }
-    compareBcc(file.bcc(), module.bcc(), w, add);
-    if (!sameBytes(file.responseNameBytes(), module.responseNameBytes())) {
-        addIf(textDiffers(w, "immediate response", file.responseName(), module.responseName()));
-    }
-    if (layout &&
-        (file.nextOffset() != module.nextOffset() || file.segmentCount() != module.segmentCount() ||
-         file.arrayCount() != module.arrayCount())) {
-        add("layout differs (next offset, segment or array count)");
-    }
-}
-
-namespace {
 
 struct BasicField {
     const char* name;
@@ -142,10 +88,91 @@ struct BasicField {
 
 }  // namespace
 
-std::vector<std::string> compareBasicParameters(const FrameDocument& file,
-                                                const FrameDocument& module,
-                                                const CompareWords& w) {
-    std::vector<std::string> out;
+std::string differenceText(const Difference& d, const CompareWords& w) {
+    const std::string frame =
+        d.record ? "Frame " + std::to_string(*d.record) + " " + quoted(d.name) : std::string();
+    switch (d.kind) {
+        case Difference::Kind::Values:
+            return (frame.empty() ? "" : frame + ": ") + d.field + " differs (" + w.first + " " +
+                   d.first + ", " + w.second + " " + d.second + ")";
+        case Difference::Kind::Hidden:
+            return (frame.empty() ? "" : frame + ": ") + d.field + " differs " + d.note;
+        case Difference::Kind::OnlyInFirst:
+            return frame + ": " +
+                   (w.againstModule ? "missing in the module" : "only in " + w.first);
+        case Difference::Kind::OnlyInSecond:
+            if (w.againstModule) {
+                return "The module holds a frame the file does not: " + quoted(d.name) +
+                       " (entry " + std::to_string(d.record.value_or(0)) + " of its image)";
+            }
+            return frame + ": only in " + w.second;
+    }
+    return {};
+}
+
+std::vector<std::string> differenceTexts(const std::vector<Difference>& ds, const CompareWords& w) {
+    std::vector<std::string> lines;
+    lines.reserve(ds.size());
+    for (const Difference& d : ds) {
+        lines.push_back(differenceText(d, w));
+    }
+    return lines;
+}
+
+// `layout`: whether the computed fields count (they follow from the frames, so beside a
+// missing or an extra frame they differ anyway).
+void compareFrameRecords(ConstRecordView file, ConstRecordView module, int record,
+                         const std::string& name, const CompareWords& w, bool layout,
+                         std::vector<Difference>& out) {
+    Collector add{out, record, name};
+    if (file.txRx() != module.txRx()) {
+        add.values("Tx/Rx", std::string(directionName(file.txRx())),
+                   std::string(directionName(module.txRx())));
+    }
+    if (!sameBytes(file.nameBytes(), module.nameBytes())) {
+        add.text(w, "name", file.name(), module.name());
+    }
+    const std::string headerA = formatHeader(file.header());
+    const std::string headerB = formatHeader(module.header());
+    if (w.wordsOnly ? headerA != headerB : !sameBytes(file.header(), module.header())) {
+        add.values("header", headerA, headerB);
+    }
+    for (int k = 0; k < kSlotCount; ++k) {
+        ConstSlotView a = file.slot(k);
+        ConstSlotView b = module.slot(k);
+        if (!sameBytes(a.bytes(), b.bytes())) {
+            const std::string what = "segment " + std::to_string(k + 1);
+            const std::string fa = segmentWords(a);
+            const std::string fb = segmentWords(b);
+            if (fa != fb) {
+                add.values(what, fa, fb);
+            } else if (!w.wordsOnly) {
+                add.hidden(what,
+                           "in bytes the segment does not show (index, size or bytes after its "
+                           "text)");
+            }
+        }
+    }
+    const std::string tailA = formatTail(file.tail());
+    const std::string tailB = formatTail(module.tail());
+    if (w.wordsOnly ? tailA != tailB : !sameBytes(file.tail(), module.tail())) {
+        add.values("tail", tailA, tailB);
+    }
+    compareBcc(file.bcc(), module.bcc(), w, add);
+    if (!sameBytes(file.responseNameBytes(), module.responseNameBytes())) {
+        add.text(w, "immediate response", file.responseName(), module.responseName());
+    }
+    if (layout &&
+        (file.nextOffset() != module.nextOffset() || file.segmentCount() != module.segmentCount() ||
+         file.arrayCount() != module.arrayCount())) {
+        add.hidden("layout", "(next offset, segment or array count)");
+    }
+}
+
+std::vector<Difference> compareBasicParameters(const FrameDocument& file,
+                                               const FrameDocument& module, const CompareWords& w) {
+    std::vector<Difference> out;
+    Collector add{out, std::nullopt, {}};
     FrameDocument shown = module;
     if (!w.ownSides) {
         shown.setChannel(file.channel());
@@ -154,7 +181,7 @@ std::vector<std::string> compareBasicParameters(const FrameDocument& file,
     const ParameterWords b = describeParameters(shown);
     auto word = [&](const char* name, const std::string& fa, const std::string& fb) {
         if (fa != fb) {
-            out.push_back(differs(w, std::string("Basic parameter ") + name, fa, fb));
+            add.values(std::string("Basic parameter ") + name, fa, fb);
             return true;
         }
         return false;
@@ -190,16 +217,12 @@ std::vector<std::string> compareBasicParameters(const FrameDocument& file,
         named = word("Parity", a.parity, b.parity) || named;
         named = word("Stop Bit", a.stopBits, b.stopBits) || named;
         if (!named) {
-            out.push_back(differs(w, "Basic parameter serial settings word",
-                                  hexWord(file.serialSettings()),
-                                  hexWord(module.serialSettings())));
+            add.values("Basic parameter serial settings word", hexWord(file.serialSettings()),
+                       hexWord(module.serialSettings()));
         }
     }
     if (bytesDiffer(kInit.offset, kInit.size)) {
-        if (std::optional<std::string> text = textDiffers(
-                w, "Basic parameter Init Command", file.initCommand(), module.initCommand())) {
-            out.push_back(std::move(*text));
-        }
+        add.text(w, "Basic parameter Init Command", file.initCommand(), module.initCommand());
     }
     return out;
 }
@@ -214,10 +237,9 @@ std::vector<int> definedFrameNumbers(const FrameDocument& doc) {
     return numbers;
 }
 
-std::vector<std::string> compareFrameData(const FrameDocument& expected,
-                                          const FrameDocument& module,
-                                          const std::vector<int>& numbers) {
-    std::vector<std::string> out;
+std::vector<Difference> compareFrameData(const FrameDocument& expected, const FrameDocument& module,
+                                         const std::vector<int>& numbers) {
+    std::vector<Difference> out;
     const CompareWords w;
     const int fileFrames = std::min<int>(expected.frameCount(), kRecordCount);
     const int moduleFrames = std::min<int>(module.frameCount(), kRecordCount);
@@ -226,19 +248,18 @@ std::vector<std::string> compareFrameData(const FrameDocument& expected,
         ConstRecordView b = module.record(j);
         const int number =
             j < static_cast<int>(numbers.size()) ? numbers[static_cast<std::size_t>(j)] : j;
-        const std::string label = frameLabel(number, a);
         if (j >= moduleFrames) {
-            out.push_back(label + ": missing in the module");
+            out.push_back({Difference::Kind::OnlyInFirst, number, a.name(), {}, {}, {}, {}});
         } else if (j >= fileFrames) {
-            out.push_back("The module holds a frame the file does not: " + quoted(b.name()) +
-                          " (entry " + std::to_string(j) + " of its image)");
+            out.push_back({Difference::Kind::OnlyInSecond, j, b.name(), {}, {}, {}, {}});
         } else if (!sameBytes(a.bytes(), b.bytes())) {
-            compareFrameRecords(a, b, label, w, fileFrames == moduleFrames, out);
+            compareFrameRecords(a, b, number, a.name(), w, fileFrames == moduleFrames, out);
         }
     }
     if (out.empty() && expected.imageLength() != module.imageLength()) {
-        out.push_back(differs(w, "Download image length", std::to_string(expected.imageLength()),
-                              std::to_string(module.imageLength())));
+        Collector{out, std::nullopt, {}}.values("Download image length",
+                                                std::to_string(expected.imageLength()),
+                                                std::to_string(module.imageLength()));
     }
     return out;
 }

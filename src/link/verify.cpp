@@ -37,7 +37,7 @@ VerifyReport verifyModule(LinkContext& ctx, const FrameDocument& working, Transf
         }
     }
 
-    std::vector<std::string> differences;
+    std::vector<Difference> differences;
     if (basic) {
         FrameDocument module;
         if (!receiveBlocks(ctx, module, choice.slot, basicArea(choice.channel))) {
@@ -50,7 +50,7 @@ VerifyReport verifyModule(LinkContext& ctx, const FrameDocument& working, Transf
         if (!receiveBlocks(ctx, module, choice.slot, frameArea(choice.channel))) {
             return report;
         }
-        std::vector<std::string> more = compareFrameData(expected, module, numbers);
+        std::vector<Difference> more = compareFrameData(expected, module, numbers);
         differences.insert(differences.end(), more.begin(), more.end());
     }
     report.result = differences.empty() ? VerifyResult::Same : VerifyResult::Different;
@@ -64,8 +64,8 @@ std::string verifyReportText(const VerifyReport& report) {
             return "The module holds what the file describes.";
         case VerifyResult::Different: {
             std::string text = "The module differs from the file:";
-            for (const std::string& line : report.differences) {
-                text += "\n" + line;
+            for (const Difference& d : report.differences) {
+                text += "\n" + differenceText(d);
             }
             return text;
         }

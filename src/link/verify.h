@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/frame_compare.h"
+
 namespace tarn {
 
 class FrameDocument;
@@ -20,7 +22,7 @@ enum class VerifyResult {
 
 struct VerifyReport {
     VerifyResult result = VerifyResult::Failed;
-    std::vector<std::string> differences;  // one line each
+    std::vector<Difference> differences;  // file first, module second
 };
 
 // Verifies the parts `choice.option` names (basic parameters, frame data or both) of the

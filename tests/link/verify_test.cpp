@@ -66,7 +66,7 @@ TEST(CompareBasicParameters, NamesEachParameterInTheFilesWords) {
         FrameDocument module = basicDocument();
         module.setChannel(0);  // a scratch document read from the module has no side of its own
         c.change(module);
-        EXPECT_EQ(compareBasicParameters(basicDocument(), module), c.lines);
+        EXPECT_EQ(differenceTexts(compareBasicParameters(basicDocument(), module)), c.lines);
     }
 }
 
@@ -83,7 +83,7 @@ struct Images {
         FrameDocument b;
         EXPECT_TRUE(unpackFrameData(a, test::imageOf(fileCopy)));
         EXPECT_TRUE(unpackFrameData(b, test::imageOf(moduleCopy)));
-        return compareFrameData(a, b, numbers);
+        return differenceTexts(compareFrameData(a, b, numbers));
     }
 };
 
@@ -186,7 +186,7 @@ TEST_F(VerifyTest, ModuleThatHoldsTheDocumentIsTheSame) {
     const FrameDocument before = doc;
     TransferChoice choice{6, 232, kOptionAll};
     const VerifyReport report = verifyModule(ctx, doc, choice);
-    EXPECT_EQ(report.result, VerifyResult::Same) << testing::PrintToString(report.differences);
+    EXPECT_EQ(report.result, VerifyResult::Same) << testing::PrintToString(differenceTexts(report.differences));
     EXPECT_EQ(choice.channel, 422);  // the document's side
     EXPECT_EQ(doc, before);          // not even the layout pass touched it
     std::vector<std::string> areas;
@@ -207,16 +207,16 @@ TEST_F(VerifyTest, DifferencesAreNamedAndOnlyTheChosenPartIsRead) {
     VerifyReport report = verifyModule(ctx, doc, frames);
     EXPECT_EQ(report.result, VerifyResult::Different);
     ASSERT_EQ(report.differences.size(), 1u);
-    EXPECT_EQ(report.differences[0].rfind("Frame 7 \"F7\": segment 2 differs", 0), 0u);
+    EXPECT_EQ(differenceText(report.differences[0]).rfind("Frame 7 \"F7\": segment 2 differs", 0), 0u);
     EXPECT_EQ(verifyReportText(report),
-              "The module differs from the file:\n" + report.differences[0]);
+              "The module differs from the file:\n" + differenceText(report.differences[0]));
     for (const std::string& b : port.bodies()) {
         EXPECT_EQ(b.substr(4, 2), "44");
     }
 
     TransferChoice basic{0, 232, kOptionBasic};
     report = verifyModule(ctx, doc, basic);
-    EXPECT_EQ(report.differences,
+    EXPECT_EQ(differenceTexts(report.differences),
               std::vector<std::string>{"Basic parameter Station differs (file 01, module 09)"});
 }
 
