@@ -15,8 +15,8 @@
 #include "app/program_start.h"
 #include "document/long_path_memory.h"
 #include "serial/clock.h"
+#include "serial/link_port_factory.h"
 #include "serial/port_settings.h"
-#include "serial/qserial_link_port.h"
 #include "serial/system_serial_devices.h"
 #include "version/version.h"
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     tarn::SettingsPortAssignments assignments;
     tarn::SystemSerialDevices devices;
     state->ports = {options.comPaths, &assignments, &devices};
-    tarn::QSerialLinkPort port(options.comPaths, &assignments, &devices);
+    tarn::NamedLinkPort port(state->ports);
     tarn::SteadyClock clock;
 
     tarn::QtFileDialogs files(nullptr, ui);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "seams/user_seam.h"
+#include "serial/port_address.h"
 #include "serial/port_assignments.h"
 #include "ui_PORT.h"
 
@@ -44,6 +45,16 @@ void showDevice(QLabel* label, const QString& path, int width) {
     label->setToolTip(shown == path ? QString() : path);
 }
 
+// The note under the path while the typed text cannot be assigned.
+std::string unassignableNote(const std::string& text) {
+    const PortAddress address = parsePortAddress(text);
+    if (address.network()) {
+        return text + ": " + address.problem + ".";
+    }
+    return "Give the device by its full path, such as /dev/ttyUSB0, or a device server's "
+           "address, such as rfc2217://192.168.1.50:2217.";
+}
+
 }  // namespace
 
 PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode, const PortSetup& ports, Ui& ui)
@@ -68,6 +79,10 @@ PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode, const PortSetu
     }
     form_->pathEdit->setMinimumWidth(
         fm.horizontalAdvance("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    form_->pathEdit->setToolTip(
+        "A device path such as /dev/ttyUSB0, or a serial device server on the network:\n"
+        "tcp://HOST:PORT (raw TCP: the server holds the line settings) or\n"
+        "rfc2217://HOST:PORT (Telnet with COM port control: the line is set from here).");
     form_->deviceList->setMinimumHeight(fm.lineSpacing() * 6);
     form_->deviceList->header()->setStretchLastSection(true);
     form_->deviceList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -205,7 +220,7 @@ void PortDialog::showResolutions() {
     if (ports_.assignments == nullptr) {
         note = "No device can be assigned here.";
     } else if (selection_.firstUnassignable() == com) {
-        note = "Give the device by its full path, such as /dev/ttyUSB0.";
+        note = qs(unassignableNote(selection_.assignment(com)));
     } else {
         note = QString("COM %1 uses %2 (%3).")
                    .arg(com + 1)
@@ -216,7 +231,7 @@ void PortDialog::showResolutions() {
         if (r.source == PortSource::Option || r.source == PortSource::Environment) {
             note += "\nThe device given here is used without that " +
                     QString(r.source == PortSource::Option ? "option." : "variable.");
-        } else if (!QFileInfo::exists(qs(r.device))) {
+        } else if (!r.address().network() && !QFileInfo::exists(qs(r.device))) {
             note += "\nThat device is not present now.";
         }
     }
@@ -227,8 +242,12 @@ void PortDialog::accept() {
     const int bad = selection_.firstUnassignable();
     if (bad >= 0) {
         comRadios()[static_cast<std::size_t>(bad)]->setChecked(true);
-        ui_.showMessage("The device of COM " + std::to_string(bad + 1) +
-                            " must be given by its full path, such as /dev/ttyUSB0.",
+        const PortAddress address = parsePortAddress(selection_.assignment(bad));
+        ui_.showMessage(address.network()
+                            ? "The address of COM " + std::to_string(bad + 1) +
+                                  " cannot be used: " + address.problem + "."
+                            : "The device of COM " + std::to_string(bad + 1) +
+                                  " must be given by its full path, such as /dev/ttyUSB0.",
                         "COM Port Selection", Icon::Warning);
         form_->pathEdit->setFocus();
         return;

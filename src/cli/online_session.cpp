@@ -15,7 +15,7 @@
 #include "serial/clock.h"
 #include "serial/com_option_help.h"
 #include "serial/com_port.h"
-#include "serial/qserial_link_port.h"
+#include "serial/link_port_factory.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -87,7 +87,7 @@ std::unique_ptr<LinkPort> commandPort(const CliRun& run, const LinkOptions& o, i
     if (!o.device.empty()) {
         overrides[static_cast<std::size_t>(comPort)] = o.device;
     }
-    return std::make_unique<QSerialLinkPort>(overrides, run.assignments, run.devices);
+    return std::make_unique<NamedLinkPort>(PortSetup{overrides, run.assignments, run.devices});
 }
 
 int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o, int comPort,

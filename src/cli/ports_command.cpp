@@ -11,6 +11,7 @@
 #include "cli/command_options.h"
 #include "cli/terminal_text.h"
 #include "serial/com_option_help.h"
+#include "serial/port_address.h"
 #include "serial/port_assignments.h"
 #include "serial/port_selection.h"
 
@@ -55,7 +56,12 @@ bool changesOf(const PortsOptions& o, PortChanges& changes, std::string& error) 
         }
         // A path given relative to here is kept as the absolute path it names (its links
         // kept: a by-id name stays a by-id name).
-        if (device.front() != '/') {
+        if (const PortAddress address = parsePortAddress(device); address.network()) {
+            if (!address.problem.empty()) {
+                error = "--set " + o.set[i] + ": " + device + ": " + address.problem;
+                return false;
+            }
+        } else if (device.front() != '/') {
             device = QFileInfo(qpath(device)).absoluteFilePath().toStdString();
         }
         if (!isAssignable(device)) {
@@ -101,7 +107,7 @@ void runPorts(CliRun& run, const PortsOptions& o) {
                 run.out << comPortName(i) << ": assignment removed\n";
             } else {
                 run.out << comPortName(i) << ": assigned " << printable(*change) << '\n';
-                if (!QFileInfo::exists(qpath(*change))) {
+                if (!isNetworkName(*change) && !QFileInfo::exists(qpath(*change))) {
                     run.out << "  (" << printable(*change) << " is not present now)\n";
                 }
             }

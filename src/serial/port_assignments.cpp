@@ -24,6 +24,9 @@ bool isAssignable(std::string_view device) {
     if (device.empty()) {
         return true;
     }
+    if (isNetworkName(device)) {
+        return parsePortAddress(device).problem.empty();
+    }
     return device.front() == '/' &&
            device.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
 }

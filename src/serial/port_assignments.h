@@ -39,8 +39,8 @@ class PortAssignments {
 // An assignment as it is kept: the text without surrounding blanks.
 std::string trimmedAssignment(std::string_view text);
 
-// Whether a (trimmed) text can be assigned: empty (no assignment) or an absolute path on
-// one line.
+// Whether a (trimmed) text can be assigned: empty (no assignment), an absolute path on one
+// line, or a usable network address (tcp://HOST:PORT, rfc2217://HOST:PORT).
 bool isAssignable(std::string_view device);
 
 }  // namespace tarn

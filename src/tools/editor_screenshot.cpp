@@ -41,8 +41,8 @@
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_window.h"
 #include "serial/clock.h"
+#include "serial/link_port_factory.h"
 #include "serial/port_assignments.h"
-#include "serial/qserial_link_port.h"
 #include "serial/serial_devices.h"
 #include "ui_COMMREAD.h"
 #include "ui_MONITOR2.h"
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     tarn::EditorUi ui;
     tarn::QtFileDialogs files(nullptr, ui);
     // A port that is never opened: nothing is sent from a picture.
-    tarn::QSerialLinkPort port;
+    tarn::NamedLinkPort port(tarn::PortSetup{});
     tarn::SteadyClock clock;
     tarn::EditorAssembly editor({state, ui, files, port, clock});
     tarn::MainWindow& window = editor.window();

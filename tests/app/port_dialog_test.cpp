@@ -189,7 +189,8 @@ TEST_F(PortDialogAssignTest, APathThatIsNotAbsoluteIsRefusedAndTheDialogStays) {
     d.form().com3Radio->click();
     d.form().pathEdit->setText("ttyUSB0");
     EXPECT_EQ(d.form().resolutionNote->text(),
-              "Give the device by its full path, such as /dev/ttyUSB0.");
+              "Give the device by its full path, such as /dev/ttyUSB0, or a device server's "
+              "address, such as rfc2217://192.168.1.50:2217.");
     // The label shows where the port leads while the text cannot be used.
     EXPECT_EQ(d.form().com3Device->text(), "/dev/ttyS2");
     d.form().com1Radio->click();
@@ -204,6 +205,33 @@ TEST_F(PortDialogAssignTest, APathThatIsNotAbsoluteIsRefusedAndTheDialogStays) {
     // It goes back to the port whose path is wrong.
     EXPECT_TRUE(d.form().com3Radio->isChecked());
     EXPECT_EQ(store.assignCalls, 0);
+}
+
+TEST_F(PortDialogAssignTest, ADeviceServersAddressIsAssignedAndABadOneSaysWhatIsWrong) {
+    PortDialog d(nullptr, 0, 0, ports, ui);
+    d.show();
+    d.form().com3Radio->click();
+    d.form().pathEdit->setText("tcp://plant-gw");
+    EXPECT_EQ(d.form().resolutionNote->text(),
+              "tcp://plant-gw: no port number (expected tcp://HOST:PORT or "
+              "rfc2217://HOST:PORT).");
+    clickOk(d);
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{"The address of COM 3 cannot be used: no port number (expected "
+                               "tcp://HOST:PORT or rfc2217://HOST:PORT).",
+                               "COM Port Selection", Icon::Warning, Buttons::Ok}));
+    EXPECT_EQ(store.assignCalls, 0);
+
+    d.form().pathEdit->setText(" rfc2217://plant-gw:2217 ");
+    EXPECT_EQ(d.form().com3Device->text(), "rfc2217://plant-gw:2217");
+    // No "not present" for an address: whether it answers shows only when it is opened.
+    EXPECT_EQ(d.form().resolutionNote->text(), "COM 3 uses rfc2217://plant-gw:2217 (saved).");
+    clickOk(d);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(store.load()[2], "rfc2217://plant-gw:2217");
+    EXPECT_NE(d.form().pathEdit->toolTip().indexOf("rfc2217://HOST:PORT"), -1);
 }
 
 TEST_F(PortDialogAssignTest, SettingsThatCannotBeWrittenAreReportedAndNothingChanges) {

@@ -99,6 +99,13 @@ TEST_F(PortsCommandTest, ARelativePathIsKeptAsTheAbsolutePathItNames) {
     EXPECT_EQ(store.saved[0], QDir::current().absoluteFilePath("link/com1").toStdString());
 }
 
+TEST_F(PortsCommandTest, ADeviceServersAddressIsAssignedAsGiven) {
+    EXPECT_EQ(run({"ports", "--set", "COM3", "rfc2217://plant-gw:2217"}), 0) << err;
+    EXPECT_EQ(store.saved[2], "rfc2217://plant-gw:2217");
+    // Whether it answers shows only when it is opened: no "not present".
+    EXPECT_EQ(out.substr(0, out.find("COM ports:")), "COM3: assigned rfc2217://plant-gw:2217\n");
+}
+
 TEST_F(PortsCommandTest, UsageErrorsChangeNothing) {
     struct Case {
         std::vector<std::string> args;
@@ -111,6 +118,9 @@ TEST_F(PortsCommandTest, UsageErrorsChangeNothing) {
          "tarn-frame ports: COM1 is given twice\n"},
         {{"ports", "--set", "COM1", " "},
          "tarn-frame ports: --set COM1: the device path is empty (--unset removes it)\n"},
+        {{"ports", "--set", "COM1", "tcp://plant-gw"},
+         "tarn-frame ports: --set COM1: tcp://plant-gw: no port number (expected "
+         "tcp://HOST:PORT or rfc2217://HOST:PORT)\n"},
         {{"ports", "--unset", "LPT1"},
          "tarn-frame ports: LPT1 is not one of COM1, COM2, COM3, COM4\n"},
     };
