@@ -41,7 +41,11 @@ bool openAndConfigure(LinkContext& ctx, int comPort) {
     }
     settings->baud = kLinkBaud;
     if (!ctx.port.applySettings(*settings)) {
-        warn(ctx.ui, "SET COMM STATE Error", "Communication Error");
+        std::string text = "SET COMM STATE Error";
+        if (std::string why = ctx.port.settingsFailure(); !why.empty()) {
+            text += "\n" + why;
+        }
+        warn(ctx.ui, text, "Communication Error");
         return closeAndFail(ctx);
     }
     bool transmitFlushed = ctx.port.flush(Queue::Transmit);

@@ -47,7 +47,11 @@ bool openSendMonitorPort(LinkContext& ctx, int comPort, const SendMonitorSetting
         return closeAndFail(ctx);
     }
     if (!ctx.port.applySettings(*line)) {
-        warn(ctx.ui, "SET COMM STATE Error");
+        std::string text = "SET COMM STATE Error";
+        if (std::string why = ctx.port.settingsFailure(); !why.empty()) {
+            text += "\n" + why;
+        }
+        warn(ctx.ui, text);
         return closeAndFail(ctx);
     }
     const bool transmitFlushed = ctx.port.flush(Queue::Transmit);

@@ -38,6 +38,9 @@ class LinkPort {
     // The device the port was last opened on, for messages; empty when unknown.
     virtual std::string deviceName() const { return {}; }
     virtual bool applySettings(const LineSettings& settings) = 0;
+    // Why the last applySettings failed, when the port can say more than that it did (a
+    // device server that set another value); empty otherwise.
+    virtual std::string settingsFailure() const { return {}; }
     virtual bool flush(Queue queue) = 0;
     virtual void writeChar(std::uint8_t c) = 0;
     // Writes the bytes in order with as few system calls as the port allows (one request

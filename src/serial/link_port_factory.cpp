@@ -50,6 +50,10 @@ bool NamedLinkPort::applySettings(const LineSettings& settings) {
     return port_ && port_->applySettings(settings);
 }
 
+std::string NamedLinkPort::settingsFailure() const {
+    return port_ ? port_->settingsFailure() : std::string();
+}
+
 bool NamedLinkPort::flush(Queue queue) {
     return port_ && port_->flush(queue);
 }

@@ -26,6 +26,7 @@ class NamedLinkPort : public LinkPort {
     std::string lineFailure() const override;
     std::string deviceName() const override;
     bool applySettings(const LineSettings& settings) override;
+    std::string settingsFailure() const override;
     bool flush(Queue queue) override;
     void writeChar(std::uint8_t c) override;
     void write(std::span<const std::uint8_t> bytes) override;

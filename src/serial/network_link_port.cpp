@@ -177,6 +177,14 @@ void NetworkLinkPort::lose(const std::string& reason) {
     gone_ = true;
     lineFailure_ = name_ + ": the device is gone (the connection to " + hostAndPort(address_) +
                    " ended: " + reason + ")";
+    // A device server that ends a connection at once (its device in use, say) often says
+    // why in a line of text first.
+    const std::string_view unread = std::string_view(rx_).substr(rxPos_);
+    if (unread.size() > 2 && unread.size() <= 200 && unread.ends_with("\r\n") &&
+        std::all_of(unread.begin(), unread.end() - 2,
+                    [](char c) { return c >= ' ' && c <= '~'; })) {
+        lineFailure_ += "; it said \"" + std::string(unread.substr(0, unread.size() - 2)) + "\"";
+    }
     // Releases the connection; the handle stays until close().
     ::close(fd_);
     fd_ = -1;
@@ -213,7 +221,12 @@ void NetworkLinkPort::sendTelnet() {
 
 bool NetworkLinkPort::applySettings(const LineSettings& settings) {
     settingsFailure_.clear();
-    if (handle_ == -1 || !usable()) {
+    if (handle_ == -1) {
+        return false;
+    }
+    pump();  // a server that ends the connection at once has said so by now
+    if (!usable()) {
+        settingsFailure_ = lineFailure_;
         return false;
     }
     if (!telnet_) {

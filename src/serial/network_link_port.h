@@ -46,7 +46,7 @@ class NetworkLinkPort : public AddressedLinkPort {
     // each setting; false when it sets another value or confirms nothing in time
     // (settingsFailure() says which).
     bool applySettings(const LineSettings& settings) override;
-    const std::string& settingsFailure() const { return settingsFailure_; }
+    std::string settingsFailure() const override { return settingsFailure_; }
     bool flush(Queue queue) override;
     void writeChar(std::uint8_t c) override;
     void write(std::span<const std::uint8_t> bytes) override;

@@ -234,6 +234,26 @@ TEST(NetworkPortWire, Rfc2217RefusesSettingsTheServerDidNotTake) {
               silent.address() + ": the device server did not confirm 38400 baud within 200 ms");
 }
 
+TEST(NetworkPortWire, ConnectSaysWhichSettingTheServerDidNotTake) {
+    NetPeer peer(NetPeer::Mode::Rfc2217, {.baudTaken = 9600});
+    ASSERT_TRUE(peer.ok());
+    NamedLinkPort port(PortSetup{{peer.address(), "", "", ""}, nullptr, nullptr});
+    test::VirtualClock clock{0};
+    test::RecordingUi ui;
+    bool busy = false;
+    LinkContext ctx(port, clock, ui, busy);
+    int cpuMode = 0;
+    EXPECT_FALSE(connectLink(ctx, 0, cpuMode));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (test::RecordedMessage{"SET COMM STATE Error\n" + peer.address() +
+                                         ": the device server set 9600 baud where 38400 baud "
+                                         "was asked for",
+                                     "Communication Error", Icon::Warning, Buttons::Ok}));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(peer.ended());
+}
+
 TEST(NetworkPortWire, ByteFfCrossesUnchangedBothWays) {
     for (const NetPeer::Mode mode : {NetPeer::Mode::Raw, NetPeer::Mode::Rfc2217}) {
         const bool telnet = mode == NetPeer::Mode::Rfc2217;
@@ -315,6 +335,23 @@ TEST(NetworkPortGone, AConnectionThatEndsIsADeviceGoneNamingTheFarEndAndTheReaso
         EXPECT_TRUE(port.isOpen());
         EXPECT_TRUE(port.close());
     }
+}
+
+TEST(NetworkPortGone, AServerThatSaysWhyBeforeItEndsTheConnectionIsQuoted) {
+    NetPeer peer(NetPeer::Mode::Rfc2217);
+    ASSERT_TRUE(peer.ok());
+    NetworkLinkPort port;
+    ASSERT_TRUE(open(port, peer.address()));
+    peer.sendRaw("Port's device already in use\r\n");
+    peer.goAway();
+    EXPECT_FALSE(port.applySettings(linkSettings()));
+    const std::string expected = peer.address() +
+                                 ": the device is gone (the connection to 127.0.0.1 port " +
+                                 std::to_string(peer.port()) +
+                                 " ended: the server closed the connection); it said \"Port's "
+                                 "device already in use\"";
+    EXPECT_EQ(port.settingsFailure(), expected);
+    EXPECT_EQ(port.lineFailure(), expected);
 }
 
 TEST(NetworkPortGone, ClosingEndsTheServersSideAndReopeningMakesANewConnection) {
