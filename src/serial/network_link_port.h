@@ -60,6 +60,10 @@ class NetworkLinkPort : public AddressedLinkPort {
     std::int16_t handle() const override { return handle_; }
     bool waitReadable(int ms) override;
 
+    // The connection's socket, for a caller that waits on it together with other
+    // descriptors (tarn-sim's bridge); -1 while closed or once the connection has ended.
+    int descriptor() const { return fd_; }
+
   private:
     bool failOpen(const std::string& what, const ResolvedPort& resolved, std::string_view comName);
     bool negotiate(std::string& failure);

@@ -91,6 +91,7 @@ void closeLine(LineDevice& line) {
     }
     line.fd = -1;
     line.holdFd = -1;
+    line.bridge.reset();
 }
 
 }  // namespace tarn::sim

@@ -12,6 +12,7 @@
 #include "serial/port_resolver.h"
 #include "serial/port_settings.h"
 #include "sim/line_device.h"
+#include "sim/network_line.h"
 #include "sim/protocol_engine.h"
 #include "sim/sample_library.h"
 #include "sim/sim_options.h"
@@ -88,8 +89,9 @@ int main(int argc, char** argv) {
         options.device.empty()
             ? std::string()
             : tarn::resolvePortDevice(options.device, {}, tarn::SettingsPortAssignments().load());
-    bool opened =
-        device.empty() ? openPseudoTerminal(line, error) : openSerialDevice(device, line, error);
+    bool opened = device.empty()                ? openPseudoTerminal(line, error)
+                  : tarn::isNetworkName(device) ? openNetworkLine(device, line, error)
+                                                : openSerialDevice(device, line, error);
     if (!opened) {
         std::cerr << "tarn-sim: " << error << '\n';
         return 1;
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
     server.setLog(log);
     ServeEnd end = server.run(stopRequested, &waitMask);
 
+    const std::string failure = lineFailure(line);
     closeLine(line);
     if (options.stats) {
         std::cerr << "tarn-sim: " << server.charsIn() << " characters in, " << server.charsOut()
@@ -135,7 +138,8 @@ int main(int argc, char** argv) {
     if (end == ServeEnd::LineClosed) {
         std::cerr << "tarn-sim: line closed by fault\n";
     } else if (end == ServeEnd::LineFailed) {
-        std::cerr << "tarn-sim: line failed\n";
+        std::cerr << "tarn-sim: " << (failure.empty() ? std::string("line failed") : failure)
+                  << '\n';
         status = 1;
     }
     if (!options.stateFile.empty() && !saveState(options.stateFile, state, error)) {

@@ -19,8 +19,9 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
     app.add_option("--link", o.link, "Keep a symbolic link at PATH to the pseudo-terminal")
         ->type_name("PATH");
     app.add_option("--device", o.device,
-                   "Serve this serial device instead of a pseudo-terminal: a path, or COM1..COM4 "
-                   "as the tools resolve them ($TARN_COMn, the saved assignment, /dev/ttySn)")
+                   "Serve this serial device instead of a pseudo-terminal: a path, a device "
+                   "server's tcp://HOST:PORT or rfc2217://HOST:PORT, or COM1..COM4 as the tools "
+                   "resolve them ($TARN_COMn, the saved assignment, /dev/ttySn)")
         ->type_name("PATH");
     app.add_option("--state", o.stateFile,
                    "Load the module's state from FILE (when it exists) and save it back")

@@ -10,8 +10,10 @@
 
 #include "e2e/pty_client.h"
 #include "e2e/sim_process.h"
+#include "serial/com_port_control.h"
 #include "sim/engine_fixture.h"
 #include "sim/traffic.h"
+#include "support/net_peer.h"
 
 namespace tarn::e2e {
 namespace {
@@ -175,6 +177,44 @@ TEST(SimProgram, ServesAGivenDevice) {
         EXPECT_EQ(got, kAckY);
     }
     ::close(master);
+}
+
+// The simulator behind a device server: it connects, sets the server's port to the module's
+// line over RFC 2217, and answers what comes over the connection.
+TEST(SimProgram, ServesADeviceServersPort) {
+    for (const auto mode : {test::NetPeer::Mode::Raw, test::NetPeer::Mode::Rfc2217}) {
+        test::NetPeer server(mode);
+        ASSERT_TRUE(server.ok());
+        SCOPED_TRACE(server.address());
+        SimProcess sim({"--device", QString::fromStdString(server.address())});
+        ASSERT_TRUE(sim.started()) << sim.log();
+        EXPECT_EQ(sim.device().toStdString(), server.address());
+        if (mode == test::NetPeer::Mode::Rfc2217) {
+            const std::vector<ComPortMessage> line = {
+                {1, {0, 0, 0x96, 0}}, {2, {8}}, {3, {1}}, {4, {1}}, {5, {1}}};
+            EXPECT_EQ(server.requests(), line);
+        }
+        server.send(kConnect);
+        EXPECT_EQ(server.received(kAckY.size()), kAckY);
+        server.goAway();
+        EXPECT_EQ(sim.waitForExit(5000), 1);
+        EXPECT_NE(sim.log().find("tarn-sim: " + server.address() +
+                                 ": the device is gone (the connection to 127.0.0.1 port " +
+                                 std::to_string(server.port()) +
+                                 " ended: the server closed the connection)\n"),
+                  std::string::npos)
+            << sim.log();
+    }
+}
+
+TEST(SimProgram, ADeviceServerThatIsNotThereIsReported) {
+    SimProcess sim({"--device", "tcp://127.0.0.1:1"});
+    EXPECT_FALSE(sim.started());
+    EXPECT_EQ(sim.waitForExit(5000), 1);
+    EXPECT_EQ(sim.log(),
+              "tarn-sim: tcp://127.0.0.1:1: 127.0.0.1 port 1 refused the connection (Connection "
+              "refused)\nIs the device server running there, and does it serve the line on port "
+              "1?\n");
 }
 
 TEST(SimProgram, BadOptionsEndWithUsageStatus) {
