@@ -64,7 +64,9 @@ bool selectCpu(LinkContext& ctx, int cpuMode) {
         return false;
     }
     sendRequestFrame(ctx.port, cpuSelectBody(cpuMode == 1 ? CpuChoice::A : CpuChoice::B));
-    auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
+    auto r = readAnswerAmongStrays(ctx, kLinkTimeLimit, kShortKeep, [](const ResponseBuffer& a) {
+        return a.at(0) == kAck && a.at(1) == 'v';
+    });
     if (!r) {
         reportTimeOut(ctx);
         return false;
@@ -86,7 +88,14 @@ bool greetModule(LinkContext& ctx, char which) {
         ctx.port.flush(Queue::Receive);  // a failure here does not stop the goodbye
     }
     sendRequestFrame(ctx.port, connectionBody(which));
-    auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep, {.clearErrorWhenIdle = leaving});
+    // A program that ended mid-exchange may have left a request the module answers only
+    // now: at Connect such answers are dropped. (The goodbye follows this program's own
+    // exchanges, whose late answers are dropped where they time out.)
+    auto r = leaving ? readResponse(ctx, kLinkTimeLimit, kShortKeep, {.clearErrorWhenIdle = true})
+                     : readAnswerAmongStrays(
+                           ctx, kLinkTimeLimit, kShortKeep, [](const ResponseBuffer& a) {
+                               return a.at(0) == kAck && (a.at(1) == 'y' || a.at(1) == 'Y');
+                           });
     if (!r) {
         reportTimeOut(ctx);
         return false;

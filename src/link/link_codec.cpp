@@ -85,8 +85,12 @@ std::vector<std::uint8_t> requestFrameBytes(std::string_view body) {
 }
 
 void discardArrived(LinkPort& port) {
+    // What a driver's queue holds, and no more: a line that never stops talking (a flood)
+    // must not keep the request from going out.
+    constexpr int kMostReads = 64;
     std::uint8_t scratch[256];
-    while (port.read(scratch, static_cast<int>(sizeof scratch)) > 0) {
+    for (int i = 0; i < kMostReads && port.read(scratch, static_cast<int>(sizeof scratch)) > 0;
+         ++i) {
     }
 }
 

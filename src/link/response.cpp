@@ -15,29 +15,65 @@ namespace {
 constexpr std::uint32_t kWaitSlice = 50;
 // Characters taken from the port per read.
 constexpr std::size_t kReadChunk = 256;
+// The pause between reads that give only characters to drop: at 38400 baud about 77 arrive
+// meanwhile, so a flood costs some twenty reads a second.
+constexpr std::uint32_t kDropPause = 20;
 
 void info(Ui& ui, std::string_view text, std::string_view caption) {
     ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
 }
 
+// Lets characters that will all be dropped gather for a while (at most `leftMs`, which may
+// be 0), keeping the window painted: a reader that gets only such characters then takes a
+// few hundred at a time instead of waking for each one.
+void pauseForDropped(LinkContext& ctx, std::uint32_t leftMs) {
+    const std::uint32_t pause = std::min(kDropPause, leftMs);
+    if (pause > 0) {
+        ctx.clock.sleep(pause);
+    }
+    ctx.keepPainted();
+}
+
+// Whether another response begins within kStrayAnswerQuiet ms (a line that stays quiet that
+// long after an answer has nothing more to say).
+bool answerFollows(LinkContext& ctx) {
+    return ctx.port.waitReadable(static_cast<int>(kStrayAnswerQuiet));
+}
+
 }  // namespace
 
-std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limitMs,
-                                           std::size_t keep, ReadOptions options) {
+namespace {
+
+// One response: the characters in `pending` (read earlier, not yet used) first, then what the
+// port gives, up to the EOT. What was read after the EOT is left in `pending`.
+std::optional<ResponseBuffer> readFrom(LinkContext& ctx, std::vector<std::uint8_t>& pending,
+                                       std::uint32_t limitMs, std::size_t keep,
+                                       ReadOptions options) {
     ResponseBuffer buffer;
     buffer.chars.reserve(keep);
     const std::uint32_t start = ctx.clock.now();
     std::uint8_t last = '0';
     std::uint8_t arrived[kReadChunk];
-    while (last != kEot) {
-        // Whatever has arrived, with one call; characters after the EOT are no part of this
-        // response (the next request drops them).
-        int got = ctx.port.read(arrived, static_cast<int>(sizeof arrived));
-        for (int i = 0; i < got && last != kEot; ++i) {
+    // Takes characters up to the EOT; gives how many it took.
+    auto take = [&](const std::uint8_t* chars, std::size_t count) {
+        std::size_t i = 0;
+        for (; i < count && last != kEot; ++i) {
             if (buffer.chars.size() < keep) {
-                buffer.chars.push_back(arrived[i]);
+                buffer.chars.push_back(chars[i]);
             }
-            last = arrived[i];
+            last = chars[i];
+        }
+        return i;
+    };
+    const std::size_t used = take(pending.data(), pending.size());
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+    while (last != kEot) {
+        // Whatever has arrived, with one call.
+        const bool full = buffer.chars.size() >= keep;
+        int got = ctx.port.read(arrived, static_cast<int>(sizeof arrived));
+        if (got > 0) {
+            const std::size_t n = take(arrived, static_cast<std::size_t>(got));
+            pending.assign(arrived + n, arrived + got);
         }
         if (got == 0 && options.clearErrorWhenIdle) {
             ctx.port.takeError();
@@ -52,9 +88,44 @@ std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limit
             std::uint32_t slice = std::min(kWaitSlice, limitMs - elapsed + 1);
             ctx.port.waitReadable(static_cast<int>(slice));
             ctx.keepPainted();
+        } else if (full && last != kEot) {
+            // Only characters to drop, and more keep coming (a line flooding with junk): let
+            // them gather instead of taking them as fast as they come. The EOT is still seen
+            // within the limit, since the pause ends at it.
+            pauseForDropped(ctx, limitMs - elapsed);
         }
     }
     return buffer;
+}
+
+}  // namespace
+
+std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limitMs,
+                                           std::size_t keep, ReadOptions options) {
+    // Characters after the EOT are no part of this response (the next request drops them).
+    std::vector<std::uint8_t> after;
+    return readFrom(ctx, after, limitMs, keep, options);
+}
+
+std::optional<ResponseBuffer> readAnswerAmongStrays(
+    LinkContext& ctx, std::uint32_t limitMs, std::size_t keep,
+    const std::function<bool(const ResponseBuffer&)>& isAnswer) {
+    const std::uint32_t start = ctx.clock.now();
+    // Answers that come back to back may arrive in one read.
+    std::vector<std::uint8_t> pending;
+    std::optional<ResponseBuffer> r = readFrom(ctx, pending, limitMs, keep, {});
+    while (r && !isAnswer(*r)) {
+        // Another answer following at once shows this one belonged to an earlier request.
+        if (pending.empty() && !answerFollows(ctx)) {
+            return r;  // judged as the answer, with the usual message
+        }
+        const std::uint32_t elapsed = elapsedSince(start, ctx.clock.now());
+        if (elapsed > limitMs) {
+            return std::nullopt;
+        }
+        r = readFrom(ctx, pending, limitMs - elapsed, keep, {});
+    }
+    return r;
 }
 
 void dropLateAnswer(LinkContext& ctx, std::uint32_t timedOutAt) {
@@ -65,12 +136,21 @@ void dropLateAnswer(LinkContext& ctx, std::uint32_t timedOutAt) {
         if (got < 0) {
             return;
         }
+        const std::uint32_t elapsed = elapsedSince(timedOutAt, ctx.clock.now());
+        if (elapsed >= kLateAnswerLimit) {
+            return;
+        }
         if (got > 0) {
-            ended = ended || std::find(arrived, arrived + got, kEot) != arrived + got;
+            // The EOT looks for what may still wait behind it at once; anything else here is
+            // only dropped, and a line that keeps talking is waited on, not spun on.
+            const bool eot = std::find(arrived, arrived + got, kEot) != arrived + got;
+            if (!eot) {
+                pauseForDropped(ctx, kLateAnswerLimit - elapsed);
+            }
+            ended = ended || eot;
             continue;
         }
-        std::uint32_t elapsed = elapsedSince(timedOutAt, ctx.clock.now());
-        if (ended || elapsed >= kLateAnswerLimit) {
+        if (ended) {
             return;
         }
         ctx.port.waitReadable(static_cast<int>(std::min(kWaitSlice, kLateAnswerLimit - elapsed)));

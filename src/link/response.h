@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,20 @@ struct ReadOptions {
 // the device is gone. Shows nothing: the caller reports the time-out.
 std::optional<ResponseBuffer> readResponse(LinkContext& ctx, std::uint32_t limitMs,
                                            std::size_t keep, ReadOptions options = {});
+
+// How long the line must stay quiet after an answer that is not the one a request waits for
+// before that answer is judged as its own: at 38400 baud about 77 characters' time. A module
+// that had an earlier request still queued (from a program killed mid-exchange) answers the
+// new one right after the old one.
+inline constexpr std::uint32_t kStrayAnswerQuiet = 20;
+
+// Reads the answer to a request sent when the line may still carry answers to another
+// program's requests (Connect): a response that is not `isAnswer` is dropped when another one
+// follows within kStrayAnswerQuiet ms, and the next is read, all within `limitMs` of the call.
+// When none follows, it is given as the answer (and judged as usual).
+std::optional<ResponseBuffer> readAnswerAmongStrays(
+    LinkContext& ctx, std::uint32_t limitMs, std::size_t keep,
+    const std::function<bool(const ResponseBuffer&)>& isAnswer);
 
 // Judges a short acknowledgement of a request whose command letter is 'z' or 'y'.
 bool checkShortAck(Ui& ui, const ResponseBuffer& response, char letter);

@@ -10,6 +10,7 @@
 #include "e2e/document_maker.h"
 #include "e2e/link_fixture.h"
 #include "link/connection.h"
+#include "link/link_codec.h"
 #include "link/read_write.h"
 #include "link/run_stop.h"
 
@@ -293,6 +294,31 @@ TEST_F(LinkTest, LineClosedMidTransferEndsWithAClearMessageAndAClosedPort) {
     disconnectLink(*ctx);
     EXPECT_FALSE(port->isOpen()) << allMessages();
     EXPECT_TRUE(shown("Disconnection is not completed.", "Disconnct"));
+}
+
+// A program killed while the module still works on its last request (a block of a paced
+// write) leaves that request's answer to come: it arrives after the next program's connect
+// frame, which must still greet the module.
+TEST_F(LinkTest, TheAnswerAKilledProgramLeftIsDroppedAtTheNextConnect) {
+    // The block is answered 300 ms late: long after the next connect frame has gone out.
+    start({"--pace", "38400", "--fault", "write.22:delay=300"});
+    {
+        QSerialLinkPort killed(PortOverrides{sim->device().toStdString(), "", "", ""});
+        ASSERT_TRUE(killed.open("COM1", kLinkReceiveQueue, kLinkTransmitQueue))
+            << killed.openFailure();
+        const std::vector<std::uint8_t> block(60, 0x11);
+        sendRequestFrame(killed, blockWriteBody(kRequestBlockWrite, 0, "22", true, 0, block));
+        // Gone without reading the answer.
+    }
+    ASSERT_TRUE(connect()) << allMessages();
+    EXPECT_EQ(allMessages(), "Connect: Connection is completed.\n");
+    disconnectLink(*ctx);
+    EXPECT_TRUE(shown("Disconnection is completed.", "Disconnect")) << allMessages();
+    stopSim();
+    // The module did answer the block, before the greeting.
+    const std::size_t block = simLog.find("<- write [STX]z20022");
+    ASSERT_NE(block, std::string::npos) << simLog;
+    EXPECT_NE(simLog.find("<- connect", block), std::string::npos) << simLog;
 }
 
 }  // namespace
