@@ -80,6 +80,20 @@ TEST_F(OnlineCommand, ModeWriteInInterlockSendsTheRs422Mode) {
     EXPECT_EQ(mode.channelOperation, 0);
 }
 
+// The maintenance request's acknowledgement may take longer than any other answer: 11 s is
+// inside its 15000 ms and outside the receive loop's 10000 ms. The time limits run ten times as
+// fast over the real line (the answer comes 1.1 s late); the real wait of a time limit is in
+// e2e_time_limit_tests.
+TEST_F(OnlineCommand, SendLoopWaitsLongerThanTheReceiveLoop) {
+    peer.fault("write.11:delay=1100");
+    useFastTime();
+    EXPECT_EQ(cli({"mode", "write", "--slot", "0", "--rs232", "user", "--rs422", "user",
+                   "--operation", "interlock", "--yes"}),
+              kExitOk)
+        << err;
+    EXPECT_TRUE(errHas("Write: Operation Mode Transmission is completed.")) << err;
+}
+
 // The words of the options are taken in any case and stand for the record's values.
 TEST_F(OnlineCommand, ModeWriteWordsInAnyCase) {
     ASSERT_EQ(cli({"mode", "write", "--slot", "4", "--rs232", "Dedicated", "--rs422", "USER",
