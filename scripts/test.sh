@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --if-missing
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-# Offscreen for every test; the *.xcb tests set the xcb platform and bring their own Xvfb.
-export QT_QPA_PLATFORM=offscreen
+# The test preset runs every test offscreen; the *.xcb tests set the xcb platform and bring
+# their own Xvfb.
 suite=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"${JOBS:-$(nproc)}" || suite=$?
+ctest --preset default --test-dir "$BUILD_DIR" -j"${JOBS:-$(nproc)}" || suite=$?
 sanitized=0
 scripts/sanitize.sh || sanitized=$?
 threads=0
