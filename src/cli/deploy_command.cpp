@@ -1,27 +1,44 @@
 #include "cli/deploy_command.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
-#include <chrono>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <iomanip>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
 #include "cli/deploy_plan.h"
+#include "cli/deploy_progress.h"
+#include "cli/deploy_report.h"
+#include "cli/deploy_session.h"
+#include "cli/file_commands.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
-#include "cli/write_report.h"
+#include "cli/terminal_text.h"
+#include "document/document_passes.h"
 #include "document/frame_file.h"
+#include "document/whole_file.h"
+#include "editing/frame_file_check.h"
 #include "link/area_codes.h"
-#include "link/link_context.h"
-#include "link/read_write.h"
-#include "link/run_stop.h"
-#include "link/transfer_choice.h"
-#include "link/verify.h"
-#include "state/program_state.h"
+#include "link/exchange_question.h"
+#include "serial/com_port.h"
+#include "serial/port_setup.h"
 
 namespace tarn {
 
@@ -33,151 +50,415 @@ struct DeployOptions {
     bool keepGoing = false;
     bool dryRun = false;
     std::string imageDir;
+    int jobs = 0;  // ports at once; 0: all
+    std::string report;
+    std::string resume;
 };
 
-// One slot of the plan, its document and how it went.
-struct SlotRun {
-    const DeployEntry* entry = nullptr;
-    Documents docs;
-    int side = kChannel232;
-    std::string result = "not reached";
-    bool ok = false;
-    double seconds = -1;
+// Ctrl-C during a deploy: every port's transfer under way is cancelled and no further slot
+// begins; a second Ctrl-C ends the tool at once.
+std::atomic<bool> deployInterrupted{false};
+
+extern "C" void onDeployInterrupt(int) {
+    deployInterrupted.store(true);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// The handler while the sessions run; the one before afterwards.
+class InterruptScope {
+  public:
+    InterruptScope() {
+        deployInterrupted.store(false);
+        struct sigaction action {};
+        action.sa_handler = onDeployInterrupt;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+  private:
+    struct sigaction previous_ {};
 };
 
-std::string steps(const SlotRun& s) {
-    return "stop the " + std::string(sideName(s.side)) + " side, write all of " + s.entry->file +
-           ", verify" + (s.entry->run ? ", run" : "");
+std::string sha256Of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex().toStdString();
 }
 
-// Stop, write all, verify, run when asked; the slot's result in a few words.
-void deploySlot(LinkContext& ctx, SlotRun& s, CliRun& run, const QString& imageDir) {
-    const int slot = s.entry->slot;
-    TransferChoice write{slot, s.side, kOptionAll};
-    const std::vector<Question> before = questionsBeforeWrite(s.docs.working, write);
-    const WriteOutcome written =
-        writeToModule(ctx, s.docs.working, write, s.entry->file, imageDir, before);
-    if (!written.complete()) {
-        s.result = !written.confirmed ? "not confirmed"
-                   : !written.stopped ? "stop failed"
-                                      : "write failed";
-        reportWriteOutcome(run, written, slot, s.side);
-        return;
+std::string steps(const DeploySlot& s) {
+    if (s.resumed) {
+        return s.entry->run && !s.report.result.running
+                   ? "done before (" + s.entry->file + "), run"
+                   : "done before (" + s.entry->file + "), nothing to do";
     }
-    TransferChoice verify{slot, s.side, kOptionAll};
-    const VerifyReport report = verifyModule(ctx, s.docs.working, verify);
-    if (report.result != VerifyResult::Same) {
-        s.result = report.result == VerifyResult::Different ? "verify: differs" : "verify failed";
-        for (const Difference& d : report.differences) {
-            run.err << "tarn-frame: slot " << slot << ": " << differenceText(d) << '\n';
-        }
-        return;
-    }
-    if (s.entry->run) {
-        if (!runChannel(ctx, slot, s.side)) {
-            s.result = "run failed";
-            return;
-        }
-        s.result = "ok, running";
-    } else {
-        s.result = "ok, stopped";
-    }
-    s.ok = true;
+    return "stop the " + std::string(sideName(s.report.side)) + " side, write all of " +
+           s.entry->file + ", verify" + (s.entry->run ? ", run" : "");
 }
 
-void printSummary(std::ostream& out, const std::vector<SlotRun>& runs) {
+// The summary: a row per slot, grouped by port; with several ports a Port column first, the
+// port named on its first row.
+void printSummary(std::ostream& out, const std::vector<DeployPort>& ports, bool portColumn) {
     std::size_t fileWidth = 4;
-    for (const SlotRun& s : runs) {
-        fileWidth = std::max(fileWidth, s.entry->file.size());
+    std::size_t portWidth = 4;
+    std::size_t resultWidth = 15;
+    for (const DeployPort& p : ports) {
+        portWidth = std::max(portWidth, printable(p.label).size());
+        for (const DeploySlot* s : p.onPort) {
+            fileWidth = std::max(fileWidth, printable(s->entry->file).size());
+            resultWidth = std::max(resultWidth, slotResultWords(s->report.result).size());
+        }
     }
-    auto row = [&](const std::string& slot, const std::string& file, const std::string& side,
-                   const std::string& result, const std::string& time) {
+    auto row = [&](const std::string& port, const std::string& slot, const std::string& file,
+                   const std::string& side, const std::string& result, const std::string& time) {
         std::ostringstream line;
-        line << std::left << std::setw(6) << slot << std::setw(static_cast<int>(fileWidth) + 2)
-             << file << std::setw(9) << side << std::setw(17) << result << time;
+        line << std::left;
+        if (portColumn) {
+            line << std::setw(static_cast<int>(portWidth) + 2) << port;
+        }
+        line << std::setw(6) << slot << std::setw(static_cast<int>(fileWidth) + 2) << file
+             << std::setw(9) << side << std::setw(static_cast<int>(resultWidth) + 2) << result
+             << time;
         std::string text = line.str();
         text.erase(text.find_last_not_of(' ') + 1);
         out << text << '\n';
     };
-    row("Slot", "File", "Side", "Result", "Time");
-    for (const SlotRun& s : runs) {
-        char time[32] = "";
-        if (s.seconds >= 0) {
-            std::snprintf(time, sizeof time, "%.1f s", s.seconds);
+    row("Port", "Slot", "File", "Side", "Result", "Time");
+    for (const DeployPort& p : ports) {
+        bool first = true;
+        for (const DeploySlot* s : p.onPort) {
+            char time[32] = "";
+            if (s->report.result.seconds >= 0) {
+                std::snprintf(time, sizeof time, "%.1f s", s->report.result.seconds);
+            }
+            row(first ? printable(p.label) : "", std::to_string(s->entry->slot),
+                printable(s->entry->file), std::string(sideName(s->report.side)),
+                slotResultWords(s->report.result), time);
+            first = false;
         }
-        row(std::to_string(s.entry->slot), s.entry->file, std::string(sideName(s.side)), s.result,
-            time);
     }
 }
 
+std::size_t terminalColumns() {
+    winsize size{};
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// The plan's slots grouped by the port each one names, in the order the ports first appear.
+struct Grouping {
+    std::vector<DeployPort> ports;
+    std::vector<std::string> errors;
+};
+
+Grouping groupByPort(const DeployOptions& o, const CliRun& run, std::vector<DeploySlot>& planned,
+                     int commandCom) {
+    Grouping g;
+    PortSetup setup{o.link.com, run.assignments, run.devices};
+    if (!o.link.device.empty()) {
+        setup.overrides[static_cast<std::size_t>(commandCom)] = o.link.device;
+    }
+    std::map<std::string, std::size_t> byDevice;  // what a port resolves to -> its place
+    std::set<std::pair<std::size_t, int>> seen;   // port place, slot
+    for (DeploySlot& s : planned) {
+        const std::string& named = s.entry->port;
+        std::string label;
+        DeployPort port;
+        port.link = o.link;
+        if (named.empty()) {
+            port.comPort = commandCom;
+            label = o.link.device.empty() ? std::string(comPortName(commandCom)) : o.link.device;
+        } else if (const int com = comPortIndex(named); com >= 0) {
+            port.comPort = com;
+            port.link.device = com == commandCom ? o.link.device : std::string();
+            label = named;
+        } else {
+            port.comPort = commandCom;  // the name goes where --device would
+            port.link.device = named;
+            label = named;
+        }
+        // Two names of one device are one port: a second session could not open it.
+        std::string device = setup
+                                 .resolveName(label == o.link.device ? comPortName(commandCom)
+                                                                     : std::string_view(label))
+                                 .device;
+        if (const QFileInfo file(QString::fromStdString(device)); file.exists()) {
+            device = file.canonicalFilePath().toStdString();
+        }
+        auto [at, added] = byDevice.try_emplace(device, g.ports.size());
+        if (added) {
+            port.label = label;
+            g.ports.push_back(std::move(port));
+        }
+        DeployPort& owner = g.ports[at->second];
+        if (!seen.insert({at->second, s.entry->slot}).second) {
+            g.errors.push_back(QFileInfo(qpath(o.plan)).fileName().toStdString() + ": slots[" +
+                               std::to_string(s.index) + "].slot: slot " +
+                               std::to_string(s.entry->slot) + " of " + owner.label +
+                               " is in the plan twice (" + label + " is " + owner.label + ")");
+        }
+        s.report.port = owner.label;
+        owner.onPort.push_back(&s);
+    }
+    return g;
+}
+
+// Writes the report whole after each change; a report that cannot be written is told once.
+class ReportWriter {
+  public:
+    ReportWriter(std::string path, std::string plan, std::vector<DeploySlot>& planned)
+        : path_(std::move(path)), plan_(std::move(plan)), slots_(planned) {}
+
+    // False (with `why`) when it cannot be written.
+    bool write(bool finished, std::string& why) {
+        std::lock_guard lock(mutex_);
+        if (path_.empty()) {
+            return true;
+        }
+        std::vector<ReportedSlot> listed;
+        for (const DeploySlot& s : slots_) {
+            listed.push_back(s.report);
+        }
+        const std::string text = deployReportJson(plan_, listed, finished);
+        const auto bytes = std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        if (writeWholeFile(qpath(path_), bytes, why)) {
+            return true;
+        }
+        failed_ = true;
+        return false;
+    }
+    bool failed() const { return failed_; }
+    std::mutex& mutex() { return mutex_; }
+
+  private:
+    std::string path_;
+    std::string plan_;
+    std::vector<DeploySlot>& slots_;
+    std::mutex mutex_;
+    bool failed_ = false;
+};
+
+// Reads the plan and every file it names; every fault is told, and any one ends the command
+// (exit status 2) before anything is sent.
+std::optional<std::vector<DeploySlot>> openPlan(const DeployOptions& o, CliRun& run,
+                                                DeployPlan& plan, int& firstCom) {
+    std::vector<std::string> errors;
+    std::optional<DeployPlan> read = readDeployPlan(qpath(o.plan), errors);
+    auto refuse = [&] {
+        for (const std::string& e : errors) {
+            run.err << "tarn-frame: " << e << '\n';
+        }
+        run.exitCode = kExitUsage;
+        return std::nullopt;
+    };
+    if (!read) {
+        return refuse();
+    }
+    plan = std::move(*read);
+    TerminalUi ui(run.err);
+    const std::string planName = QFileInfo(qpath(o.plan)).fileName().toStdString();
+    std::vector<DeploySlot> planned(plan.entries.size());
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        DeploySlot& s = planned[i];
+        s.entry = &plan.entries[i];
+        s.index = i;
+        resetDocument(s.docs);
+        const std::string place = planName + ": slots[" + std::to_string(i) + "].file: ";
+        int com = 0;
+        if (!openFrameFileAt(s.entry->path, s.docs, com, ui)) {
+            errors.push_back(place + s.entry->file + " cannot be opened");
+            continue;
+        }
+        // A deploy writes as write does: nothing that is not a frame file goes to a module.
+        if (std::optional<std::string> odd = examineFrameFile(s.entry->path)) {
+            errors.push_back(place + s.entry->file + " is not a frame file: " + *odd);
+            continue;
+        }
+        copySavedToWorking(s.docs);
+        FrameDocument laidOut = s.docs.working;
+        layoutDocument(laidOut);
+        s.imageLength = laidOut.imageLength();
+        s.report.slot = s.entry->slot;
+        s.report.file = s.entry->file;
+        s.report.side = s.docs.working.channel() == kChannel422 ? kChannel422 : kChannel232;
+        s.report.run = s.entry->run;
+        s.report.sha256 = sha256Of(s.entry->path);
+        if (i == 0) {
+            firstCom = com;  // as a write of the first file would connect
+        }
+    }
+    if (!errors.empty()) {
+        return refuse();
+    }
+    return planned;
+}
+
 void runDeploy(const DeployOptions& o, CliRun& run) {
-    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
-    std::string error;
-    const std::optional<DeployPlan> plan = readDeployPlan(qpath(o.plan), error);
-    if (!plan) {
-        run.err << "tarn-frame: " << error << '\n';
+    DeployPlan plan;
+    int firstCom = 0;
+    std::optional<std::vector<DeploySlot>> opened = openPlan(o, run, plan, firstCom);
+    if (!opened) {
+        return;
+    }
+    std::vector<DeploySlot>& planned = *opened;
+    const int commandCom = commandComPort(o.link, firstCom);
+    Grouping grouping = groupByPort(o, run, planned, commandCom);
+    if (!grouping.errors.empty()) {
+        for (const std::string& e : grouping.errors) {
+            run.err << "tarn-frame: " << e << '\n';
+        }
         run.exitCode = kExitUsage;
         return;
     }
-    // Every file is opened before anything is sent.
-    std::vector<SlotRun> runs(plan->entries.size());
-    int comPort = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        SlotRun& s = runs[i];
-        s.entry = &plan->entries[i];
-        resetDocument(s.docs);
-        int fileComPort = 0;
-        if (!openFrameFileAt(s.entry->path, s.docs, fileComPort, ui)) {
-            run.err << "tarn-frame: " << o.plan << ": slots[" << i << "].file: " << s.entry->file
-                    << " cannot be opened\n";
+    std::vector<DeployPort>& ports = grouping.ports;
+    const bool several = ports.size() > 1;
+
+    // Slots an earlier deploy wrote and verified.
+    if (!o.resume.empty()) {
+        std::string error;
+        const auto done = readDoneSlots(qpath(o.resume), error);
+        if (!done) {
+            run.err << "tarn-frame: " << error << '\n';
             run.exitCode = kExitUsage;
             return;
         }
-        copySavedToWorking(s.docs);
-        s.side = s.docs.working.channel();
-        if (i == 0) {
-            comPort = fileComPort;  // as a write of the first file would connect
+        for (DeploySlot& s : planned) {
+            for (const ReportedSlot& d : *done) {
+                if (sameSlot(d, s.report)) {
+                    s.resumed = true;
+                    SlotResult& r = s.report.result;
+                    r.resumed = r.written = r.verified = true;
+                    r.running = d.result.running;
+                    r.outcome = r.running ? SlotOutcome::OkRunning : SlotOutcome::OkStopped;
+                }
+            }
         }
     }
+    // Only the slots with something left to do go to the sessions.
+    auto toDo = [](const DeploySlot* s) {
+        return !s->resumed || (s->entry->run && !s->report.result.running);
+    };
+
     if (o.dryRun) {
-        for (const SlotRun& s : runs) {
-            run.out << "slot " << s.entry->slot << ": " << steps(s) << '\n';
+        for (const DeployPort& p : ports) {
+            for (const DeploySlot* s : p.onPort) {
+                run.out << (several ? printable(p.label) + ": " : "") << "slot " << s->entry->slot
+                        << ": " << printable(steps(*s)) << '\n';
+            }
         }
         run.out << "Nothing was sent (--dry-run).\n";
         return;
     }
-    const Question question{"Deploy " + std::to_string(runs.size()) + " slot" +
-                                (runs.size() == 1 ? "" : "s") + " from " + o.plan +
-                                " (each side stopped, written, verified and started if the "
-                                "plan says so) ?",
-                            "Deploy"};
-    if (!confirmedUpFront(run, ui, o.link, question, true)) {
+
+    int count = 0;
+    for (const DeploySlot& s : planned) {
+        count += toDo(&s) ? 1 : 0;
+    }
+    OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    if (count > 0) {
+        const Question question{
+            "Deploy " + std::to_string(count) + " slot" + (count == 1 ? "" : "s") +
+                (several ? " on " + std::to_string(ports.size()) + " ports" : "") + " from " +
+                o.plan +
+                " (each side stopped, written, verified and started if the plan says so) ?",
+            "Deploy"};
+        if (!confirmedUpFront(run, ui, o.link, question, true)) {
+            return;
+        }
+        if (o.link.yes) {
+            ui.showMessage(question.text, question.caption, Icon::Question, Buttons::OkCancel);
+        }
+    }
+
+    ReportWriter report(o.report, o.plan, planned);
+    if (std::string why; !report.write(false, why)) {
+        run.err << "tarn-frame: " << o.report << ": cannot be written, nothing sent\n"
+                << why << '\n';
+        run.exitCode = kExitFailed;
         return;
     }
-    if (o.link.yes) {
-        ui.showMessage(question.text, question.caption, Icon::Question, Buttons::OkCancel);
+
+    // Sessions that run at once must not share frame.dwn: each lays out its own.
+    std::vector<std::unique_ptr<QTemporaryDir>> imageDirs;
+    for (DeployPort& p : ports) {
+        p.onPort.erase(std::remove_if(p.onPort.begin(), p.onPort.end(),
+                                      [&](const DeploySlot* s) { return !toDo(s); }),
+                       p.onPort.end());
+        p.imageDir = qpath(o.imageDir);
+        if (several) {
+            imageDirs.push_back(std::make_unique<QTemporaryDir>());
+            p.imageDir = imageDirs.back()->path();
+        }
     }
-    ProgramState state;
-    auto exchange = [&](LinkContext& ctx) {
-        bool allOk = true;
-        for (SlotRun& s : runs) {
-            if (!allOk && !o.keepGoing) {
-                s.result = "skipped";
-                continue;
+
+    DeployBoard board(run.err, errIsTerminal(run), several, terminalColumns());
+    std::vector<int> lines;
+    for (const DeployPort& p : ports) {
+        lines.push_back(board.addPort(printable(p.label)));
+    }
+    std::atomic<bool> reportFailed{false};
+    DeployContext context{run, board, o.keepGoing, deployInterrupted, [&](const DeploySlot&) {
+                              std::string why;
+                              if (!report.write(false, why) && !reportFailed.exchange(true)) {
+                                  board.toolLine(0, o.report + ": cannot be written\n" + why);
+                              }
+                          }};
+    {
+        InterruptScope interrupts;
+        std::atomic<std::size_t> next{0};
+        auto worker = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < ports.size();) {
+                if (!ports[i].onPort.empty() && !deployInterrupted.load()) {
+                    runDeploySession(ports[i], lines[i], context);
+                }
             }
-            const auto start = std::chrono::steady_clock::now();
-            deploySlot(ctx, s, run, qpath(o.imageDir));
-            s.seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            allOk = allOk && s.ok;
-            if (ui.cancelled()) {
-                break;
+        };
+        const std::size_t jobs =
+            o.jobs > 0 ? std::min<std::size_t>(static_cast<std::size_t>(o.jobs), ports.size())
+                       : ports.size();
+        // QThreads, not bare threads: the serial port's notifiers need a thread Qt knows.
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (std::size_t j = 0; j < jobs; ++j) {
+            threads.emplace_back(QThread::create(worker));
+            threads.back()->start();
+        }
+        for (const std::unique_ptr<QThread>& t : threads) {
+            t->wait();
+        }
+        board.finish();
+    }
+    std::string why;
+    report.write(true, why);
+
+    // The summary lists every slot of the plan, done before or not.
+    for (DeployPort& p : ports) {
+        p.onPort.clear();
+    }
+    for (DeploySlot& s : planned) {
+        for (DeployPort& p : ports) {
+            if (p.label == s.report.port) {
+                p.onPort.push_back(&s);
             }
         }
-        return allOk;
-    };
-    run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, comPort), exchange);
-    printSummary(run.out, runs);
+    }
+    printSummary(run.out, ports, several);
+
+    const bool cancelled = deployInterrupted.load();
+    const bool allOk = std::all_of(planned.begin(), planned.end(),
+                                   [](const DeploySlot& s) { return s.report.result.ok(); });
+    if (cancelled) {
+        run.err << "tarn-frame: cancelled\n";
+        run.exitCode = kExitCancelled;
+    } else {
+        run.exitCode = allOk && !report.failed() ? kExitOk : kExitFailed;
+    }
 }
 
 }  // namespace
@@ -185,15 +466,29 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
 void addDeployCommand(CLI::App& app, CliRun& run) {
     auto o = std::make_shared<DeployOptions>();
     CLI::App* deploy = app.add_subcommand(
-        "deploy", "Write, verify and start the runs of a rack as PLAN (JSON) lists them");
+        "deploy",
+        "Write, verify and start the slots of one or more racks as PLAN (JSON) lists them");
     deploy
         ->add_option("PLAN", o->plan,
-                     "plan: {\"slots\": [{\"slot\": N, \"file\": \"F.frm\", \"run\": true}]}")
+                     "plan: {\"slots\": [{\"slot\": N, \"file\": \"F.frm\", \"run\": true, "
+                     "\"port\": \"COM2\"}]}")
         ->required();
-    deploy->add_flag("--keep-going", o->keepGoing, "go on with the next slot after a failed one");
+    deploy->add_flag("--keep-going", o->keepGoing,
+                     "go on with a port's next slot after a failed one");
     deploy->add_flag("--dry-run", o->dryRun, "show what would be done; send nothing");
     deploy->add_option("--image-dir", o->imageDir,
                        "directory for frame.dwn (default: the current directory)");
+    deploy->add_option("--jobs", o->jobs, "how many ports run at once (default: all)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64));
+    deploy
+        ->add_option("--report", o->report,
+                     "write each slot's outcome to FILE.json as soon as it is known")
+        ->type_name("FILE");
+    deploy
+        ->add_option("--resume", o->resume,
+                     "skip the slots FILE.json (a --report) says were written and verified")
+        ->type_name("FILE");
     addLinkOptions(*deploy, o->link);
     deploy->callback([o, &run] { runDeploy(*o, run); });
 }

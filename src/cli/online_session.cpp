@@ -68,19 +68,15 @@ bool confirmedUpFront(CliRun& run, OnlineUi& ui, const LinkOptions& o, const Que
     return false;
 }
 
-namespace {
-
-int cpuModeOf(const std::string& cpu) {
-    if (cpu == "A" || cpu == "a") {
+int cpuModeOf(const LinkOptions& o) {
+    if (o.cpu == "A" || o.cpu == "a") {
         return 1;
     }
-    if (cpu == "B" || cpu == "b") {
+    if (o.cpu == "B" || o.cpu == "b") {
         return 2;
     }
     return 0;
 }
-
-}  // namespace
 
 std::unique_ptr<LinkPort> commandPort(const CliRun& run, const LinkOptions& o, int comPort) {
     PortOverrides overrides = o.com;
@@ -110,7 +106,7 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     } attached(state, port, clock);
     LinkContext ctx(port, clock, ui, state.linkBusy);
     state.comPort = comPort;
-    state.cpuMode = cpuModeOf(o.cpu);
+    state.cpuMode = cpuModeOf(o);
     if (!connectLink(ctx, state.comPort, state.cpuMode)) {
         return kExitFailed;
     }

@@ -37,6 +37,9 @@ void addLinkOptions(CLI::App& sub, LinkOptions& options);
 // The COM port the command talks through: --port, else `fallback` (0..3).
 int commandComPort(const LinkOptions& options, int fallback);
 
+// The CPU --cpu names: 0 single, 1 CPU A, 2 CPU B.
+int cpuModeOf(const LinkOptions& options);
+
 // The step before connecting for an exchange that asks `question` first. With --yes it gives
 // true at once: the exchange asks and the answer is yes. Without it, on a terminal, the
 // question is asked here and answered [y/N]; elsewhere it is shown and refused. A refused

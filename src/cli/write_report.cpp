@@ -19,16 +19,18 @@ std::string startCommand(int slot, int channel) {
            std::to_string(channel == kChannel422 ? kChannel422 : kChannel232);
 }
 
+std::string writeOutcomeLine(const WriteOutcome& outcome, int slot, int channel) {
+    std::string text = writeOutcomeText(outcome, slot, channel);
+    if (!text.empty() && outcome.stopped) {
+        text += " Start it with: " + startCommand(slot, channel);
+    }
+    return text;
+}
+
 void reportWriteOutcome(CliRun& run, const WriteOutcome& outcome, int slot, int channel) {
-    const std::string text = writeOutcomeText(outcome, slot, channel);
-    if (text.empty()) {
-        return;
+    if (const std::string text = writeOutcomeLine(outcome, slot, channel); !text.empty()) {
+        run.err << "tarn-frame: " << text << '\n';
     }
-    run.err << "tarn-frame: " << text;
-    if (outcome.stopped) {
-        run.err << " Start it with: " << startCommand(slot, channel);
-    }
-    run.err << '\n';
 }
 
 void printLines(std::ostream& out, std::string_view text) {

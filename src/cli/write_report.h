@@ -16,8 +16,11 @@ struct WriteOutcome;
 std::string stoppedFirstNote(int slot, int channel);
 // "tarn-frame run --slot 5 --side 232"
 std::string startCommand(int slot, int channel);
-// After a write that did not complete: "tarn-frame: <what the module holds>" and, when the
-// side was stopped, the command that starts it. Nothing when nothing was sent.
+// After a write that did not complete: what the module holds and, when the side was stopped,
+// the command that starts it ("... Start it with: tarn-frame run ..."). Empty when nothing
+// was sent.
+std::string writeOutcomeLine(const WriteOutcome& outcome, int slot, int channel);
+// The same as a line "tarn-frame: ..." on standard error; nothing when nothing was sent.
 void reportWriteOutcome(CliRun& run, const WriteOutcome& outcome, int slot, int channel);
 
 // Each line of `text` made printable, one per line.

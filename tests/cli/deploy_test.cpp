@@ -5,9 +5,14 @@
 
 #include <QFile>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "cli/deploy_plan.h"
 #include "online_fixture.h"
+#include "serial/port_address.h"
+#include "support/file_faults.h"
 #include "support/special_files.h"
 
 namespace tarn::test {
@@ -40,6 +45,7 @@ class Deploy : public OnlineCommand {
 struct PlanCase {
     const char* text;
     const char* error;
+    const char* second = nullptr;  // a further fault the plan has
 };
 
 TEST_F(Deploy, BadPlansAreRefusedNamingThePlace) {
@@ -62,7 +68,8 @@ TEST_F(Deploy, BadPlansAreRefusedNamingThePlace) {
         {R"({"slots": [{"slot": 3, "file": "a.frm", "run": "yes"}]})",
          "plan.json: slots[0].run: must be true or false"},
         {R"({"slots": []})", "plan.json: slots: lists no slot"},
-        {R"({"slot": 3})", "plan.json: slot: unknown key"},
+        {R"({"slot": 3})", "plan.json: slot: unknown key",
+         "plan.json: slots: must be a list of slots"},
         {R"([1, 2])", "plan.json: must be an object with \"slots\""},
         {R"({"slots": [{"slot": 3, )", "plan.json: not JSON (at byte 24)"},
         {R"({"slots": [{"slot": 1e400, "file": "a.frm"}]})",
@@ -73,12 +80,25 @@ TEST_F(Deploy, BadPlansAreRefusedNamingThePlace) {
          "plan.json: slots[0].slot: must be a slot number 0..55"},
         {R"({"slots": [{"slot": 3, "file": "."}]})",
          "plan.json: slots[0].file: . is not a regular file"},
+        {R"({"slots": [{"slot": 3, "file": "a.frm", "port": 2}]})",
+         "plan.json: slots[0].port: must be COM1..COM4, a device path, tcp://HOST:PORT or "
+         "rfc2217://HOST:PORT"},
+        {R"({"slots": [{"slot": 3, "file": "a.frm", "port": "ttyUSB0"}]})",
+         "plan.json: slots[0].port: must be COM1..COM4, a device path (/dev/...), tcp://HOST:PORT "
+         "or rfc2217://HOST:PORT"},
+        {R"({"slots": [{"slot": 3, "file": "a.frm", "port": "COM2"},
+                       {"slot": 3, "file": "b.frm", "port": "com2"}]})",
+         "plan.json: slots[1].slot: slot 3 of COM2 is in the plan twice"},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        EXPECT_FALSE(parseDeployPlan(c.text, QString::fromStdString(path("plan.json")), error));
-        EXPECT_EQ(error, c.error);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(parseDeployPlan(c.text, QString::fromStdString(path("plan.json")), errors));
+        std::vector<std::string> expected{c.error};
+        if (c.second != nullptr) {
+            expected.push_back(c.second);
+        }
+        EXPECT_EQ(errors, expected);
     }
     // Through the command: exit 2 and nothing sent, not even a connect.
     EXPECT_EQ(cli({"deploy", writePlan(R"({"slots": [{"slot": 77, "file": "a.frm"}]})"), "--yes"}),
@@ -116,16 +136,58 @@ TEST_F(Deploy, PlansThatAreNoFilesOrTooLargeAreRefusedUnread) {
 }
 
 TEST_F(Deploy, GoodPlanFindsItsFilesBesideIt) {
-    std::string error;
-    auto plan = parseDeployPlan(
-        R"({"slots": [{"slot": 4, "file": "a.frm", "run": true}, {"slot": 0, "file": "b.frm"}]})",
-        QString::fromStdString(path("plan.json")), error);
-    ASSERT_TRUE(plan) << error;
-    ASSERT_EQ(plan->entries.size(), 2u);
+    std::vector<std::string> errors;
+    auto plan = parseDeployPlan(R"({"slots": [{"slot": 4, "file": "a.frm", "run": true},
+                                              {"slot": 0, "file": "b.frm", "port": "com3"},
+                                              {"slot": 0, "file": "b.frm", "port": "/dev/ttyUSB1"},
+                                              {"slot": 4, "file": "a.frm",
+                                               "port": "rfc2217://rack3.plant:4001"}]})",
+                                QString::fromStdString(path("plan.json")), errors);
+    ASSERT_TRUE(plan) << testing::PrintToString(errors);
+    ASSERT_EQ(plan->entries.size(), 4u);
     EXPECT_EQ(plan->entries[0].slot, 4);
     EXPECT_TRUE(plan->entries[0].run);
     EXPECT_EQ(plan->entries[0].path.toStdString(), path("a.frm"));
+    EXPECT_EQ(plan->entries[0].port, "");  // the command's port
     EXPECT_FALSE(plan->entries[1].run);
+    // The same slot number on other ports is another module.
+    EXPECT_EQ(plan->entries[1].port, "COM3");
+    EXPECT_EQ(plan->entries[2].port, "/dev/ttyUSB1");
+    EXPECT_EQ(plan->entries[3].port, "rfc2217://rack3.plant:4001");
+}
+
+TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
+    const std::string plan = writePlan(R"({"slots": [
+        {"slot": 56, "file": "a.frm"},
+        {"slot": 2, "file": "missing.frm", "run": 1},
+        {"slot": 2, "file": "a.frm", "colour": "red"},
+        {"slot": 4, "file": "a.frm", "port": "tcp://rack2"}], "speed": 9600})");
+    EXPECT_EQ(cli({"deploy", plan, "--yes"}), kExitUsage);
+    EXPECT_EQ(err,
+              "tarn-frame: plan.json: speed: unknown key\n"
+              "tarn-frame: plan.json: slots[0].slot: 56 is outside 0..55\n"
+              "tarn-frame: plan.json: slots[1].file: missing.frm does not exist\n"
+              "tarn-frame: plan.json: slots[1].run: must be true or false\n"
+              "tarn-frame: plan.json: slots[2].colour: unknown key\n"
+              "tarn-frame: plan.json: slots[2].slot: slot 2 is in the plan twice\n"
+              "tarn-frame: plan.json: slots[3].port: " +
+                  parsePortAddress("tcp://rack2").problem + "\n");
+    EXPECT_TRUE(peer.bodies().empty());
+
+    // Files that open but are no frame files are told together too, before connecting.
+    ASSERT_TRUE(writeAll(QString::fromStdString(path("text.frm")), "hello\n"));
+    ASSERT_TRUE(writeAll(QString::fromStdString(path("cut.frm")), QByteArray(12000, '\0')));
+    EXPECT_EQ(cli({"deploy", writePlan(R"({"slots": [{"slot": 1, "file": "text.frm"},
+                                           {"slot": 2, "file": "a.frm"},
+                                           {"slot": 3, "file": "cut.frm"}]})"),
+                   "--yes"}),
+              kExitUsage);
+    EXPECT_EQ(err,
+              "tarn-frame: plan.json: slots[0].file: text.frm is not a frame file: size 6 bytes "
+              "(a frame file holds 24100)\n"
+              "tarn-frame: plan.json: slots[2].file: cut.frm is not a frame file: size 12000 "
+              "bytes (a frame file holds 24100)\n");
+    EXPECT_TRUE(peer.bodies().empty());
 }
 
 TEST_F(Deploy, DryRunSaysWhatWouldHappenAndSendsNothing) {
@@ -188,6 +250,214 @@ TEST_F(Deploy, AsksOnceAtTheTerminal) {
         << err;
     EXPECT_EQ(err.rfind("Deploy: Deploy 1 slot from " + plan, 0), 0u) << err;
     EXPECT_TRUE(peer.state().slot[1].sides[0].running);
+}
+
+// Block writes to `slot` (below 10) among a peer's requests.
+int blockWritesTo(EnginePeer& p, int slot) {
+    const std::string prefix = "z20" + std::to_string(slot);
+    int n = 0;
+    for (const std::string& body : p.bodies()) {
+        n += body.rfind(prefix, 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// A plan over three ports: the command's (--device, `peer`) and two named in the plan.
+class DeployRacks : public Deploy {
+  protected:
+    void SetUp() override {
+        Deploy::SetUp();
+        ASSERT_TRUE(second.ok() && third.ok());
+    }
+    std::string rackPlan() {
+        return writePlan(R"({"slots": [
+            {"slot": 1, "file": "a.frm", "run": true},
+            {"slot": 2, "file": "b.frm", "port": ")" +
+                         second.devicePath() + R"("},
+            {"slot": 3, "file": "a.frm", "port": ")" +
+                         third.devicePath() + R"("},
+            {"slot": 4, "file": "b.frm", "port": ")" +
+                         third.devicePath() + R"(", "run": true},
+            {"slot": 5, "file": "a.frm"}]})");
+    }
+    int deploy(std::vector<std::string> args) {
+        second.start();
+        third.start();
+        const int rc = cli(std::move(args));
+        second.stop();
+        third.stop();
+        return rc;
+    }
+
+    EnginePeer second;
+    EnginePeer third;
+};
+
+TEST_F(DeployRacks, EachPortHasASessionOfItsOwnAndTheSummaryIsGroupedByPort) {
+    third.state().slot[3].present = false;
+    // The sessions run at once: the first port's connect is answered only once the second
+    // port has been greeted too (a deploy that ran the ports in turn would wait in vain).
+    std::mutex m;
+    std::condition_variable cv;
+    bool secondGreeted = false;
+    bool together = false;
+    second.onFrame = [&](const std::string& body) {
+        if (body == "yCFF") {
+            std::lock_guard lock(m);
+            secondGreeted = true;
+            cv.notify_all();
+        }
+    };
+    peer.onFrame = [&](const std::string& body) {
+        if (body == "yCFF") {
+            std::unique_lock lock(m);
+            together = cv.wait_for(lock, std::chrono::seconds(5), [&] { return secondGreeted; });
+        }
+    };
+    const std::string plan = rackPlan();
+    EXPECT_EQ(deploy({"deploy", plan, "--keep-going", "--yes", "--report", path("report.json")}),
+              kExitFailed);
+    EXPECT_TRUE(together);
+    const std::string p1 = peer.devicePath();
+    const std::string p2 = second.devicePath();
+    const std::string p3 = third.devicePath();
+    const std::size_t w = std::max({p1.size(), p2.size(), p3.size()}) + 2;
+    auto pad = [&](const std::string& port) { return port + std::string(w - port.size(), ' '); };
+    const std::vector<std::string> lines = outLines();
+    ASSERT_EQ(lines.size(), 6u) << out;
+    EXPECT_EQ(lines[0], pad("Port") + "Slot  File   Side     Result           Time");
+    EXPECT_EQ(lines[1].rfind(pad(p1) + "1     a.frm  RS-232C  ok, running      ", 0), 0u) << out;
+    EXPECT_EQ(lines[2].rfind(pad("") + "5     a.frm  RS-232C  ok, stopped      ", 0), 0u) << out;
+    EXPECT_EQ(lines[3].rfind(pad(p2) + "2     b.frm  RS-232C  ok, stopped      ", 0), 0u) << out;
+    EXPECT_EQ(lines[4].rfind(pad(p3) + "3     a.frm  RS-232C  stop failed      ", 0), 0u) << out;
+    EXPECT_EQ(lines[5].rfind(pad("") + "4     b.frm  RS-232C  ok, running      ", 0), 0u) << out;
+    // Each port's lines name it.
+    EXPECT_TRUE(errHas(p3 + ": Response NAK: Invalid Slot Number!")) << err;
+    EXPECT_TRUE(errHas("tarn-frame: " + p3 +
+                       ": Slot 3, RS-232C side: nothing written (the module did not acknowledge "
+                       "the stop)."))
+        << err;
+    EXPECT_TRUE(errHas(p2 + ": Disconnect: Disconnection is completed.")) << err;
+    for (EnginePeer* p : {&peer, &second, &third}) {
+        EXPECT_TRUE(framedBySession(p->bodies()));
+        const auto bodies = p->bodies();
+        EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "yCFF"), 1);
+    }
+    EXPECT_TRUE(peer.state().slot[1].sides[0].running);
+    EXPECT_GT(peer.state().slot[5].sides[0].image.size(), 4u);
+    EXPECT_GT(blockWritesTo(second, 2), 0);
+    EXPECT_TRUE(third.state().slot[4].sides[0].running);
+    EXPECT_EQ(blockWritesTo(peer, 2), 0);  // every slot on its own port only
+    EXPECT_EQ(blockWritesTo(second, 1), 0);
+}
+
+TEST_F(DeployRacks, TheReportTellsEachSlotAndAResumeWritesOnlyWhatIsLeft) {
+    third.state().slot[3].present = false;
+    const std::string plan = rackPlan();
+    const std::string report = path("report.json");
+    EXPECT_EQ(deploy({"deploy", plan, "--yes", "--report", report}), kExitFailed);
+    const nlohmann::json first =
+        nlohmann::json::parse(readAll(QString::fromStdString(report)).toStdString());
+    EXPECT_EQ(first["plan"], plan);
+    EXPECT_EQ(first["finished"], true);
+    ASSERT_EQ(first["slots"].size(), 5u);
+    struct Expected {
+        std::string port;
+        int slot;
+        const char* outcome;
+        bool written;
+        bool verified;
+        bool running;
+    };
+    const Expected expected[] = {
+        {peer.devicePath(), 1, "ok-running", true, true, true},
+        {second.devicePath(), 2, "ok-stopped", true, true, false},
+        {third.devicePath(), 3, "stop-failed", false, false, false},
+        {third.devicePath(), 4, "skipped", false, false, false},  // no --keep-going
+        {peer.devicePath(), 5, "ok-stopped", true, true, false},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& s = first["slots"][i];
+        EXPECT_EQ(s["port"], expected[i].port);
+        EXPECT_EQ(s["slot"], expected[i].slot);
+        EXPECT_EQ(s["outcome"], expected[i].outcome);
+        EXPECT_EQ(s["written"], expected[i].written);
+        EXPECT_EQ(s["verified"], expected[i].verified);
+        EXPECT_EQ(s["running"], expected[i].running);
+        EXPECT_EQ(s["side"], 232);
+        EXPECT_EQ(s["sha256"].get<std::string>().size(), 64u);
+        EXPECT_EQ(s["seconds"].is_null(), std::string(expected[i].outcome) == "skipped");
+    }
+
+    // The module in slot 3 is back; the resume writes slots 3 and 4 and nothing else, and
+    // greets no port that has nothing left to do.
+    third.state().slot[3].present = true;
+    const std::size_t before[] = {peer.bodies().size(), second.bodies().size()};
+    EXPECT_EQ(deploy({"deploy", plan, "--yes", "--resume", report, "--report", path("again.json")}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(peer.bodies().size(), before[0]);
+    EXPECT_EQ(second.bodies().size(), before[1]);
+    EXPECT_EQ(blockWritesTo(third, 3) > 0, true);
+    EXPECT_TRUE(third.state().slot[4].sides[0].running);
+    const nlohmann::json again =
+        nlohmann::json::parse(readAll(dir.filePath("again.json")).toStdString());
+    EXPECT_EQ(again["slots"][0]["resumed"], true);
+    EXPECT_EQ(again["slots"][0]["written"], true);
+    EXPECT_EQ(again["slots"][2]["resumed"], false);
+    EXPECT_EQ(again["slots"][2]["outcome"], "ok-stopped");
+    const std::vector<std::string> lines = outLines();
+    ASSERT_EQ(lines.size(), 6u) << out;
+    EXPECT_NE(lines[1].find("done before, running"), std::string::npos) << out;
+
+    // A file changed since is written again, though the report says it was done.
+    std::ostringstream o, e;
+    ASSERT_EQ(runCli({"new", "--sample", "--force", "--port", "COM2", path("a.frm")}, o, e),
+              kExitOk);
+    EXPECT_EQ(deploy({"deploy", plan, "--yes", "--resume", path("again.json")}), kExitOk) << err;
+    EXPECT_NE(out.find("ok, running"), std::string::npos) << out;  // slot 1 once more
+}
+
+TEST_F(DeployRacks, JobsOneRunsThePortsInTurn) {
+    using Clock = std::chrono::steady_clock;
+    std::mutex m;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> spans(3);
+    auto watch = [&](std::size_t i) {
+        return [&, i](const std::string&) {
+            std::lock_guard lock(m);
+            const auto now = Clock::now();
+            if (spans[i].first == Clock::time_point{}) {
+                spans[i].first = now;
+            }
+            spans[i].second = now;
+        };
+    };
+    peer.onFrame = watch(0);
+    second.onFrame = watch(1);
+    third.onFrame = watch(2);
+    EXPECT_EQ(deploy({"deploy", rackPlan(), "--yes", "--jobs", "1"}), kExitOk) << err;
+    // In the plan's order of ports, each done before the next begins.
+    EXPECT_LT(spans[0].second, spans[1].first);
+    EXPECT_LT(spans[1].second, spans[2].first);
+    EXPECT_EQ(cli({"deploy", rackPlan(), "--jobs", "0"}), kExitUsage);
+}
+
+TEST_F(DeployRacks, APortThatDoesNotOpenFailsItsSlotsOnly) {
+    const std::string plan = writePlan(R"({"slots": [
+        {"slot": 1, "file": "a.frm"},
+        {"slot": 2, "file": "a.frm", "port": ")" +
+                                       path("nothing-here") + R"("},
+        {"slot": 3, "file": "b.frm", "port": ")" +
+                                       path("nothing-here") + R"("}]})");
+    EXPECT_EQ(deploy({"deploy", plan, "--yes"}), kExitFailed);
+    const std::vector<std::string> lines = outLines();
+    ASSERT_EQ(lines.size(), 4u) << out;
+    EXPECT_NE(lines[1].find("ok, stopped"), std::string::npos) << out;
+    EXPECT_NE(lines[2].find("not connected"), std::string::npos) << out;
+    EXPECT_NE(lines[3].find("not connected"), std::string::npos) << out;
+    EXPECT_TRUE(errHas(path("nothing-here") + ": Communication Error: Can't open port")) << err;
+    EXPECT_GT(peer.state().slot[1].sides[0].image.size(), 4u);
 }
 
 }  // namespace

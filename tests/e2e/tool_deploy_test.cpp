@@ -95,5 +95,121 @@ TEST_F(DeployTest, ABadPlanIsRefusedBeforeConnecting) {
     EXPECT_EQ(requestCount(simLog), 0) << simLog;
 }
 
+// How often the simulator's log says it stored a download image in `slot`.
+int imagesStored(const std::string& log, int slot) {
+    const std::string line = " stored in slot " + std::to_string(slot) + " side";
+    int n = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Three racks, each behind a simulator of its own (one of them with an empty slot), and a
+// fourth port where nothing answers yet: one command deploys them all at once, the report
+// tells each slot, and a resume writes only what is left.
+TEST_F(DeployTest, RacksAtOnceWithAReportAndAResumeThatWritesOnlyWhatIsLeft) {
+    ASSERT_TRUE(dir.isValid());
+    auto simulator = [&](const char* name, QStringList args) {
+        args << "--verbose"
+             << "--state" << path(QString(name) + ".json") << "--link" << path(name);
+        auto sim = std::make_unique<SimProcess>(args, dir.path());
+        EXPECT_TRUE(sim->started()) << sim->log();
+        return sim;
+    };
+    auto rack1 = simulator("rack1", {});
+    auto rack2 = simulator("rack2", {"--slots", "0-4,6-55"});
+    auto rack3 = simulator("rack3", {});
+    frameFile("line1.frm", 5, 232);
+    frameFile("line2.frm", 3, 422);
+    const std::string r1 = path("rack1").toStdString();
+    const std::string r2 = path("rack2").toStdString();
+    const std::string r3 = path("rack3").toStdString();
+    const std::string r4 = path("rack4").toStdString();  // nothing there yet
+    const std::string text = R"({"slots": [
+        {"slot": 2, "file": "line1.frm", "port": ")" +
+                             r1 + R"(", "run": true},
+        {"slot": 1, "file": "line2.frm", "port": ")" +
+                             r2 + R"("},
+        {"slot": 5, "file": "line1.frm", "port": ")" +
+                             r2 + R"("},
+        {"slot": 6, "file": "line1.frm", "port": ")" +
+                             r2 + R"(", "run": true},
+        {"slot": 7, "file": "line2.frm", "port": ")" +
+                             r1 + R"("},
+        {"slot": 0, "file": "line1.frm", "port": ")" +
+                             r3 + R"(", "run": true},
+        {"slot": 3, "file": "line2.frm", "port": ")" +
+                             r4 + R"("}]})";
+    const QString rack = plan(text.c_str());
+
+    ToolResult r = runTool({"deploy", rack, "--yes", "--report", path("report.json")}, dir.path());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::vector<std::string> table = lines(r.out);
+    ASSERT_EQ(table.size(), 8u) << r.out;
+    const std::size_t w = r4.size() + 2;
+    auto row = [&](const std::string& port, const std::string& rest) {
+        return port + std::string(w - port.size(), ' ') + rest;
+    };
+    EXPECT_EQ(table[0], row("Port", "Slot  File       Side     Result           Time"));
+    EXPECT_EQ(table[1].rfind(row(r1, "2     line1.frm  RS-232C  ok, running      "), 0), 0u)
+        << r.out;
+    EXPECT_EQ(table[2].rfind(row("", "7     line2.frm  RS-422   ok, stopped      "), 0), 0u)
+        << r.out;
+    EXPECT_EQ(table[3].rfind(row(r2, "1     line2.frm  RS-422   ok, stopped      "), 0), 0u)
+        << r.out;
+    EXPECT_EQ(table[4].rfind(row("", "5     line1.frm  RS-232C  stop failed      "), 0), 0u)
+        << r.out;
+    EXPECT_EQ(table[5], row("", "6     line1.frm  RS-232C  skipped"));
+    EXPECT_EQ(table[6].rfind(row(r3, "0     line1.frm  RS-232C  ok, running      "), 0), 0u)
+        << r.out;
+    EXPECT_EQ(table[7], row(r4, "3     line2.frm  RS-422   not connected"));
+    EXPECT_TRUE(hasLine(r.err, r4 + ": Communication Error: Can't open port")) << r.err;
+
+    QFile reportFile(path("report.json"));
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
+    const std::string report = reportFile.readAll().toStdString();
+    for (const char* outcome : {"\"outcome\": \"ok-running\"", "\"outcome\": \"stop-failed\"",
+                                "\"outcome\": \"skipped\"", "\"outcome\": \"not-connected\""}) {
+        EXPECT_NE(report.find(outcome), std::string::npos) << outcome << "\n" << report;
+    }
+
+    // The fourth rack comes up; the resume leaves racks 1 and 3 alone and writes rack 2's
+    // slot 6 (slot 5 is still empty) and rack 4's slot 3.
+    auto rack4 = simulator("rack4", {});
+    r = runTool({"deploy", rack, "--yes", "--keep-going", "--resume", path("report.json")},
+                dir.path());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::vector<std::string> resumed = lines(r.out);
+    ASSERT_EQ(resumed.size(), 8u) << r.out;
+    EXPECT_EQ(resumed[1], row(r1, "2     line1.frm  RS-232C  done before, running"));
+    EXPECT_EQ(resumed[4].rfind(row("", "5     line1.frm  RS-232C  stop failed"), 0), 0u) << r.out;
+    EXPECT_EQ(resumed[5].rfind(row("", "6     line1.frm  RS-232C  ok, running"), 0), 0u) << r.out;
+    EXPECT_EQ(resumed[7].rfind(row(r4, "3     line2.frm  RS-422   ok, stopped"), 0), 0u) << r.out;
+
+    for (auto* sim : {rack1.get(), rack2.get(), rack3.get(), rack4.get()}) {
+        EXPECT_EQ(sim->stop(), 0);
+    }
+    const std::string log1 = rack1->log();
+    const std::string log2 = rack2->log();
+    const std::string log3 = rack3->log();
+    const std::string log4 = rack4->log();
+    EXPECT_EQ(imagesStored(log1, 2), 1);  // once, in the first run
+    EXPECT_EQ(imagesStored(log1, 7), 1);
+    EXPECT_EQ(imagesStored(log3, 0), 1);
+    EXPECT_EQ(imagesStored(log2, 1), 1);
+    EXPECT_EQ(imagesStored(log2, 6), 1);  // only in the resume
+    EXPECT_EQ(imagesStored(log4, 3), 1);
+    // Racks with nothing left were not even greeted a second time.
+    for (const std::string* log : {&log1, &log3}) {
+        std::size_t connects = 0;
+        for (std::size_t at = log->find("<- connect"); at != std::string::npos;
+             at = log->find("<- connect", at + 1)) {
+            ++connects;
+        }
+        EXPECT_EQ(connects, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace tarn::e2e
