@@ -1,5 +1,7 @@
 #include "serial/network_link_port.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -256,6 +258,10 @@ bool NetworkLinkPort::applySettings(const LineSettings& settings) {
                            [&](const ComPortMessage& r) { return answerTo(r) != nullptr; });
     };
     while (!allAnswered() && usable()) {
+        // The server answers in small pieces: acknowledged at once, its next one need not
+        // wait for a delayed acknowledgement (some 40 ms each).
+        const int on = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         const int left = msLeft(deadline);
         if (left == 0) {
             break;
