@@ -22,7 +22,9 @@ namespace tarn {
 
 void addLinkOptions(CLI::App& sub, LinkOptions& o) {
     addComPortOption(sub, o.port, "COM1, COM2, COM3 or COM4");
-    sub.add_option("--device", o.device, "device path to use for the port (e.g. /dev/ttyUSB0)")
+    sub.add_option("--device", o.device,
+                   "device to use for the port: a path (e.g. /dev/ttyUSB0) or a device "
+                   "server's tcp://HOST:PORT or rfc2217://HOST:PORT")
         ->type_name("PATH");
     for (int i = 0; i < kComPortCount; ++i) {
         sub.add_option("--" + comOptionName(i), o.com[static_cast<std::size_t>(i)],
