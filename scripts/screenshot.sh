@@ -47,6 +47,7 @@ shoot main-window-file-menu.png --file-menu
 shoot main-window-filled.png --filled
 shoot port-dialog.png --port
 shoot port-dialog-assigned.png --port-assigned
+shoot port-dialog-address.png --port-address
 shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about
 shoot segment-editor.png --editor

@@ -1,6 +1,6 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--cpu|--about|--editor|--bcc|
+// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--port-address|--cpu|--about|--editor|--bcc|
 // --monitor-gate|--monitor-params|--monitor-live|--monitor-view|--read|--write|--write-outcome|
 // --verify|--runstop|--mode|--sysinfo|--writelib|--openlib|--working]. The options add the
 // Online menu, the File menu with its shortcuts, an edit that marks the caption as modified,
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     if (args.size() < 2) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
-            "[--menu|--file-menu|--filled|--modified|--port|--port-assigned|--cpu|"
+            "[--menu|--file-menu|--filled|--modified|--port|--port-assigned|--port-address|--cpu|"
             "--about|--editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|"
             "--monitor-view|--read|--write|--write-outcome|--verify|--runstop|--mode|"
             "--sysinfo|--writelib|--openlib|--working]\n",
@@ -233,7 +233,13 @@ int main(int argc, char** argv) {
         // COM1 on the first adapter by its by-id name, as a click in the list makes it.
         assignments.saved[0] = devices.list()[1].stableLink;
         assignments.saved[2] = "/dev/ttyUSB1";
+        assignments.saved[3] = "rfc2217://192.168.1.50:2217";  // a port of a device server
         auto port = std::make_unique<tarn::PortDialog>(&window, 0, 1, ports, ui);
+        dialog = std::move(port);
+    } else if (extra == "--port-address") {
+        // A device server's address typed without its port number.
+        auto port = std::make_unique<tarn::PortDialog>(&window, 2, 0, ports, ui);
+        port->form().pathEdit->setText("tcp://plant-gw");
         dialog = std::move(port);
     } else if (extra == "--cpu") {
         dialog = std::make_unique<tarn::SelectCpuDialog>(&window, 1);
