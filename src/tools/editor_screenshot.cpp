@@ -1,7 +1,7 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--port-address|--cpu|--about|--editor|--bcc|
-// --monitor-gate|--monitor-params|--monitor-live|--monitor-view|--read|--write|--write-outcome|
+// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--port-address|--cpu|--about|
+// --editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|--monitor-view|--read|--write|--write-outcome|
 // --verify|--runstop|--mode|--sysinfo|--writelib|--openlib|--working]. The options add the
 // Online menu, the File menu with its shortcuts, an edit that marks the caption as modified,
 // or one of the dialogs (the segment editor filled in, with its layout strip and a warning;
