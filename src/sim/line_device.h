@@ -21,7 +21,8 @@ struct LineDevice {
 bool openPseudoTerminal(LineDevice& line, std::string& error);
 bool openSerialDevice(const std::string& path, LineDevice& line, std::string& error);
 void closeLine(LineDevice& line);
-// Why a device server's connection ended (empty when it has not, or for another line).
+// Why a device server's connection ended (empty when it has not, or for another line); ends
+// the thread that carries its bytes.
 std::string lineFailure(const LineDevice& line);
 
 }  // namespace tarn::sim

@@ -25,10 +25,7 @@ class NetworkBridge {
         thread_ = std::thread([this] { run(); });
     }
     ~NetworkBridge() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
+        stop();
         if (end_ >= 0) {
             ::close(end_);
         }
@@ -37,10 +34,21 @@ class NetworkBridge {
     NetworkBridge(const NetworkBridge&) = delete;
     NetworkBridge& operator=(const NetworkBridge&) = delete;
 
-    // Why the connection ended, once it has; empty otherwise. Read after the thread ended.
-    std::string failure() const { return failure_; }
+    // Ends the thread (at once when the line has already ended) and says why the connection
+    // ended; empty when it had not.
+    std::string failure() {
+        stop();
+        return failure_;
+    }
 
   private:
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
     void run() {
         port_->adoptThread();
         std::uint8_t buffer[4096];
@@ -70,7 +78,9 @@ class NetworkBridge {
                 }
             }
         }
-        failure_ = port_->lineFailure();
+        if (!stop_) {
+            failure_ = port_->lineFailure();
+        }
         ::shutdown(end_, SHUT_RDWR);
     }
 
