@@ -215,9 +215,22 @@ class ReportWriter {
     ReportWriter(std::string path, std::string plan, std::vector<DeploySlot>& planned)
         : path_(std::move(path)), plan_(std::move(plan)), slots_(planned) {}
 
+    // Sets the slot's result and writes the report; false (with `why`) when it cannot be
+    // written.
+    bool publish(DeploySlot& slot, const SlotResult& result, std::string& why) {
+        std::lock_guard lock(mutex_);
+        slot.report.result = result;
+        return writeLocked(false, why);
+    }
     // False (with `why`) when it cannot be written.
     bool write(bool finished, std::string& why) {
         std::lock_guard lock(mutex_);
+        return writeLocked(finished, why);
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    bool writeLocked(bool finished, std::string& why) {
         if (path_.empty()) {
             return true;
         }
@@ -234,10 +247,7 @@ class ReportWriter {
         failed_ = true;
         return false;
     }
-    bool failed() const { return failed_; }
-    std::mutex& mutex() { return mutex_; }
 
-  private:
     std::string path_;
     std::string plan_;
     std::vector<DeploySlot>& slots_;
@@ -404,21 +414,26 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         lines.push_back(board.addPort(printable(p.label)));
     }
     std::atomic<bool> reportFailed{false};
-    DeployContext context{run, board, o.keepGoing, deployInterrupted, [&](const DeploySlot&) {
-                              std::string why;
-                              if (!report.write(false, why) && !reportFailed.exchange(true)) {
-                                  board.toolLine(0, o.report + ": cannot be written\n" + why);
-                              }
-                          }};
+    auto publish = [&](DeploySlot& slot, const SlotResult& result) {
+        std::string why;
+        if (!report.publish(slot, result, why) && !reportFailed.exchange(true)) {
+            board.toolLine(0, o.report + ": cannot be written\n" + why);
+        }
+    };
+    DeployContext context{run, board, o.keepGoing, deployInterrupted, publish};
     {
         InterruptScope interrupts;
         std::atomic<std::size_t> next{0};
+        // Each worker ends under this lock, which the command takes after wait(): QThread::wait
+        // alone is a hand-over that ThreadSanitizer cannot see through Qt.
+        std::mutex endedMutex;
         auto worker = [&] {
             for (std::size_t i; (i = next.fetch_add(1)) < ports.size();) {
                 if (!ports[i].onPort.empty() && !deployInterrupted.load()) {
                     runDeploySession(ports[i], lines[i], context);
                 }
             }
+            std::lock_guard lock(endedMutex);
         };
         const std::size_t jobs =
             o.jobs > 0 ? std::min<std::size_t>(static_cast<std::size_t>(o.jobs), ports.size())
@@ -432,6 +447,7 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         for (const std::unique_ptr<QThread>& t : threads) {
             t->wait();
         }
+        std::lock_guard lock(endedMutex);
         board.finish();
     }
     std::string why;

@@ -182,10 +182,9 @@ std::vector<PlannedTransfer> verifyTransfers(const DeploySlot& s) {
             {"verify frames", s.imageLength, s.imageLength + 2u}};
 }
 
-// Stop, write all, verify, run when asked; the slot's result.
-void deploySlot(LinkContext& ctx, SessionUi& ui, DeploySlot& s, const DeployPort& port, int line,
-                const DeployContext& c) {
-    SlotResult& r = s.report.result;
+// Stop, write all, verify, run when asked; the slot's result in `r`, published as it changes.
+void deploySlot(LinkContext& ctx, SessionUi& ui, DeploySlot& s, SlotResult& r,
+                const DeployPort& port, int line, const DeployContext& c) {
     const int slot = s.entry->slot;
     const int side = s.report.side;
     if (!s.resumed) {
@@ -205,7 +204,7 @@ void deploySlot(LinkContext& ctx, SessionUi& ui, DeploySlot& s, const DeployPort
             return;
         }
         r.written = true;
-        c.slotChanged(s);
+        c.publish(s, r);
         ui.step("verify", verifyTransfers(s));
         TransferChoice verify{slot, side, kOptionAll};
         const VerifyReport report = verifyModule(ctx, s.docs.working, verify);
@@ -254,8 +253,9 @@ bool runDeploySession(DeployPort& port, int line, const DeployContext& c) {
     ui.step("connecting");
     if (!connectLink(ctx, port.comPort, cpuMode)) {
         for (DeploySlot* s : port.onPort) {
-            s->report.result.outcome = SlotOutcome::NotConnected;
-            c.slotChanged(*s);
+            SlotResult r = s->report.result;
+            r.outcome = SlotOutcome::NotConnected;
+            c.publish(*s, r);
         }
         ui.end("not connected");
         return !ui.cancelled();
@@ -263,22 +263,22 @@ bool runDeploySession(DeployPort& port, int line, const DeployContext& c) {
     bool allOk = true;
     int failed = 0;
     for (DeploySlot* s : port.onPort) {
-        SlotResult& r = s->report.result;
+        SlotResult r = s->report.result;  // this session's slot: no other thread changes it
         if (ui.cancelled()) {
             break;  // the rest stay "not reached"
         }
         if (!allOk && !c.keepGoing) {
             r.outcome = SlotOutcome::Skipped;
             ui.skipBytes(deployBytes(*s));
-            c.slotChanged(*s);
+            c.publish(*s, r);
             continue;
         }
         ui.beginSlot(s->entry->slot, deployBytes(*s));
         const auto start = Steady::now();
-        deploySlot(ctx, ui, *s, port, line, c);
+        deploySlot(ctx, ui, *s, r, port, line, c);
         r.seconds = secondsSince(start);
         ui.endSlot();
-        c.slotChanged(*s);
+        c.publish(*s, r);
         if (!r.ok()) {
             allOk = false;
             ++failed;

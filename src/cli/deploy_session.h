@@ -50,8 +50,10 @@ struct DeployContext {
     bool keepGoing = false;
     // Set by Ctrl-C: a transfer under way is cancelled, and no further slot begins.
     const std::atomic<bool>& interrupted;
-    // Called (from the session's thread) whenever a slot's result changed.
-    std::function<void(const DeploySlot&)> slotChanged;
+    // The slot's result is now `result` (called from the session's thread): the only way a
+    // session changes a slot's result while the others run, so that the report, which reads
+    // every slot's, sees each whole.
+    std::function<void(DeploySlot&, const SlotResult&)> publish;
 };
 
 // Runs the port's session; gives false when it was cancelled.
