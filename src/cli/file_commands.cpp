@@ -9,7 +9,10 @@
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
+#include "cli/document_json.h"
 #include "cli/document_text.h"
+#include "cli/json_output.h"
+#include "cli/message_log.h"
 #include "cli/sample_document.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
@@ -34,6 +37,7 @@ struct FileOptions {
     int frame = -1;       // show: only this record
     bool layout = false;  // show: each frame's layout too
     bool strict = false;  // check: warnings fail the check
+    bool json = false;    // show, check: the result as JSON on standard output
 };
 
 // What a command does with FILE once it is open in both copies; gives the exit status.
@@ -55,33 +59,87 @@ int showFile(const FileOptions& o, CliRun& run, Ui&, Documents& docs, int comPor
         return kExitFailed;
     }
     if (o.frame >= 0) {
-        printFrame(run.out, o.frame, docs.working.record(o.frame), o.layout);
+        const ConstRecordView r = docs.working.record(o.frame);
+        if (o.json) {
+            run.out << frameJson(r, o.frame, o.layout);
+        } else {
+            printFrame(run.out, o.frame, r, o.layout);
+        }
         return kExitOk;
     }
-    printDocument(run.out, docs.working, comPort, o.layout);
+    if (o.json) {
+        run.out << documentJson(docs.working, comPort, o.layout);
+    } else {
+        printDocument(run.out, docs.working, comPort, o.layout);
+    }
     return kExitOk;
 }
 
-int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
-    if (!looksLikeFrameFile(o.file, run)) {
-        return kExitFailed;
-    }
-    const bool passed = checkResponseFrames(docs.working, ui);
+// What `check` found.
+struct CheckResult {
+    std::optional<std::string> odd;  // not a frame file: its first odd field
+    bool checked = false;            // the consistency check ran
+    bool checkPassed = false;
+    std::vector<ShownMessage> messages;  // what the check showed
+    std::vector<FrameWarning> warnings;
+    bool strict = false;
+
     // Warnings never change the outcome, unless --strict makes them count.
-    const std::vector<FrameWarning> warnings = documentWarnings(docs.working);
-    for (const FrameWarning& w : warnings) {
+    bool passed() const { return checkPassed && !(strict && !warnings.empty()); }
+};
+
+CheckResult checkDocument(const FileOptions& o, Ui& ui, const Documents& docs) {
+    CheckResult r;
+    r.strict = o.strict;
+    r.odd = examineFrameFile(qpath(o.file));
+    if (r.odd) {
+        return r;
+    }
+    MessageLog log(ui);
+    r.checked = true;
+    r.checkPassed = checkResponseFrames(docs.working, log);
+    r.messages = log.shown();
+    r.warnings = documentWarnings(docs.working);
+    return r;
+}
+
+JsonResult checkJson(const FileOptions& o, const CheckResult& r) {
+    JsonResult j;
+    j["file"] = o.file;
+    j["frameFile"] = !r.odd;
+    j["oddField"] = r.odd ? JsonResult(*r.odd) : JsonResult(nullptr);
+    j["checked"] = r.checked;
+    j["checkPassed"] = r.checkPassed;
+    j["messages"] = messagesJson(r.messages);
+    JsonResult warnings = JsonResult::array();
+    for (const FrameWarning& w : r.warnings) {
+        warnings.push_back({{"record", w.record}, {"text", w.text}});
+    }
+    j["warnings"] = warnings;
+    j["strict"] = r.strict;
+    j["passed"] = r.passed();
+    return j;
+}
+
+int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
+    const CheckResult r = checkDocument(o, ui, docs);
+    // Standard error says the same with --json; standard output has the result instead.
+    if (r.odd) {
+        run.err << "tarn-frame: " << o.file << " is not a frame file: " << *r.odd << '\n';
+    }
+    for (const FrameWarning& w : r.warnings) {
         run.err << "tarn-frame: warning: " << printable(warningLine(w)) << '\n';
     }
-    if (!passed) {
-        return kExitFailed;
+    if (r.checkPassed && !r.passed()) {
+        run.err << "tarn-frame: " << o.file << ": " << r.warnings.size()
+                << (r.warnings.size() == 1 ? " warning" : " warnings") << " (--strict)\n";
     }
-    if (o.strict && !warnings.empty()) {
-        run.err << "tarn-frame: " << o.file << ": " << warnings.size()
-                << (warnings.size() == 1 ? " warning" : " warnings") << " (--strict)\n";
-        return kExitFailed;
+    if (o.json) {
+        printJson(run.out, checkJson(o, r));
+    } else if (r.passed()) {
+        run.out << o.file << ": check passed\n";
     }
-    run.out << o.file << ": check passed\n";
-    return kExitOk;
+    return r.passed() ? kExitOk : kExitFailed;
 }
 
 int compileFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
@@ -164,12 +222,15 @@ void addFileCommands(CLI::App& app, CliRun& run) {
     show->add_flag("--layout", o->layout,
                    "print each frame's bytes as the module sends or expects them");
     show->add_flag("--force", o->force, "show FILE even when it does not look like a frame file");
+    show->add_flag("--json", o->json,
+                   "print the document as JSON (its text form, as export writes it)");
     show->callback([o, &run] { runOnFile(*o, run, showFile); });
 
     CLI::App* check = fileCommand(
         app, "check",
         "Run the consistency check; exit 0 when it passes. Frame warnings go to standard error", o);
     check->add_flag("--strict", o->strict, "fail when a frame has a warning");
+    check->add_flag("--json", o->json, "print the result as JSON on standard output");
     check->callback([o, &run] { runOnFile(*o, run, checkFile); });
 
     CLI::App* compile = fileCommand(

@@ -493,6 +493,10 @@ bool importChecked(std::string_view text, FrameDocument& doc, int& comPort, Ui& 
 
 }  // namespace
 
+std::string exportFrameRecordJson(ConstRecordView r, int record) {
+    return exportFrame(r, record).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 std::string exportFrameJson(const FrameDocument& doc, int comPort) {
     // The document as Save would write it: the computed fields as the layout pass gives them.
     FrameDocument original = doc;

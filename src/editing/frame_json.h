@@ -16,6 +16,10 @@ namespace tarn {
 // indentation, one frame after another. Texts are written byte for character (Latin-1).
 std::string exportFrameJson(const FrameDocument& doc, int comPort);
 
+// One record (defined or not) as JSON text, in the form of an entry of the document's
+// "frames" (without the "keep" bytes, which only the whole document's text carries).
+std::string exportFrameRecordJson(ConstRecordView r, int record);
+
 // Builds a document from its JSON text: every frame through the segment editor's store, with
 // the frame's record number added to its message. Unknown keys and wrong types are refused
 // naming the key. On success `doc` and `comPort` hold the result, not yet checked or laid

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli_result.h"
 #include "cli/cli_run.h"
+#include "cli/sample_document.h"
 #include "cli/terminal_ui.h"
 #include "document/document_passes.h"
 #include "document/download_image.h"
@@ -552,6 +554,161 @@ TEST(TerminalUi, MessagesAreCaptionColonTextLinesAndQuestionsTakeTheFlag) {
     TerminalUi yes(err, true);
     EXPECT_EQ(yes.showMessage("Go?", "Q", Icon::Question, Buttons::OkCancel), Answer::Ok);
     EXPECT_EQ(yes.showMessage("Go?", "Q", Icon::Question, Buttons::YesNo), Answer::Yes);
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+class FileJsonTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetDocument(docs);
+        copySavedToWorking(docs);
+    }
+    std::string save(const char* name) {
+        test::RecordingUi ui;
+        EXPECT_TRUE(saveFrameFileAt(dir.filePath(name), docs, 1, ui));
+        return dir.filePath(name).toStdString();
+    }
+    QTemporaryDir dir;
+    Documents docs;
+};
+
+// show --json prints the document's text form (what export writes): every field the words
+// carry, for scripts; --frame and --layout as for the words.
+TEST_F(FileJsonTest, ShowPrintsTheDocumentAsJson) {
+    fillSampleDocument(docs.working);
+    const std::string file = save("s.frm");
+    const test::CliResult shown = test::runTool({"show", file, "--json"});
+    ASSERT_EQ(shown.code, kExitOk);
+    EXPECT_EQ(shown.out, test::runTool({"export", file}).out);
+    const nlohmann::json doc = nlohmann::json::parse(shown.out);
+    EXPECT_EQ(doc["comPort"], "COM2");
+    EXPECT_EQ(doc["channel"], 232);
+    EXPECT_EQ(doc["baud"], 38400);
+    ASSERT_EQ(doc["frames"].size(), 3u);  // the words' "Frames: 3"
+    const nlohmann::json& poll = doc["frames"][0];
+    EXPECT_EQ(poll["name"], "POLL");
+    EXPECT_EQ(poll["segments"][1]["array"], "SD1");
+    EXPECT_EQ(poll["segments"][1]["dataType"], "Convert");
+    EXPECT_EQ(poll["segments"][1]["size"], 10);
+    EXPECT_EQ(poll["bcc"]["rule"], "Default");
+    EXPECT_EQ(poll["bcc"]["range"], "H[1]~T[0]");
+    EXPECT_EQ(doc["frames"][1]["response"], "ACK");
+
+    const nlohmann::json laid =
+        nlohmann::json::parse(test::runTool({"show", file, "--json", "--layout"}).out);
+    EXPECT_EQ(laid["frames"][0]["layout"]["line"],
+              "H 02[STX] | SG1 {52 44 | SG2 <SD1 \u00D710 Convert> | T 03[ETX]} <BCC Default, "
+              "ASCII>");
+    EXPECT_EQ(laid["frames"][0]["layout"]["bccRangeFits"], "covered");
+    EXPECT_TRUE(laid["frames"][1]["layout"]["bccRange"].is_null());  // no BCC in its tail
+
+    const nlohmann::json one =
+        nlohmann::json::parse(test::runTool({"show", file, "--json", "--frame", "9"}).out);
+    EXPECT_EQ(one["record"], 9);
+    EXPECT_EQ(one["defined"], false);
+    const std::string frame1 = test::runTool({"show", file, "--json", "--frame", "1"}).out;
+    EXPECT_EQ(nlohmann::json::parse(frame1)["defined"], true);
+}
+
+struct CheckJsonCase {
+    const char* what;
+    std::function<void(FrameDocument&)> edit;
+    std::vector<std::string> args;
+    int code;
+    bool passed;
+    bool checkPassed;
+    std::size_t warnings;
+    std::size_t messages;
+};
+
+TEST_F(FileJsonTest, CheckPrintsItsResultAsJsonWithTheSameExitStatus) {
+    const CheckJsonCase cases[] = {
+        {"passes", [](FrameDocument&) {}, {}, kExitOk, true, true, 0, 0},
+        {"a warning",
+         [](FrameDocument& d) {
+             d.record(3).setName("RX");
+             d.record(3).setTxRx(2);
+         },
+         {},
+         kExitOk,
+         true,
+         true,
+         1,
+         0},
+        {"a warning, --strict",
+         [](FrameDocument& d) {
+             d.record(3).setName("RX");
+             d.record(3).setTxRx(2);
+         },
+         {"--strict"},
+         kExitFailed,
+         false,
+         true,
+         1,
+         0},
+        {"the check fails",
+         [](FrameDocument& d) {
+             d.record(0).setName("A");
+             d.record(0).setResponseName("NONE");
+         },
+         {},
+         kExitFailed,
+         false,
+         false,
+         0,
+         1},
+    };
+    for (const CheckJsonCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDocument(docs);
+        copySavedToWorking(docs);
+        c.edit(docs.working);
+        // Written as bytes: Save would refuse the failing document.
+        ASSERT_TRUE(test::writeAll(dir.filePath("c.frm"),
+                                   QByteArray(reinterpret_cast<const char*>(docs.working.data()),
+                                              static_cast<qsizetype>(kDocumentSize))));
+        const std::string file = dir.filePath("c.frm").toStdString();
+        std::vector<std::string> args = {"check", file, "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test::CliResult r = test::runTool(args);
+        EXPECT_EQ(r.code, c.code);
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["file"], file);
+        EXPECT_EQ(j["frameFile"], true);
+        EXPECT_EQ(j["passed"], c.passed);
+        EXPECT_EQ(j["checkPassed"], c.checkPassed);
+        EXPECT_EQ(j["strict"], !c.args.empty());
+        ASSERT_EQ(j["warnings"].size(), c.warnings);
+        ASSERT_EQ(j["messages"].size(), c.messages);
+        if (c.warnings > 0) {
+            EXPECT_EQ(j["warnings"][0]["record"], 3);
+            EXPECT_NE(r.err.find(j["warnings"][0]["text"].get<std::string>()), std::string::npos);
+        }
+        if (c.messages > 0) {
+            // The message the words show on standard error, caption and text apart.
+            EXPECT_EQ(r.err, j["messages"][0]["caption"].get<std::string>() + ": " +
+                                 j["messages"][0]["text"].get<std::string>() + "\n");
+        }
+    }
+    ASSERT_TRUE(test::writeAll(dir.filePath("t.frm"), "hello\n"));
+    const test::CliResult odd =
+        test::runTool({"check", dir.filePath("t.frm").toStdString(), "--json"});
+    EXPECT_EQ(odd.code, kExitFailed);
+    const nlohmann::json j = nlohmann::json::parse(odd.out);
+    EXPECT_EQ(j["frameFile"], false);
+    EXPECT_EQ(j["oddField"], "size 6 bytes (a frame file holds 24100)");
+    EXPECT_EQ(j["checked"], false);
+    EXPECT_EQ(j["passed"], false);
+    // A file that cannot be read has no result: exit status 2, nothing on standard output.
+    const test::CliResult missing =
+        test::runTool({"check", dir.filePath("none.frm").toStdString(), "--json"});
+    EXPECT_EQ(missing.code, kExitUsage);
+    EXPECT_EQ(missing.out, "");
 }
 
 }  // namespace
