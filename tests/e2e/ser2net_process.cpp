@@ -1,10 +1,5 @@
 #include "e2e/ser2net_process.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,22 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "support/net_peer.h"
+
 namespace tarn::e2e {
 
 namespace {
-
-// A port on 127.0.0.1 that nothing listens on now.
-quint16 freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // Whether something listens on 127.0.0.1:port (without connecting: a connection would make
 // ser2net open the device).
@@ -58,7 +42,7 @@ QString ser2netPath() {
 
 Ser2netProcess::Ser2netProcess(const QString& dir, const QString& device, bool telnet)
     : device_(device) {
-    port_ = freePort();
+    port_ = test::freeLoopbackPort();
     const QString config = dir + "/ser2net.yaml";
     QFile f(config);
     if (!f.open(QIODevice::WriteOnly)) {

@@ -31,19 +31,6 @@ bool open(LinkPort& port, const std::string& name) {
     return port.open(name, kLinkReceiveQueue, kLinkTransmitQueue);
 }
 
-// A port on 127.0.0.1 where nothing listens.
-std::uint16_t closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 std::string text(std::initializer_list<int> list) {
     std::string out;
     for (int b : list) {
@@ -73,7 +60,7 @@ std::string readAll(LinkPort& port, std::size_t count) {
 }
 
 TEST(NetworkPortOpen, FailuresNameTheAddressAndWhatWentWrong) {
-    const std::string refused = "tcp://127.0.0.1:" + std::to_string(closedPort());
+    const std::string refused = "tcp://127.0.0.1:" + std::to_string(test::freeLoopbackPort());
     const std::string far = "127.0.0.1 port " + refused.substr(refused.rfind(':') + 1);
     struct Case {
         std::string name;
@@ -164,7 +151,7 @@ TEST(NetworkPortOpen, Rfc2217NeedsAServerThatTakesUpComPortControl) {
 }
 
 TEST(NetworkPortOpen, ConnectSaysCantOpenPortThenWhatWentWrongAndWhatComStandsFor) {
-    const std::string name = "tcp://127.0.0.1:" + std::to_string(closedPort());
+    const std::string name = "tcp://127.0.0.1:" + std::to_string(test::freeLoopbackPort());
     NamedLinkPort port(PortSetup{{"", name, "", ""}, nullptr, nullptr});
     test::VirtualClock clock{0};
     test::RecordingUi ui;

@@ -24,6 +24,18 @@ void sleepMs(int ms) {
 
 }  // namespace
 
+std::uint16_t freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
 NetPeer::NetPeer(Mode mode) : NetPeer(mode, Behaviour{}) {}
 
 NetPeer::NetPeer(Mode mode, Behaviour behaviour) : mode_(mode), behaviour_(behaviour) {

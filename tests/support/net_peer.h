@@ -17,6 +17,9 @@
 
 namespace tarn::test {
 
+// A port on 127.0.0.1 that nothing listens on now (the system's pick of a free one).
+std::uint16_t freeLoopbackPort();
+
 class NetPeer {
   public:
     enum class Mode { Raw, Rfc2217 };
