@@ -13,6 +13,8 @@
 #include <functional>
 #include <system_error>
 
+#include "settings/file_kind.h"
+
 namespace tarn {
 
 namespace {
@@ -152,19 +154,6 @@ bool replaceAtomically(const std::string& target, const struct stat* existing,
     return true;
 }
 
-const char* kindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "a special file";
-}
-
 // Opens `name` for reading when it is a regular file, after its links; -1 otherwise, with the
 // outcome and the reason. Anything else is looked at, never opened: opening a FIFO waits for
 // a writer, opening a device can act on it. The open itself never waits either, and what was
@@ -185,7 +174,7 @@ int openInput(const std::string& name, InputRead& outcome, std::size_t& size, st
             reason = std::generic_category().message(EISDIR);
         } else {
             outcome = InputRead::NotRegular;
-            reason = std::string(kindOf(mode)) + ", not a regular file";
+            reason = std::string(fileKindName(mode)) + ", not a regular file";
         }
         return -1;
     };

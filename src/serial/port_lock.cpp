@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "serial/device_holders.h"
+#include "settings/file_kind.h"
 
 namespace tarn {
 
@@ -56,22 +57,14 @@ std::string notALockText(const std::string& file, const struct stat& st) {
     if (S_ISREG(st.st_mode)) {
         return {};
     }
-    if (S_ISLNK(st.st_mode)) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(file.c_str(), target, sizeof target - 1);
-        return "a symbolic link" +
-               (n > 0 ? " to " + std::string(target, static_cast<std::size_t>(n)) : std::string());
+    std::string text = fileKindName(st.st_mode);
+    char target[PATH_MAX];
+    if (const ssize_t n =
+            S_ISLNK(st.st_mode) ? ::readlink(file.c_str(), target, sizeof target - 1) : -1;
+        n > 0) {
+        text += " to " + std::string(target, static_cast<std::size_t>(n));
     }
-    if (S_ISDIR(st.st_mode)) {
-        return "a directory";
-    }
-    if (S_ISFIFO(st.st_mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        return "a device";
-    }
-    return "not a regular file";
+    return text;
 }
 
 LockText readLock(const std::string& file) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "settings/file_kind.h"
+
 namespace tarn {
 
 namespace {
@@ -17,22 +19,6 @@ constexpr const char* kFolder = "tarn-frame-editor";
 constexpr const char* kFileName = "tarn-frame-editor.conf";
 // The settings file holds a few short lines; one far larger is not one.
 constexpr qint64 kMaxSettingsSize = 1024 * 1024;
-
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a directory";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "a special file";
-}
 
 // Why the settings path may not be used at all, or nothing when it leads to a regular file
 // or to nothing yet (a new file).
@@ -57,9 +43,9 @@ std::string pathProblem(const QString& path) {
     }
     if (S_ISLNK(link.st_mode)) {
         return shown + ": a link to " + QFileInfo(path).symLinkTarget().toStdString() + ", " +
-               kindOf(st.st_mode) + ", not a regular file";
+               fileKindName(st.st_mode) + ", not a regular file";
     }
-    return shown + ": " + kindOf(st.st_mode) + ", not a regular file";
+    return shown + ": " + fileKindName(st.st_mode) + ", not a regular file";
 }
 
 // The first line (counting from 1) that is not blank, a comment, a [section] or a key=value:
