@@ -1,6 +1,7 @@
 #include "document/document_passes.h"
 
 #include <cstdio>
+#include <string>
 
 #include "document/download_image.h"
 
@@ -17,10 +18,18 @@ bool hasArrayNone(ConstRecordView r) {
     return false;
 }
 
-void reportCheck(Ui& ui, const char* text, int recordIndex) {
+// How the frame list shows record `index`: its number, and its name in quotes.
+std::string frameNamed(ConstRecordView r, int index) {
+    const std::string name = r.name();
+    return "frame " + std::to_string(index) +
+           (name.empty() ? std::string(" (no name)") : " \"" + name + '"');
+}
+
+// The check's message, and below it which frame names which.
+void reportCheck(Ui& ui, std::string_view text, int recordIndex, const std::string& reason) {
     char caption[48];
     std::snprintf(caption, sizeof caption, "Input Error:%dth Frame", recordIndex + 1);
-    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
+    ui.showMessage(std::string(text) + '\n' + reason, caption, Icon::Information, Buttons::Ok);
 }
 
 }  // namespace
@@ -39,12 +48,19 @@ bool checkResponseFrames(const FrameDocument& doc, Ui& ui) {
                 break;
             }
         }
+        std::string names = frameNamed(r, i);
+        names[0] = 'F';
+        names += " names \"" + r.responseName() + "\" as its immediate response";
         if (found < 0) {
-            reportCheck(ui, "Frame for immediate reponse frame is not defined.", i);
+            reportCheck(ui, "Frame for immediate reponse frame is not defined.", i,
+                        names + ", and no frame has that name.");
             return false;
         }
         if (hasArrayNone(doc.record(found))) {
-            reportCheck(ui, "Array Type could not be used in immediate response.", i);
+            reportCheck(ui, "Array Type could not be used in immediate response.", i,
+                        names + ", and " + frameNamed(doc.record(found), found) +
+                            " has an array of data type None; a response's arrays must be "
+                            "Convert.");
             return false;
         }
     }

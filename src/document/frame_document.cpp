@@ -10,6 +10,8 @@ namespace {
 constexpr std::array<std::uint8_t, BccView::kRangeSize> kDefaultRange = {'H', '[', 1, ']', '~',
                                                                          'T', '[', 0, ']'};
 
+}  // namespace
+
 void resetRecord(RecordView r) {
     r.setTxRx(1);
     r.setNextOffset(0);
@@ -32,6 +34,8 @@ void resetRecord(RecordView r) {
     b.bytes()[15] = 0;
     r.responseNameBytes()[0] = 0;
 }
+
+namespace {
 
 template <typename A, typename B>
 bool bytesEqual(const A& a, const B& b) {

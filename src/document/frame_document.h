@@ -211,6 +211,9 @@ using ConstSlotView = BasicSlotView<const std::uint8_t>;
 using RecordView = BasicRecordView<std::uint8_t>;
 using ConstRecordView = BasicRecordView<const std::uint8_t>;
 
+// One record's bytes, held apart from a document.
+using RecordBytes = std::array<std::uint8_t, kRecordSize>;
+
 class FrameDocument {
   public:
     static constexpr std::size_t kInitCommandSize = 24;
@@ -284,6 +287,9 @@ void copyWorkingToSaved(Documents& docs);
 bool isUnchanged(const Documents& docs);
 // Clears record `index` (0..63) of the working copy.
 void clearFrame(Documents& docs, int index);
+// Writes the values a new document's record holds: Send, no name, header and tail of end
+// markers, null slots, the default BCC settings. Other bytes keep their value.
+void resetRecord(RecordView r);
 // Empties one record with direction `txRx`: no name, header and tail starting with the
 // character 0, null slots, rule 1. Every other byte keeps its value.
 void clearRecord(RecordView r, std::uint16_t txRx);

@@ -160,7 +160,9 @@ bool readBccDialog(const BccDialogState& d, WorkingBcc& bcc, Ui& ui) {
     }
     auto range = parseRange(d.rangeText);
     if (!range) {
-        return refuse(ui, "Invalid BCC range.");
+        return refuse(ui,
+                      "Invalid BCC range.\nA range is AREA[N]~AREA[N], the areas H (header) or T "
+                      "(tail), N from 0 to 255, e.g. H[1]~T[0].");
     }
     bcc.range = *range;
     if (!bccRuleReadsMask(bcc.rule)) {
@@ -172,7 +174,9 @@ bool readBccDialog(const BccDialogState& d, WorkingBcc& bcc, Ui& ui) {
     std::string_view digits = std::string_view(d.maskText).substr(1);
     for (char c : digits) {
         if (hexDigit(c) < 0) {
-            return refuse(ui, "Invalid Mask.");
+            return refuse(ui,
+                          "Invalid Mask.\nA mask is & (AND), | (OR) or ^ (XOR) and one or two hex "
+                          "digits, e.g. ^FF.");
         }
     }
     char op = d.maskText[0];

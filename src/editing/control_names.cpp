@@ -46,10 +46,18 @@ ParsedList parseList(std::string_view text, bool tail) {
     ParsedList out;
     out.bytes.fill(kListEnd);
     std::string token;
+    // The characters added to the token since the last "[" or "]", with that "[" when it was
+    // one: what is lost unless a "]" comes to evaluate it.
+    std::string pending;
     for (char c : text) {
         if (c == '[') {
+            if (!pending.empty() && pending != "[") {
+                out.ignored.push_back(pending);
+            }
+            pending = "[";
             token.clear();
         } else if (c == ']') {
+            pending.clear();
             // "]" evaluates the token but does not empty it.
             std::optional<std::uint8_t> given;
             if (token.size() == 1) {
@@ -74,7 +82,11 @@ ParsedList parseList(std::string_view text, bool tail) {
             }
         } else {
             token += c;
+            pending += c;
         }
+    }
+    if (!pending.empty() && pending != "[") {
+        out.ignored.push_back(pending);
     }
     return out;
 }

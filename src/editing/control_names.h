@@ -32,12 +32,15 @@ std::string formatTail(std::span<const std::uint8_t, RecordView::kListSize> tail
 // `dropped` holds, in bracket form, each token that a "]" closed without giving a byte (a
 // name that is not in the table, or an empty token), so a window can show what is lost.
 // `firstUnknown` is the first token of two or more characters that names nothing, as typed,
-// for readers stricter than the segment editor.
+// for readers stricter than the segment editor. `ignored` holds each run of characters that
+// no "]" evaluated, so it gave nothing: text after a "]" that the next "[" or the end of the
+// text throws away ("00" of "[ENQ]00"), or a bracket never closed ("[ETX").
 struct ParsedList {
     ByteList bytes;
     std::size_t given = 0;
     std::vector<std::string> dropped;
     std::optional<std::string> firstUnknown;
+    std::vector<std::string> ignored;
 
     bool fits() const { return given <= bytes.size(); }
 };

@@ -16,8 +16,6 @@
 
 namespace tarn {
 
-using RecordBytes = std::array<std::uint8_t, kRecordSize>;
-
 RecordBytes recordBytes(ConstRecordView r);
 
 class FrameHistory {

@@ -42,8 +42,11 @@ class RecordMessagesUi : public ForwardingUi {
     RecordMessagesUi(Ui& inner, int record) : ForwardingUi(inner), record_(record) {}
     Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
                        Buttons buttons) override {
-        return inner().showMessage(std::string(text) + " (record " + std::to_string(record_) + ")",
-                                   caption, icon, buttons);
+        // After the message's first line, before the line that says what would be accepted.
+        std::string marked(text);
+        marked.insert(std::min(marked.find('\n'), marked.size()),
+                      " (record " + std::to_string(record_) + ")");
+        return inner().showMessage(marked, caption, icon, buttons);
     }
 
   private:

@@ -202,38 +202,44 @@ FrameLayout recordLayout(ConstRecordView r) {
     return layout;
 }
 
+namespace {
+
+// What a header or tail text loses as typed: names the table lacks, and characters no "]"
+// evaluates.
+void noteLosses(std::vector<std::string>& notes, const ParsedList& parsed, const char* what) {
+    for (const std::string& token : parsed.dropped) {
+        notes.push_back(std::string(what) + " drops " + token + ": not a control-character name.");
+    }
+    for (const std::string& run : parsed.ignored) {
+        notes.push_back(
+            std::string(what) + " ignores \"" + run + "\": " +
+            (run[0] == '[' ? "the bracket is not closed." : "only text in brackets gives bytes."));
+    }
+}
+
+}  // namespace
+
+std::string refusalLine(const EditRefusal& refused) {
+    const std::string where =
+        refused.segment == 0 ? std::string() : "Segment " + std::to_string(refused.segment) + ": ";
+    return where + (refused.text.empty()
+                        ? "an array name holds at most 31 characters; OK stores nothing."
+                        : refused.text);
+}
+
 FrameLayout editorLayout(const SegmentEditorState& editor, ConstRecordView base) {
     std::array<std::uint8_t, kRecordSize> built;
     std::ranges::copy(base.bytes(), built.begin());
     const RecordView r(built.data());
     std::vector<std::string> notes;
-    for (const std::string& token : parseHeader(editor.header).dropped) {
-        notes.push_back("Header drops " + token + ": not a control-character name.");
-    }
-    for (const std::string& token : parseTail(editor.tail).dropped) {
-        notes.push_back("Tail drops " + token + ": not a control-character name.");
-    }
+    noteLosses(notes, parseHeader(editor.header), "Header");
+    noteLosses(notes, parseTail(editor.tail), "Tail");
 
     FrameLayout layout;
     if (auto refused = buildEditedRecord(editor, r)) {
-        const std::string where = refused->segment == 0
-                                      ? std::string()
-                                      : "Segment " + std::to_string(refused->segment) + ": ";
-        layout.problem =
-            where + (refused->text.empty() ? "an array name holds at most 31 characters; OK stores "
-                                             "nothing."
-                                           : refused->text);
+        layout.problem = refusalLine(*refused);
     } else {
-        for (int n = 1; n <= kSlotCount; ++n) {
-            ConstSlotView s = r.slot(n - 1);
-            if (s.isArray() && (s.size() == 0 || s.size() > kMaxArraySize)) {
-                layout.problem = "Segment " + std::to_string(n) + ": Invalid Array Size";
-                break;
-            }
-        }
-        if (layout.problem.empty()) {
-            layout = recordLayout(r);
-        }
+        layout = recordLayout(r);
     }
     layout.notes = std::move(notes);
     return layout;

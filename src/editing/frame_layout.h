@@ -44,7 +44,8 @@ struct FrameLayout {
     RangeFit range = RangeFit::NoBcc;
     // The range as the BCC dialog writes it ("H[1]~T[0]", "H[1]~T[BCC-1]" under Default).
     std::string rangeText;
-    // Bracket names the header and tail texts lose ("Header drops [STXX]."), editor only.
+    // What the header and tail texts lose as typed ("Header drops [STXX]: ...", "Header
+    // ignores "00": ..."), editor only.
     std::vector<std::string> notes;
 };
 
@@ -52,8 +53,12 @@ struct FrameLayout {
 FrameLayout recordLayout(ConstRecordView r);
 
 // The layout of the editor's controls, as "OK" would build the record over `base` (the
-// record being edited); a text that "OK" would refuse gives the reason instead.
+// record being edited); a text that "OK" cannot turn into the record gives the reason instead.
+// The checks "OK" runs on the record it built are frameRefusal's.
 FrameLayout editorLayout(const SegmentEditorState& editor, ConstRecordView base);
+
+// A refusal as one text: "Segment 2: " before a segment's message (with its second line).
+std::string refusalLine(const EditRefusal& refused);
 
 // The layout on one line: groups "H ...", "SG1 ...", "T ..." joined by " | ", the covered
 // cells between "{" and "}". `from`..`to` is the covered stretch of `text` (empty when none).

@@ -2,6 +2,7 @@
 
 #include "editing/bcc_names.h"
 #include "editing/control_names.h"
+#include "editing/shown_record.h"
 
 namespace tarn {
 
@@ -31,7 +32,9 @@ FrameSummary resetFrameSummary() {
     return s;
 }
 
-void showFrameSummary(FrameSummary& labels, ConstRecordView r) {
+void showFrameSummary(FrameSummary& labels, ConstRecordView record) {
+    const RecordBytes shown = shownRecord(record);
+    const ConstRecordView r(shown.data());
     switch (r.txRx()) {
         case 1:
             labels.txRx = "Tx/Rx: Send";

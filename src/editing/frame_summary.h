@@ -25,8 +25,9 @@ FrameSummary templateFrameSummary();
 // The texts the pane resets the labels to when it shows a document.
 FrameSummary resetFrameSummary();
 
-// Sets every label of `labels` from record `r`. A BCC rule outside 1..8 leaves the BCC
-// label as it was.
+// Sets every label of `labels` from record `r`; a record that is not a defined frame reads as
+// a new document's record (shownRecord). A BCC rule outside 1..8 leaves the BCC label as it
+// was.
 void showFrameSummary(FrameSummary& labels, ConstRecordView r);
 // The summary of `r` over freshly reset labels.
 FrameSummary frameSummary(ConstRecordView r);

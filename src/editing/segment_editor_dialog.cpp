@@ -38,6 +38,14 @@ void roomForTexts(QAbstractButton* button, std::initializer_list<const char*> te
     button->setMinimumWidth(width);
 }
 
+// A box exactly as wide as `longest` needs, with the box's own frame and margins.
+void fitToLongest(QLineEdit* box, const QString& longest) {
+    // A line edit's size hint is room for 17 "x" and its frame: take the frame from it.
+    const QFontMetrics fm = box->fontMetrics();
+    const int frame = box->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    box->setFixedWidth(fm.horizontalAdvance(longest) + frame);
+}
+
 void fitLines(QTextEdit* view, int lines) {
     const int margins =
         2 * view->frameWidth() + 2 * static_cast<int>(view->document()->documentMargin());
@@ -45,7 +53,11 @@ void fitLines(QTextEdit* view, int lines) {
 }
 
 QString escaped(const std::string& bytes) {
-    return textFromBytes(bytes).toHtmlEscaped();
+    return textFromBytes(bytes).toHtmlEscaped().replace('\n', "<br>");
+}
+
+QString inRed(const QString& html) {
+    return "<span style=\"color:#b00000\">" + html + "</span>";
 }
 
 }  // namespace
@@ -118,10 +130,18 @@ void SegmentEditorDialog::prepareControls() {
     const int listWidth = fm.horizontalAdvance(kWidestList) + 4 * fm.averageCharWidth();
     f.headerEdit->setMinimumWidth(listWidth);
     f.tailEdit->setMinimumWidth(listWidth);
-    f.frameNameEdit->setMinimumWidth(fm.horizontalAdvance(QString(kNameBoxLimit, 'W')));
-    f.responseEdit->setMinimumWidth(fm.horizontalAdvance(QString(kResponseBoxLimit, 'W')));
-    keepRoomWhenHidden(f.responseLabel);
-    keepRoomWhenHidden(f.responseEdit);
+    // The name boxes are as wide as the widest name they take, and a counter beside each says
+    // how much of it is used, so a name is never cut without the user seeing why.
+    fitToLongest(f.frameNameEdit, QString(static_cast<int>(kNameBoxLimit), 'W'));
+    fitToLongest(f.responseEdit, QString(static_cast<int>(kResponseBoxLimit), 'W'));
+    for (QLabel* count : {f.frameNameCount, f.responseCount}) {
+        count->setMinimumWidth(count->fontMetrics().horizontalAdvance(
+            QString::fromStdString(boxCount(kNameBoxLimit, kNameBoxLimit))));
+    }
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.responseLabel, f.responseEdit, f.responseCount}) {
+        keepRoomWhenHidden(w);
+    }
 
     for (int n = 1; n <= kSlotCount; ++n) {
         const SegmentWidgets s = segment(n);
@@ -143,7 +163,7 @@ void SegmentEditorDialog::prepareControls() {
     }
     // The layout strip and the warnings have a few lines of their own and scroll beyond
     // them, so the window keeps its size as the user types.
-    fitLines(f.layoutView, 4);
+    fitLines(f.layoutView, 5);
     fitLines(f.warningsView, 3);
 }
 
@@ -159,6 +179,9 @@ void SegmentEditorDialog::wireControls() {
     };
     for (QLineEdit* box : {f.frameNameEdit, f.headerEdit, f.responseEdit, f.tailEdit}) {
         connect(box, &QLineEdit::textEdited, this, typed);
+    }
+    for (QLineEdit* box : {f.frameNameEdit, f.responseEdit}) {
+        connect(box, &QLineEdit::textChanged, this, &SegmentEditorDialog::showCounts);
     }
     for (int n = 1; n <= kSlotCount; ++n) {
         const SegmentWidgets s = segment(n);
@@ -198,6 +221,7 @@ void SegmentEditorDialog::showState() {
     showText(f.headerEdit, state_.header);
     f.responseLabel->setVisible(state_.responseShown);
     f.responseEdit->setVisible(state_.responseShown);
+    f.responseCount->setVisible(state_.responseShown);
     showText(f.responseEdit, state_.response);
     for (int n = 1; n <= kSlotCount; ++n) {
         const SegmentWidgets s = segment(n);
@@ -218,13 +242,14 @@ void SegmentEditorDialog::showState() {
         s.size->setVisible(c.sizeShown);
     }
     showText(f.tailEdit, state_.tail);
+    showCounts();
 }
 
 void SegmentEditorDialog::showPreview() {
     const EditorPreview preview = previewEditedFrame(state_, working_);
     QString strip;
     if (!preview.layout.problem.empty()) {
-        strip = "<span style=\"color:#b00000\">" + escaped(preview.layout.problem) + "</span>";
+        strip = inRed(escaped(preview.layout.problem));
     } else {
         const LayoutLine line = layoutLine(preview.layout);
         const std::string& t = line.text;
@@ -236,8 +261,11 @@ void SegmentEditorDialog::showPreview() {
         }
         strip += escaped(t.substr(std::max(line.coveredFrom, line.coveredTo)));
     }
+    if (preview.refusal) {
+        strip += "<br>" + inRed("OK refuses: " + escaped(refusalLine(*preview.refusal)));
+    }
     for (const std::string& note : preview.layout.notes) {
-        strip += "<br><span style=\"color:#b00000\">" + escaped(note) + "</span>";
+        strip += "<br>" + inRed(escaped(note));
     }
     form_->layoutView->setHtml(strip);
 
@@ -246,6 +274,14 @@ void SegmentEditorDialog::showPreview() {
         warnings << "Warning: " + escaped(w);
     }
     form_->warningsView->setHtml(warnings.join("<br>"));
+}
+
+void SegmentEditorDialog::showCounts() {
+    ::Ui::SgEditor& f = *form_;
+    f.frameNameCount->setText(QString::fromStdString(
+        boxCount(static_cast<std::size_t>(f.frameNameEdit->text().size()), kNameBoxLimit)));
+    f.responseCount->setText(QString::fromStdString(
+        boxCount(static_cast<std::size_t>(f.responseEdit->text().size()), kResponseBoxLimit)));
 }
 
 void SegmentEditorDialog::txRxChosen() {

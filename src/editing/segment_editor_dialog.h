@@ -56,6 +56,7 @@ class SegmentEditorDialog : public QDialog {
     void readControls();
     void showState();
     void showPreview();
+    void showCounts();
     void txRxChosen();
     void typeChosen(int n);
     void bccSetting();

@@ -13,9 +13,10 @@ EditorPreview previewEditedFrame(const SegmentEditorState& editor, const FrameDo
     if (!preview.layout.problem.empty()) {
         return preview;
     }
-    std::array<std::uint8_t, kRecordSize> built;
+    RecordBytes built;
     std::ranges::copy(base.bytes(), built.begin());
     if (!buildEditedRecord(editor, RecordView(built.data()))) {
+        preview.refusal = frameRefusal(ConstRecordView(built.data()));
         preview.warnings = frameWarnings(working, editor.frameIndex, ConstRecordView(built.data()));
     }
     return preview;

@@ -3,6 +3,7 @@
 // What the segment editor shows beside its controls while the user types: the layout of the
 // frame as "OK" would store it, and that frame's warnings.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@ namespace tarn {
 
 struct EditorPreview {
     FrameLayout layout;
-    // Empty while a text does not parse (the layout says why).
+    // What "OK" would refuse the frame for, after the texts have parsed (while one does not,
+    // the layout says why): the same checks "OK" runs.
+    std::optional<EditRefusal> refusal;
+    // Empty while a text does not parse.
     std::vector<std::string> warnings;
 };
 

@@ -4,6 +4,7 @@
 
 #include "editing/control_names.h"
 #include "editing/decimal_text.h"
+#include "editing/shown_record.h"
 
 namespace tarn {
 
@@ -22,9 +23,21 @@ std::string segmentCaption(int n) {
     return "Input Error:" + std::to_string(n) + "th Segment";
 }
 
-bool refuse(Ui& ui, std::string_view text, std::string_view caption) {
-    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
-    return false;
+// Second lines of the messages: what the check would have accepted.
+constexpr std::string_view kHexConstantRule =
+    "A hexadecimal constant is pairs of hex digits, 1 to 31 bytes, without 00, e.g. 0D0A";
+constexpr std::string_view kArraySizeRule = "An array's size is a number from 1 to 255.";
+
+std::string withReason(std::string_view text, std::string_view reason) {
+    return std::string(text) + '\n' + std::string(reason);
+}
+
+// How the arrays of a frame with names starting `prefix` ("SD" or "RD") may be named.
+std::string arrayNamingRule(const std::string& prefix, bool send) {
+    const std::string& p = prefix;
+    return std::string(send ? "A Send" : "A Receive") + " frame's arrays are named " + p + "1, " +
+           p + "2, " + p + "3, " + p + "4 in segment order, or all alike " + p + "1., " + p +
+           "2., " + p + "3. or " + p + "4. (with the full stop).";
 }
 
 // The size a stored slot counts towards the frame's total.
@@ -99,7 +112,7 @@ std::optional<EditRefusal> gatherSegment(const SegmentControls& c, int n, SlotVi
             std::vector<std::uint8_t> bytes = hexToBytes(text);
             // The box holds 62 digits; more bytes than the text field holds are refused too.
             if (bytes.empty() || bytes.size() > kConstTextLimit) {
-                return refusal(n, "Invalid Constant.");
+                return refusal(n, withReason("Invalid Constant.", kHexConstantRule));
             }
             std::ranges::copy(bytes, s.textBytes().begin());
             s.textBytes()[bytes.size()] = 0;
@@ -113,9 +126,9 @@ std::optional<EditRefusal> gatherSegment(const SegmentControls& c, int n, SlotVi
             }
             s.setText(text);
             // A number outside 0..255 is kept out of range so that the size check refuses
-            // it, rather than cut to its low 8 bits.
-            long size = readDecimal(c.sizeText);
-            s.setSize(size < 0 || size > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(size));
+            // it, rather than cut to its low 8 bits; a negative one counts as none.
+            const long size = readDecimal(c.sizeText);
+            s.setSize(static_cast<std::uint16_t>(std::clamp<long>(size, 0, 0xFFFF)));
             break;
         }
         default:
@@ -134,6 +147,10 @@ std::optional<EditRefusal> storeList(std::span<std::uint8_t, RecordView::kListSi
 }
 
 }  // namespace
+
+std::string boxCount(std::size_t used, std::size_t limit) {
+    return std::to_string(used) + " of " + std::to_string(limit);
+}
 
 std::string segmentEditorCaption(int frameIndex) {
     const char* ending = "th";
@@ -155,7 +172,9 @@ SegmentEditorState openSegmentEditor(const FrameDocument& working, int frameInde
     }
     editor.caption = segmentEditorCaption(frameIndex);
     editor.responseShown = false;
-    ConstRecordView r = working.record(frameIndex);
+    // An undefined record opens as a new one; "OK" still builds over its own bytes.
+    const RecordBytes shown = shownRecord(working.record(frameIndex));
+    const ConstRecordView r(shown.data());
     loadEditor(editor, r);
     loadWorkingBcc(editor, r);
     return editor;
@@ -312,7 +331,7 @@ std::string refusalCaption(const EditRefusal& refusal) {
 
 bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, int frameIndex,
                       Ui& ui) {
-    std::array<std::uint8_t, kRecordSize> built;
+    RecordBytes built;
     std::ranges::copy(working.record(frameIndex).bytes(), built.begin());
     if (auto refused = buildEditedRecord(editor, RecordView(built.data()))) {
         if (!refused->text.empty()) {
@@ -328,27 +347,35 @@ bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, 
 }
 
 bool validateFrame(ConstRecordView built, Ui& ui) {
+    if (auto refused = frameRefusal(built)) {
+        ui.showMessage(refused->text, refusalCaption(*refused), Icon::Information, Buttons::Ok);
+        return false;
+    }
+    return true;
+}
+
+std::optional<EditRefusal> frameRefusal(ConstRecordView built) {
     if (built.name().empty()) {
-        return refuse(ui, "Frame Name is not defined.", kFrameCaption);
+        return refusal(0, "Frame Name is not defined.");
     }
     if (built.txRx() == 0) {
-        return refuse(ui, "Tx/Rx is not selected.", kFrameCaption);
+        return refusal(0, "Tx/Rx is not selected.");
     }
     int arrays = 0;
     int total = 0;
     for (int n = 1; n <= kSlotCount; ++n) {
         ConstSlotView s = built.slot(n - 1);
         if (s.kindValue() == kArrayWithoutType) {
-            return refuse(ui, "Data Type is not selected after selecting array", segmentCaption(n));
+            return refusal(n, "Data Type is not selected after selecting array");
         }
         if (s.kindValue() == kConstWithoutType) {
-            return refuse(ui, "Data Type is not selected after selecting CONST", segmentCaption(n));
+            return refusal(n, "Data Type is not selected after selecting CONST");
         }
         if (s.isArray() && s.text().empty()) {
-            return refuse(ui, "Not defined in array and constant", segmentCaption(n));
+            return refusal(n, "Not defined in array and constant");
         }
         if (s.isArray() && (s.size() == 0 || s.size() > kMaxArraySize)) {
-            return refuse(ui, "Invalid Array Size", segmentCaption(n));
+            return refusal(n, withReason("Invalid Array Size", kArraySizeRule));
         }
         if (s.isArray()) {
             ++arrays;
@@ -356,17 +383,34 @@ bool validateFrame(ConstRecordView built, Ui& ui) {
         total += segmentSize(s);
     }
     if (arrays > kMaxArrays) {
-        return refuse(ui, "You must not set array size larger than 4.", kFrameCaption);
+        return refusal(0, withReason("You must not set array size larger than 4.",
+                                     "The frame has " + std::to_string(arrays) +
+                                         " arrays; a frame holds at most 4."));
     }
     if (total > kMaxSegmentTotal) {
-        return refuse(ui, "Invalid Segment Size", kFrameCaption);
+        return refusal(0, withReason("Invalid Segment Size",
+                                     "The segments come to " + std::to_string(total) +
+                                         " bytes; a frame holds at most 256 (a Convert array "
+                                         "counts twice its size)."));
     }
 
-    const std::string prefix = built.txRx() == 1 ? "SD" : built.txRx() == 2 ? "RD" : "";
+    const bool send = built.txRx() == 1;
+    const std::string prefix = send ? "SD" : built.txRx() == 2 ? "RD" : "";
+    if (prefix.empty()) {
+        // A direction no list position gives (a damaged record): no array name fits it.
+        for (int n = 1; n <= kSlotCount; ++n) {
+            if (built.slot(n - 1).isArray()) {
+                return refusal(
+                    n, withReason("Invalid Array", "Only a Send or a Receive frame holds arrays."));
+            }
+        }
+        return std::nullopt;
+    }
+    const std::string rule = arrayNamingRule(prefix, send);
     for (int n = 1; n <= kSlotCount; ++n) {
         ConstSlotView s = built.slot(n - 1);
-        if (s.isArray() && (prefix.empty() || s.text().compare(0, 2, prefix) != 0)) {
-            return refuse(ui, "Invalid Array", segmentCaption(n));
+        if (s.isArray() && s.text().compare(0, 2, prefix) != 0) {
+            return refusal(n, withReason("Invalid Array", rule));
         }
     }
 
@@ -378,8 +422,10 @@ bool validateFrame(ConstRecordView built, Ui& ui) {
         if (!s.isArray()) {
             continue;
         }
-        std::string name = s.text();
+        const std::string name = s.text();
         bool ok = false;
+        // What this array's name had to be, once the first array has chosen the scheme.
+        std::string expected;
         if (name == "SD" || name == "RD") {
             ok = false;
         } else if (scheme == Scheme::Undecided) {
@@ -396,15 +442,20 @@ bool validateFrame(ConstRecordView built, Ui& ui) {
             }
         } else if (scheme == Scheme::Repeated) {
             ok = name == remembered;
+            expected = "This frame's first array is " + remembered +
+                       ", so every array of it is named the same.";
         } else {
-            ok = name == prefix + std::to_string(nextNumber);
+            expected = prefix + std::to_string(nextNumber);
+            ok = name == expected;
+            expected = "This frame's arrays are numbered from " + prefix + "1, so this one is " +
+                       expected + '.';
             ++nextNumber;
         }
         if (!ok) {
-            return refuse(ui, "Invalid Array", segmentCaption(n));
+            return refusal(n, withReason("Invalid Array", expected.empty() ? rule : expected));
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace tarn

@@ -75,11 +75,15 @@ struct SegmentEditorState {
     friend bool operator==(const SegmentEditorState&, const SegmentEditorState&) = default;
 };
 
+// The counter beside a box that holds at most `limit` characters: "4 of 15".
+std::string boxCount(std::size_t used, std::size_t limit);
+
 // "The %dst Main Frame" and so on, for frame index 0..63.
 std::string segmentEditorCaption(int frameIndex);
 
 // The editor as it opens on record `frameIndex` of `working`: caption, every segment's first
-// radio checked, the response box hidden, then loadEditor and loadWorkingBcc.
+// radio checked, the response box hidden, then loadEditor and loadWorkingBcc of the record as
+// shownRecord gives it (a record that is not a defined frame opens as a new one).
 SegmentEditorState openSegmentEditor(const FrameDocument& working, int frameIndex);
 
 void loadEditor(SegmentEditorState& editor, ConstRecordView r);
@@ -97,9 +101,10 @@ void selectSegmentType(SegmentEditorState& editor, int n, int position);
 // run; otherwise shows "BCC is not defined in tail".
 bool bccSettingAllowed(const SegmentEditorState& editor, Ui& ui);
 
-// Why the controls cannot be turned into a record: the first rule they break while the record
-// is built, for segment 1..8 or (0) the frame as a whole. An empty text is a refusal without
-// a message (an array name longer than the record holds).
+// Why the controls cannot be turned into a record, or the record not stored: the first rule
+// they break, for segment 1..8 or (0) the frame as a whole. The text is the message "OK"
+// shows, its second line (when it has one) saying what would be accepted. An empty text is a
+// refusal without a message (an array name longer than the record holds).
 struct EditRefusal {
     int segment = 0;
     std::string text;
@@ -122,5 +127,7 @@ bool storeEditedFrame(const SegmentEditorState& editor, FrameDocument& working, 
 
 // The record-level checks of a built record, in order; shows the first failure's message.
 bool validateFrame(ConstRecordView built, Ui& ui);
+// The first record-level check `built` fails; validateFrame shows its message.
+std::optional<EditRefusal> frameRefusal(ConstRecordView built);
 
 }  // namespace tarn

@@ -277,6 +277,8 @@ TEST_F(PaneTest, ShowDocumentResetsTheSummary) {
 }
 
 TEST_F(PaneTest, SummaryOfADamagedDirection) {
+    doc().record(4).setName("FOUR");  // defined: an undefined record reads as new
+    doc().record(5).setName("FIVE");
     doc().record(4).setTxRx(9);
     show();
     form().frameList->setCurrentRow(4);
@@ -288,6 +290,8 @@ TEST_F(PaneTest, SummaryOfADamagedDirection) {
 
 TEST_F(PaneTest, SummaryKeepsTheBccTextForAnUnnamedRule) {
     RecordView r = doc().record(1);
+    r.setName("ONE");
+    doc().record(2).setName("TWO");
     r.tail()[0] = 3;    // ETX
     r.tail()[1] = 254;  // the BCC
     r.bcc().setRule(3);

@@ -12,6 +12,7 @@
 #include "document/frame_file.h"
 #include "editing/bcc_dialog.h"
 #include "editing/control_names.h"
+#include "editing/frame_layout.h"
 #include "editing/segment_editor_dialog.h"
 #include "editor_fixture.h"
 #include "ui_BCCSET.h"
@@ -223,6 +224,53 @@ TEST_F(FrameEditingTest, AFailedStoreKeepsTheEditorOpenUntilCancelled) {
     EXPECT_EQ(line(0), "0 ");
 }
 
+// Delete clears only the first byte of header and tail; the old frame's other bytes stay in
+// the record (files keep them), but the summary and the editor show the record as a new one,
+// so a name typed and OK store a frame with nothing in it the user did not type.
+TEST_F(FrameEditingTest, ADeletedFrameComesBackAsANewOneWithNoneOfItsOldBytes) {
+    startOnFile();
+    RecordView two = state.docs.working.record(2);
+    std::ranges::copy(parseTail("[ETX][CR][LF]").bytes, two.tail().begin());
+    two.slot(0).setKind(SegmentKind::ConstAscii);
+    two.slot(0).setText("AB");
+    two.slot(0).setSize(2);
+    deleteLine(2);
+    ASSERT_EQ(two.header()[0], 0);
+    EXPECT_EQ(two.tail()[1], '\r');  // the residue is still there, as Delete leaves it
+    EXPECT_EQ(form().txRxLabel->text(), "Tx/Rx: Send");
+    EXPECT_EQ(form().headerLabel->text(), "Header:");
+    EXPECT_EQ(form().sg1Label->text(), "SG1: null");
+    EXPECT_EQ(form().tailLabel->text(), "Tailer:");
+    EXPECT_EQ(form().bccLabel->text(), "BCC: None");
+
+    struct Seen {
+        QString header, tail, txRx, type1;
+        bool responseShown = true;
+    } seen;
+    whenModalOpens([&](QWidget* modal) {
+        auto* editor = qobject_cast<SegmentEditorDialog*>(modal);
+        ASSERT_NE(editor, nullptr);
+        ::Ui::SgEditor& f = editor->form();
+        seen = {f.headerEdit->text(), f.tailEdit->text(), f.txRxList->currentText(),
+                f.segment1TypeList->currentText(), f.responseEdit->isVisible()};
+        QTest::keyClicks(f.frameNameEdit, "AGAIN");
+        QTest::keyClick(f.frameNameEdit, Qt::Key_Return);
+    });
+    pressOnList(Qt::Key_Return);
+    EXPECT_EQ(seen.header, "");
+    EXPECT_EQ(seen.tail, "");
+    EXPECT_EQ(seen.txRx, "Send");
+    EXPECT_EQ(seen.type1, "NONE");
+    EXPECT_FALSE(seen.responseShown);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(line(2), "2 AGAIN");
+    // The stored frame has no byte at all on the line.
+    EXPECT_EQ(layoutLine(recordLayout(two)).text, "(no bytes)");
+    EXPECT_TRUE(std::ranges::all_of(two.header(), [](auto b) { return b == kListEnd; }));
+    EXPECT_TRUE(std::ranges::all_of(two.tail(), [](auto b) { return b == kListEnd; }));
+    EXPECT_EQ(form().tailLabel->text(), "Tailer:");
+}
+
 TEST_F(FrameEditingTest, UndoAndRedoOfADeleteWithTheirKeys) {
     startOnFile();
     EXPECT_FALSE(undo()->isEnabled());
@@ -244,7 +292,7 @@ TEST_F(FrameEditingTest, UndoAndRedoOfADeleteWithTheirKeys) {
 
     pressOnList(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(line(2), "2 ");
-    EXPECT_EQ(form().headerLabel->text(), "Header:[NUL]");  // as Delete leaves it
+    EXPECT_EQ(form().headerLabel->text(), "Header:");  // an undefined record, as new
     pressOnList(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(line(2), "2 ACK");
     pressOnList(Qt::Key_Y, Qt::ControlModifier);
@@ -263,7 +311,9 @@ TEST_F(FrameEditingTest, UndoMendsADeleteThatMadeTheDocumentUnsavable) {
     deleteLine(2);  // record 1 names it as its immediate response
     window->command(cmd::kSave);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Frame for immediate reponse frame is not defined.");
+    EXPECT_EQ(ui.messages[0].text,
+              "Frame for immediate reponse frame is not defined.\nFrame 1 \"POLL\" names \"ACK\" "
+              "as its immediate response, and no frame has that name.");
     EXPECT_EQ(ui.messages[0].caption, "Input Error:2th Frame");
 
     pressOnList(Qt::Key_Z, Qt::ControlModifier);

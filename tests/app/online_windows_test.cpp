@@ -8,6 +8,9 @@
 #include <QTest>
 
 #include "app/editor_ui.h"
+#include "editing/control_names.h"
+#include "editing/frame_layout.h"
+#include "editing/segment_editor_dialog.h"
 #include "editor_fixture.h"
 #include "link/read_write.h"
 #include "link/read_write_dialog.h"
@@ -20,6 +23,8 @@
 #include "support/virtual_clock.h"
 #include "ui_COMMOCHANGE.h"
 #include "ui_COMMREAD.h"
+#include "ui_RoDodozi.h"
+#include "ui_SgEditor.h"
 #include "ui_WorkingState.h"
 
 namespace tarn::test {
@@ -133,6 +138,59 @@ TEST_F(OnlineWindowsTest, PaneShowsBasicParametersThatArrivedBeforeAFailure) {
     window->readPane();
     EXPECT_TRUE(std::ranges::equal(state.docs.working.basicBlock(), basic));
     EXPECT_EQ(state.docs.working.channel(), 422);
+}
+
+// A read clears every record before the frames that arrive fill theirs, and the clear leaves
+// the old frames' bytes behind; a record the read left undefined opens as a new one.
+TEST_F(OnlineWindowsTest, ARecordAReadLeftUndefinedOpensAsANewOne) {
+    RecordView three = state.docs.working.record(3);
+    three.setName("OLD");
+    std::ranges::copy(parseHeader("[STX]").bytes, three.header().begin());
+    std::ranges::copy(parseTail("[ETX][CR][LF]").bytes, three.tail().begin());
+    window->showDocument();
+    const std::vector<std::uint8_t> image = smallImage();  // one frame, which goes to record 0
+    auto served = std::make_shared<std::size_t>(0);
+    port.responder = [image, served](const std::vector<std::uint8_t>&) {
+        const std::size_t n = std::min<std::size_t>(60, image.size() - *served);
+        std::span<const std::uint8_t> data(image.data() + *served, n);
+        *served += n;
+        return std::optional<Reply>(Reply{{2, dataResponseText(*served < image.size(), 0, data)}});
+    };
+    ui.answers = {Answer::Ok};
+    openAndWork<ReadWriteDialog>(cmd::kRead, [](ReadWriteDialog& d) {
+        d.form().framesRadio->click();
+        d.form().okButton->click();
+    });
+    ASSERT_EQ(ui.messages.back().text, "Completed.");
+    ASSERT_FALSE(three.isDefined());
+    ASSERT_EQ(three.tail()[1], '\r');  // what the clear left behind
+
+    form().frameList->setCurrentRow(3);
+    EXPECT_EQ(form().txRxLabel->text(), "Tx/Rx: Send");
+    EXPECT_EQ(form().headerLabel->text(), "Header:");
+    EXPECT_EQ(form().tailLabel->text(), "Tailer:");
+    form().frameList->setFocus();
+    QString header, tail, txRx;
+    whenModalOpens([&](QWidget* modal) {
+        auto* editor = qobject_cast<SegmentEditorDialog*>(modal);
+        ASSERT_NE(editor, nullptr);
+        ::Ui::SgEditor& f = editor->form();
+        header = f.headerEdit->text();
+        tail = f.tailEdit->text();
+        txRx = f.txRxList->currentText();
+        QTest::keyClicks(f.frameNameEdit, "NEW");
+        f.okButton->click();
+        if (editor->isVisible()) {
+            editor->reject();  // OK refused the frame
+        }
+    });
+    QTest::keyClick(form().frameList, Qt::Key_Return);
+    EXPECT_EQ(header, "");
+    EXPECT_EQ(tail, "");
+    EXPECT_EQ(txRx, "Send");
+    EXPECT_EQ(three.name(), "NEW");
+    EXPECT_EQ(three.txRx(), 1);
+    EXPECT_EQ(layoutLine(recordLayout(three)).text, "(no bytes)");
 }
 
 // Frames with warnings are asked about before the Write's own question; Cancel sends nothing,

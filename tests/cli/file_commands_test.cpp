@@ -422,7 +422,9 @@ TEST_F(FileCommandsTest, CheckPassesAndFails) {
         QByteArray(reinterpret_cast<const char*>(docs.working.data()), kDocumentSize)));
     r = run({"check", path("bad.frm")});
     EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_EQ(r.err, "Input Error:5th Frame: Frame for immediate reponse frame is not defined.\n");
+    EXPECT_EQ(r.err,
+              "Input Error:5th Frame: Frame for immediate reponse frame is not defined.\nFrame 4 "
+              "\"RX\" names \"GONE\" as its immediate response, and no frame has that name.\n");
 }
 
 TEST_F(FileCommandsTest, CompileGivesTheInMemoryImageAndLeavesTheFile) {
@@ -477,7 +479,9 @@ TEST_F(FileCommandsTest, CompileFailuresWriteNothing) {
     r = run({"compile", path("bad.frm"), "-o", path("out.dwn")});
     EXPECT_EQ(r.code, kExitFailed);
     EXPECT_EQ(r.err,
-              "Input Error:1th Frame: Array Type could not be used in immediate response.\n");
+              "Input Error:1th Frame: Array Type could not be used in immediate response.\nFrame "
+              "0 \"RX\" names \"NONE\" as its immediate response, and frame 1 \"NONE\" has an "
+              "array of data type None; a response's arrays must be Convert.\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("out.dwn")));
 }
 

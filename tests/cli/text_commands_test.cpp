@@ -127,9 +127,14 @@ TEST_F(TextCommandsTest, FailedImportWritesNothing) {
     std::string badTail = json;
     badTail.replace(badTail.find("[BCC]"), 5, "[BBC]");
     const Case cases[] = {
-        {badFrame, "Input Error:1th Segment: Invalid Array (record 3)\n"},
+        {badFrame,
+         "Input Error:1th Segment: Invalid Array (record 3)\nA Send frame's arrays are named SD1, "
+         "SD2, SD3, SD4 in segment order, or all alike SD1., SD2., SD3. or SD4. (with the full "
+         "stop).\n"},
         {badKey, "Import Error: Station: unknown key\n"},
-        {badResponse, "Input Error:4th Frame: Frame for immediate reponse frame is not defined.\n"},
+        {badResponse,
+         "Input Error:4th Frame: Frame for immediate reponse frame is not defined.\nFrame 3 "
+         "\"POLL\" names \"NOPE\" as its immediate response, and no frame has that name.\n"},
         {badHeader, "Import Error: frames[0].header: unknown control name \"STXX\" (record 3)\n"},
         {badTail, "Import Error: frames[0].tail: unknown control name \"BBC\" (record 3)\n"},
         {"not json",

@@ -107,13 +107,24 @@ TEST(LayoutDocument, FullDocumentIsTheLargestImage) {
 
 // --- consistency check -------------------------------------------------------------------
 
-RecordedMessage checkMessage(const char* text, int number) {
+RecordedMessage checkMessage(const std::string& text, int number) {
     return {text, "Input Error:" + std::to_string(number) + "th Frame", Icon::Information,
             Buttons::Ok};
 }
 
-constexpr const char* kNotDefined = "Frame for immediate reponse frame is not defined.";
-constexpr const char* kArrayNone = "Array Type could not be used in immediate response.";
+// The messages, with the second line that names the frames: record `index` with its `name`
+// names `response`, which is missing, or is record `found` with an array of data type None.
+std::string notDefined(int index, const std::string& name, const std::string& response) {
+    return "Frame for immediate reponse frame is not defined.\nFrame " + std::to_string(index) +
+           (name.empty() ? " (no name)" : " \"" + name + '"') + " names \"" + response +
+           "\" as its immediate response, and no frame has that name.";
+}
+std::string arrayNone(int index, const std::string& name, const std::string& response, int found) {
+    return "Array Type could not be used in immediate response.\nFrame " + std::to_string(index) +
+           " \"" + name + "\" names \"" + response + "\" as its immediate response, and frame " +
+           std::to_string(found) + " \"" + response +
+           "\" has an array of data type None; a response's arrays must be Convert.";
+}
 
 TEST(CheckResponseFrames, PassesWithoutResponseNames) {
     FrameDocument d = newDocument();
@@ -131,7 +142,7 @@ TEST(CheckResponseFrames, UnknownNameFailsWithOneBasedNumber) {
     RecordingUi ui;
     EXPECT_FALSE(checkResponseFrames(d, ui));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], checkMessage(kNotDefined, 10));
+    EXPECT_EQ(ui.messages[0], checkMessage(notDefined(9, "RX", "NOPE"), 10));
 }
 
 TEST(CheckResponseFrames, ResponseKinds) {
@@ -151,7 +162,7 @@ TEST(CheckResponseFrames, ResponseKinds) {
             EXPECT_TRUE(ui.messages.empty());
         } else {
             ASSERT_EQ(ui.messages.size(), 1u);
-            EXPECT_EQ(ui.messages[0], checkMessage(kArrayNone, 1));
+            EXPECT_EQ(ui.messages[0], checkMessage(arrayNone(0, "RX", "ANS", 4), 1));
         }
     }
 }
@@ -163,7 +174,7 @@ TEST(CheckResponseFrames, NamesAreCaseSensitiveAndBytesAfterTerminatorIgnored) {
     defineFrame(d, 1, "ANS");
     RecordingUi ui;
     EXPECT_FALSE(checkResponseFrames(d, ui));
-    EXPECT_EQ(ui.messages.at(0), checkMessage(kNotDefined, 1));
+    EXPECT_EQ(ui.messages.at(0), checkMessage(notDefined(0, "RX", "ans"), 1));
 
     // Old bytes behind the terminator of either text do not matter.
     d.record(0).setResponseName("ANSWERED");
@@ -198,7 +209,7 @@ TEST(CheckResponseFrames, UndefinedRecordWithResponseNameIsExamined) {
     RecordingUi ui;
     EXPECT_FALSE(checkResponseFrames(d, ui));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], checkMessage(kNotDefined, 21));
+    EXPECT_EQ(ui.messages[0], checkMessage(notDefined(20, "", "GHOST"), 21));
 }
 
 TEST(CheckResponseFrames, SelfReferenceAllowedAndStopsAtFirstFailure) {
@@ -212,7 +223,7 @@ TEST(CheckResponseFrames, SelfReferenceAllowedAndStopsAtFirstFailure) {
     RecordingUi ui;
     EXPECT_FALSE(checkResponseFrames(d, ui));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], checkMessage(kNotDefined, 4));
+    EXPECT_EQ(ui.messages[0], checkMessage(notDefined(3, "BAD", "MISSING"), 4));
 }
 
 TEST(CheckResponseFrames, LastRecordNumberedSixtyFour) {
@@ -222,7 +233,7 @@ TEST(CheckResponseFrames, LastRecordNumberedSixtyFour) {
     d.record(63).setResponseName("NONE");
     RecordingUi ui;
     EXPECT_FALSE(checkResponseFrames(d, ui));
-    EXPECT_EQ(ui.messages.at(0), checkMessage(kArrayNone, 64));
+    EXPECT_EQ(ui.messages.at(0), checkMessage(arrayNone(63, "RX", "NONE", 0), 64));
 }
 
 }  // namespace

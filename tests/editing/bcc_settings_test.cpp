@@ -181,7 +181,9 @@ TEST_F(ReadBccDialogTest, NonHexMaskIsRefusedAndStoresNoMask) {
         BccDialogState d = openBccDialog(bcc);
         clickBccRule(d, 3);
         d.maskText = mask;
-        expectRefused(d, "Invalid Mask.");
+        expectRefused(d,
+                      "Invalid Mask.\nA mask is & (AND), | (OR) or ^ (XOR) and one or two hex "
+                      "digits, e.g. ^FF.");
         EXPECT_EQ(bcc.maskOp, 1);
         EXPECT_EQ(bcc.maskValue, 0xFF);
     }
@@ -229,7 +231,9 @@ TEST_F(ReadBccDialogTest, MalformedRangeIsRefusedAndNotStored) {
         BccDialogState d = openBccDialog(bcc);
         clickBccRule(d, 2);
         d.rangeText = range;
-        expectRefused(d, "Invalid BCC range.");
+        expectRefused(d,
+                      "Invalid BCC range.\nA range is AREA[N]~AREA[N], the areas H (header) or T "
+                      "(tail), N from 0 to 255, e.g. H[1]~T[0].");
         EXPECT_EQ(bcc.range, kDefaultRange);
     }
 }

@@ -11,6 +11,10 @@
 namespace tarn {
 namespace {
 
+const std::string kInvalidConstant =
+    "Invalid Constant.\nA hexadecimal constant is pairs of hex digits, 1 to 31 bytes, without 00, "
+    "e.g. 0D0A";
+
 using Range = std::array<std::uint8_t, 9>;
 
 // One segment of a frame under test: kind, text (hex digits for ConstHex) and size.
@@ -294,10 +298,10 @@ TEST_F(EditorLayoutTest, TextsThatDoNotParseSayWhy) {
     const Case cases[] = {
         {"a hex constant with a letter past F",
          [](EditorLayoutTest& t) { t.setSegment(2, kTypeConst, "0G"); },
-         "Segment 2: Invalid Constant."},
+         "Segment 2: " + kInvalidConstant},
         {"the byte 00 in a hex constant",
          [](EditorLayoutTest& t) { t.setSegment(1, kTypeConst, "0100"); },
-         "Segment 1: Invalid Constant."},
+         "Segment 1: " + kInvalidConstant},
         {"an empty ASCII constant",
          [](EditorLayoutTest& t) { t.setSegment(3, kTypeConst, "", false); },
          "Segment 3: Constant is not defined."},
@@ -312,12 +316,6 @@ TEST_F(EditorLayoutTest, TextsThatDoNotParseSayWhy) {
              t.setSegment(1, kTypeArray, "SD" + std::string(30, '1'), true, "3");
          },
          "Segment 1: an array name holds at most 31 characters; OK stores nothing."},
-        {"an array size of 300",
-         [](EditorLayoutTest& t) { t.setSegment(4, kTypeArray, "SD1", false, "300"); },
-         "Segment 4: Invalid Array Size"},
-        {"an empty size box",
-         [](EditorLayoutTest& t) { t.setSegment(4, kTypeArray, "SD1", false, ""); },
-         "Segment 4: Invalid Array Size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,6 +330,46 @@ TEST_F(EditorLayoutTest, TextsThatDoNotParseSayWhy) {
     SetUp();
     setSegment(1, kTypeArray, "SD" + std::string(29, '1'), true, "255");
     EXPECT_EQ(layout().problem, "");
+    // A size the checks refuse is laid out as typed (what OK refuses is the checks' to say).
+    setSegment(1, kTypeArray, "SD1", false, "300");
+    EXPECT_EQ(layoutLine(layout()).text,
+              "SG1 <SD1 \xD7"
+              "300 None>");
+    setSegment(1, kTypeArray, "SD1", false, "");
+    EXPECT_EQ(layoutLine(layout()).text,
+              "SG1 <SD1 \xD7"
+              "0 None>");
+}
+
+// Characters no "]" evaluates give nothing; the strip says so.
+TEST_F(EditorLayoutTest, CharactersOutsideBracketsAreNoted) {
+    struct Case {
+        const char* header;
+        const char* line;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"[ENQ]00", "H 05[ENQ]", {"Header ignores \"00\": only text in brackets gives bytes."}},
+        {"[A]xy[B]", "H 41 42", {"Header ignores \"xy\": only text in brackets gives bytes."}},
+        {"[STX][A", "H 02[STX]", {"Header ignores \"[A\": the bracket is not closed."}},
+        {"[STX][", "H 02[STX]", {}},
+        {"STX]", "H 02[STX]", {}},  // evaluated at its "]"
+        {"[A]B]", "H 41", {"Header drops [AB]: not a control-character name."}},
+        {"[STX]  [ETX]",
+         "H 02[STX] 03[ETX]",
+         {"Header ignores \"  \": only text in brackets gives bytes."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        editor.header = c.header;
+        const FrameLayout l = layout();
+        EXPECT_EQ(layoutLine(l).text, c.line);
+        EXPECT_EQ(l.notes, c.notes);
+    }
+    editor.header = "";
+    editor.tail = "[ETX]\r";
+    EXPECT_EQ(layout().notes,
+              std::vector<std::string>{"Tail ignores \"\r\": only text in brackets gives bytes."});
 }
 
 TEST_F(EditorLayoutTest, NoneKeepsItsHiddenTextOutOfTheFrame) {

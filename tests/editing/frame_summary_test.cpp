@@ -14,6 +14,7 @@ class FrameSummaryTest : public ::testing::Test {
     void SetUp() override {
         resetDocument(docs);
         copySavedToWorking(docs);
+        rec().setName("FRAME");  // a defined frame: an undefined one reads as new
     }
     RecordView rec() { return docs.working.record(4); }
     ConstRecordView view() const { return docs.working.record(4); }
@@ -34,6 +35,26 @@ TEST_F(FrameSummaryTest, NewRecord) {
     }
     EXPECT_EQ(s.tail, "Tailer:");
     EXPECT_EQ(s.bcc, "BCC: None");
+}
+
+// Delete (direction Send) and a Read (direction none) clear only the first byte of header and
+// tail; whatever else the record still holds, an undefined record reads as a new one.
+TEST_F(FrameSummaryTest, AnUndefinedRecordReadsAsNewWhateverItHolds) {
+    const FrameSummary fresh = frameSummary(docs.saved.record(4));
+    for (std::uint16_t txRx : {1, 0}) {
+        setList(rec().header(), "[STX][A]", false);
+        setList(rec().tail(), "[ETX][CR][LF][BCC]", true);
+        rec().slot(2).setKind(SegmentKind::ConstAscii);
+        rec().bcc().setRule(5);
+        clearRecord(rec(), txRx);
+        rec().bcc().setRule(5);  // a damaged or stale rule counts no more than the rest
+        EXPECT_EQ(frameSummary(view()), fresh) << txRx;
+        FrameSummary labels = templateFrameSummary();
+        showFrameSummary(labels, view());
+        EXPECT_EQ(labels, fresh) << txRx;
+    }
+    EXPECT_EQ(fresh.tail, "Tailer:");
+    EXPECT_EQ(fresh.bcc, "BCC: None");
 }
 
 TEST_F(FrameSummaryTest, TemplateAndResetTexts) {

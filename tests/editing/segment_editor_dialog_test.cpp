@@ -132,7 +132,7 @@ TEST_F(SegmentEditorWindowTest, ANewRecordOpens) {
         EXPECT_TRUE(seg(n).first->isChecked());
         EXPECT_FALSE(seg(n).second->isChecked());
     }
-    EXPECT_EQ(plain(f().layoutView), "(no bytes)");
+    EXPECT_EQ(plain(f().layoutView), "(no bytes)\nOK refuses: Frame Name is not defined.");
     EXPECT_EQ(plain(f().warningsView), "");
     EXPECT_EQ(editor->focusWidget(), f().frameNameEdit);
 }
@@ -184,6 +184,7 @@ TEST_F(SegmentEditorWindowTest, EveryControlHasItsNameAndTextLimit) {
 }
 
 TEST_F(SegmentEditorWindowTest, ARecordWithoutDirectionOpensWithTheResponseShown) {
+    docs.working.record(5).setName("NODIR");
     docs.working.record(5).setTxRx(0);
     docs.working.record(5).setResponseName("ACK");
     open();
@@ -385,6 +386,7 @@ TEST_F(SegmentEditorWindowTest, BccChangesReachTheRecordOnlyThroughOk) {
 
 TEST_F(SegmentEditorWindowTest, TheLayoutFollowsTheBccDialog) {
     open();
+    type(f().frameNameEdit, "F");
     type(f().headerEdit, "[STX][A]");
     type(f().tailEdit, "[ETX][BCC]");
     EXPECT_EQ(plain(f().layoutView), "H 02[STX] {41 | T 03[ETX]} <BCC Default, ASCII>");
@@ -410,9 +412,9 @@ TEST_F(SegmentEditorWindowTest, EveryFailingCheckLeavesTheWindowOpenAndUnchanged
          {info("Frame Name is not defined.", "Input Error")}},
         {"no direction",
          [](T& t) {
+             t.docs.working.record(5).setName("F");
              t.docs.working.record(5).setTxRx(0);
              t.open();
-             t.type(t.f().frameNameEdit, "F");
          },
          {info("Tx/Rx is not selected.", "Input Error")}},
         {"an empty constant, before the frame checks",
@@ -429,13 +431,16 @@ TEST_F(SegmentEditorWindowTest, EveryFailingCheckLeavesTheWindowOpenAndUnchanged
              t.named();
              t.setConst(2, "0x12", true);
          },
-         {info("Invalid Constant.", "Input Error:2th Segment")}},
+         {info("Invalid Constant.\nA hexadecimal constant is pairs of hex digits, 1 to 31 bytes, "
+               "without 00, e.g. 0D0A",
+               "Input Error:2th Segment")}},
         {"an array of size 0",
          [](T& t) {
              t.named();
              t.setArray(1, "SD1", "0", false);
          },
-         {info("Invalid Array Size", "Input Error:1th Segment")}},
+         {info("Invalid Array Size\nAn array's size is a number from 1 to 255.",
+               "Input Error:1th Segment")}},
         {"an array without a name",
          [](T& t) {
              t.named();
@@ -449,27 +454,35 @@ TEST_F(SegmentEditorWindowTest, EveryFailingCheckLeavesTheWindowOpenAndUnchanged
                  t.setArray(n, "SD1.", "1", false);
              }
          },
-         {info("You must not set array size larger than 4.", "Input Error")}},
+         {info(
+             "You must not set array size larger than 4.\nThe frame has 5 arrays; a frame holds at "
+             "most 4.",
+             "Input Error")}},
         {"two Convert arrays of 128",
          [](T& t) {
              t.named();
              t.setArray(1, "SD1.", "128", true);
              t.setArray(2, "SD1.", "128", true);
          },
-         {info("Invalid Segment Size", "Input Error")}},
+         {info("Invalid Segment Size\nThe segments come to 512 bytes; a frame holds at most 256 (a "
+               "Convert array counts twice its size).",
+               "Input Error")}},
         {"SD1 then SD3",
          [](T& t) {
              t.named();
              t.setArray(1, "SD1", "2", false);
              t.setArray(2, "SD3", "2", false);
          },
-         {info("Invalid Array", "Input Error:2th Segment")}},
+         {info("Invalid Array\nThis frame's arrays are numbered from SD1, so this one is SD2.",
+               "Input Error:2th Segment")}},
         {"RD1 in a send frame",
          [](T& t) {
              t.named();
              t.setArray(6, "RD1", "2", false);
          },
-         {info("Invalid Array", "Input Error:6th Segment")}},
+         {info("Invalid Array\nA Send frame's arrays are named SD1, SD2, SD3, SD4 in segment "
+               "order, or all alike SD1., SD2., SD3. or SD4. (with the full stop).",
+               "Input Error:6th Segment")}},
         {"a 32-character array name: OK does nothing, without a message",
          [](T& t) {
              t.named();
@@ -561,6 +574,7 @@ TEST_F(SegmentEditorWindowTest, RunningTheEditorTellsWhetherTheRecordChanged) {
 
 TEST_F(SegmentEditorWindowTest, TheLayoutAndTheWarningsFollowTheTyping) {
     open();
+    type(f().frameNameEdit, "F");  // a name, so that OK would refuse nothing
     QTest::keyClicks(f().headerEdit, "[STX]");
     EXPECT_EQ(plain(f().layoutView), "H 02[STX]");
     QTest::keyClicks(f().headerEdit, "[STXX]");
@@ -572,7 +586,9 @@ TEST_F(SegmentEditorWindowTest, TheLayoutAndTheWarningsFollowTheTyping) {
               "Warning: A receive frame with an empty header: the module cannot tell where it "
               "begins.");
     setConst(1, "0G", true);
-    EXPECT_EQ(plain(f().layoutView), "Segment 1: Invalid Constant.");
+    EXPECT_EQ(plain(f().layoutView),
+              "Segment 1: Invalid Constant.\nA hexadecimal constant is pairs of hex digits, 1 to "
+              "31 bytes, without 00, e.g. 0D0A");
     EXPECT_EQ(plain(f().warningsView), "");  // no warnings of a frame that does not parse
     type(seg(1).text, "4142");
     EXPECT_EQ(plain(f().layoutView), "SG1 41 42");
@@ -589,6 +605,83 @@ TEST_F(SegmentEditorWindowTest, TheLayoutAndTheWarningsFollowTheTyping) {
     EXPECT_EQ(plain(f().warningsView),
               "Warning: Receive frame 11 has the same header: the module cannot tell the two "
               "apart.");
+}
+
+// The strip shows what OK would refuse before OK is pressed, from the same checks, and what the
+// header and tail texts lose as typed.
+TEST_F(SegmentEditorWindowTest, TheStripShowsWhatOkWouldRefuseAndWhatTheTextsLose) {
+    open();
+    EXPECT_EQ(plain(f().layoutView), "(no bytes)\nOK refuses: Frame Name is not defined.");
+    type(f().frameNameEdit, "POLL");
+    choose(f().txRxList, 1);
+    setArray(1, "SD1", "4", false);
+    EXPECT_EQ(plain(f().layoutView),
+              "SG1 <SD1 \u00D74 None>\nOK refuses: Segment 1: Invalid Array\nA Receive frame's "
+              "arrays are named RD1, RD2, RD3, RD4 in segment order, or all alike RD1., RD2., RD3. "
+              "or RD4. (with the full stop).");
+    type(seg(1).text, "RD1");
+    type(seg(1).size, "300");
+    EXPECT_EQ(plain(f().layoutView),
+              "SG1 <RD1 \u00D7300 None>\nOK refuses: Segment 1: Invalid Array Size\nAn array's "
+              "size is a number from 1 to 255.");
+    type(seg(1).size, "4");
+    EXPECT_EQ(plain(f().layoutView), "SG1 <RD1 \u00D74 None>");
+    // What OK then shows is what the strip said.
+    type(seg(1).text, "RD2");
+    const QString said = plain(f().layoutView);
+    f().okButton->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(said, "SG1 <RD2 \u00D74 None>\nOK refuses: Segment 1: " +
+                        QString::fromStdString(ui.messages[0].text));
+    type(seg(1).text, "RD1");
+
+    type(f().headerEdit, "[ENQ]00");
+    EXPECT_EQ(plain(f().layoutView),
+              "H 05[ENQ] | SG1 <RD1 \u00D74 None>\nHeader ignores \"00\": only text in brackets "
+              "gives bytes.");
+    type(f().headerEdit, "[STX]");
+    type(f().tailEdit, "[ETX][CR");
+    EXPECT_EQ(
+        plain(f().layoutView),
+        "H 02[STX] | SG1 <RD1 \u00D74 None> | T 03[ETX]\nTail ignores \"[CR\": the bracket is "
+        "not closed.");
+    type(f().tailEdit, "[ETX][CR]");
+    EXPECT_EQ(plain(f().layoutView), "H 02[STX] | SG1 <RD1 \u00D74 None> | T 03[ETX] 0D[CR]");
+    f().okButton->click();
+    EXPECT_FALSE(editor->isVisible());
+}
+
+// The name boxes hold 15 characters: each is as wide as 15 of the widest, so a full name shows
+// whole, and a counter beside it tells how many are used, so the cut at 15 is never silent.
+TEST_F(SegmentEditorWindowTest, TheNameBoxesShowTheirLimit) {
+    docs.working.record(5).setName("POLL");
+    docs.working.record(5).setTxRx(2);
+    docs.working.record(5).setResponseName("ACK");
+    open();
+    EXPECT_EQ(f().frameNameCount->text(), "4 of 15");
+    EXPECT_EQ(f().responseCount->text(), "3 of 15");
+    for (QLineEdit* box : {f().frameNameEdit, f().responseEdit}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        type(box, QString(20, 'W'));
+        EXPECT_EQ(box->text(), QString(15, 'W'));
+        // The whole text shows: moving the cursor from its start to its end scrolls nothing.
+        auto cursorX = [box] {
+            return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        box->setCursorPosition(0);
+        const int start = cursorX();
+        box->setCursorPosition(15);
+        EXPECT_EQ(cursorX() - start, box->fontMetrics().horizontalAdvance(QString(15, 'W')));
+    }
+    EXPECT_EQ(f().frameNameCount->text(), "15 of 15");
+    EXPECT_EQ(f().responseCount->text(), "15 of 15");
+    QTest::keyClick(f().frameNameEdit, Qt::Key_Backspace);
+    EXPECT_EQ(f().frameNameCount->text(), "14 of 15");
+    // The response's counter goes and comes with its box.
+    choose(f().txRxList, 0);
+    EXPECT_FALSE(f().responseCount->isVisible());
+    choose(f().txRxList, 1);
+    EXPECT_TRUE(f().responseCount->isVisible());
 }
 
 TEST_F(SegmentEditorWindowTest, NothingIsClippedWithTheWidestTexts) {

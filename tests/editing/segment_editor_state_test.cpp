@@ -14,6 +14,28 @@ namespace {
 using test::RecordedMessage;
 using test::RecordingUi;
 
+// The messages that say on a second line what would be accepted.
+const std::string kInvalidConstant =
+    "Invalid Constant.\nA hexadecimal constant is pairs of hex digits, 1 to 31 bytes, without 00, "
+    "e.g. 0D0A";
+const std::string kInvalidArraySize =
+    "Invalid Array Size\nAn array's size is a number from 1 to 255.";
+const std::string kSendNames =
+    "Invalid Array\nA Send frame's arrays are named SD1, SD2, SD3, SD4 in segment order, or all "
+    "alike SD1., SD2., SD3. or SD4. (with the full stop).";
+const std::string kReceiveNames =
+    "Invalid Array\nA Receive frame's arrays are named RD1, RD2, RD3, RD4 in segment order, or "
+    "all alike RD1., RD2., RD3. or RD4. (with the full stop).";
+
+std::string segmentTotal(int total) {
+    return "Invalid Segment Size\nThe segments come to " + std::to_string(total) +
+           " bytes; a frame holds at most 256 (a Convert array counts twice its size).";
+}
+std::string arrayCount(int count) {
+    return "You must not set array size larger than 4.\nThe frame has " + std::to_string(count) +
+           " arrays; a frame holds at most 4.";
+}
+
 class SegmentEditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -104,7 +126,40 @@ TEST_F(SegmentEditorTest, NewRecordOpens) {
     EXPECT_EQ(e.bcc, WorkingBcc{});
 }
 
+// Delete and a Read leave the old frame's bytes behind the cleared first bytes; the editor
+// opens on such a record as on a new one, and OK stores only what the controls hold over the
+// record's own bytes (the bytes no control shows, such as the BCC complement, stay).
+TEST_F(SegmentEditorTest, AnUndefinedRecordOpensAsANewOne) {
+    const SegmentEditorState fresh = open();
+    for (std::uint16_t txRx : {1, 0}) {
+        RecordView r = docs.working.record(kIndex);
+        std::ranges::copy(parseHeader("[STX]").bytes, r.header().begin());
+        std::ranges::copy(parseTail("[ETX][CR][LF][BCC]").bytes, r.tail().begin());
+        r.setResponseName("ANSWER");
+        r.slot(1).setKind(SegmentKind::ArrayNone);
+        r.slot(1).setText("SD1");
+        r.bcc().setMaskValue(0x0F);
+        r.bcc().setComplement(1);
+        clearRecord(r, txRx);
+        ASSERT_EQ(r.tail()[1], '\r');
+        EXPECT_EQ(open(), fresh) << txRx;
+
+        SegmentEditorState e = open();
+        e.name = "AGAIN";
+        expectStored(e);
+        EXPECT_EQ(stored().txRx(), 1);
+        EXPECT_TRUE(std::ranges::all_of(stored().header(), [](auto b) { return b == kListEnd; }));
+        EXPECT_TRUE(std::ranges::all_of(stored().tail(), [](auto b) { return b == kListEnd; }));
+        EXPECT_EQ(stored().responseName(), "");
+        EXPECT_TRUE(stored().slot(1).isNull());
+        EXPECT_EQ(stored().bcc().maskValue(), 0xFF);
+        EXPECT_EQ(stored().bcc().complement(), 1);
+        clearFrame(docs, kIndex);
+    }
+}
+
 TEST_F(SegmentEditorTest, NoDirectionOpensWithResponseShown) {
+    docs.working.record(kIndex).setName("NODIR");
     docs.working.record(kIndex).setTxRx(0);
     SegmentEditorState e = open();
     EXPECT_EQ(e.txRx, kNoSelection);
@@ -195,6 +250,7 @@ TEST_F(SegmentEditorTest, LoadsEveryKind) {
 
 TEST_F(SegmentEditorTest, DamagedHexSizeDoesNotReadPastTheText) {
     RecordView r = docs.working.record(kIndex);
+    r.setName("DAMAGED");
     r.slot(0).setKind(SegmentKind::ConstHex);
     std::ranges::fill(r.slot(0).textBytes(), 0x11);
     r.slot(0).setSize(500);
@@ -342,7 +398,7 @@ TEST_F(SegmentEditorTest, HexConstants) {
         SegmentEditorState e = named();
         setConst(e, 2, c.text, true);
         if (c.bytes.empty()) {
-            expectRefused(e, "Invalid Constant.", "Input Error:2th Segment");
+            expectRefused(e, kInvalidConstant, "Input Error:2th Segment");
         } else {
             expectStored(e);
             ConstSlotView s = stored().slot(1);
@@ -357,7 +413,7 @@ TEST_F(SegmentEditorTest, HexConstants) {
     expectStored(e);
     EXPECT_EQ(stored().slot(1).size(), 31);
     setConst(e, 2, digits62 + "7E", true);  // more than the box holds
-    expectRefused(e, "Invalid Constant.", "Input Error:2th Segment");
+    expectRefused(e, kInvalidConstant, "Input Error:2th Segment");
 }
 
 TEST_F(SegmentEditorTest, ArraySizes) {
@@ -374,7 +430,7 @@ TEST_F(SegmentEditorTest, ArraySizes) {
         SegmentEditorState e = named();
         setArray(e, 4, "SD1", c.size);
         if (c.stored == 0) {
-            expectRefused(e, "Invalid Array Size", "Input Error:4th Segment");
+            expectRefused(e, kInvalidArraySize, "Input Error:4th Segment");
         } else {
             expectStored(e);
             EXPECT_EQ(stored().slot(3).size(), c.stored);
@@ -391,7 +447,7 @@ TEST_F(SegmentEditorTest, OverlongArrayNameStoresNothingWithoutAMessage) {
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(docs.working == before);
     setArray(e, 1, "SD1." + std::string(27, 'x'), "1");  // 31 characters: read, then refused
-    expectRefused(e, "Invalid Array", "Input Error:1th Segment");
+    expectRefused(e, kSendNames, "Input Error:1th Segment");
 }
 
 TEST_F(SegmentEditorTest, SegmentTotals) {
@@ -399,22 +455,22 @@ TEST_F(SegmentEditorTest, SegmentTotals) {
     setArray(e, 1, "SD1", "128", true);  // counts 256
     expectStored(e);
     setArray(e, 2, "SD2", "128", true);
-    expectRefused(e, "Invalid Segment Size", "Input Error");
+    expectRefused(e, segmentTotal(512), "Input Error");
     selectSegmentType(e, 2, kTypeNone);
     setArray(e, 1, "SD1", "129", true);
-    expectRefused(e, "Invalid Segment Size", "Input Error");
+    expectRefused(e, segmentTotal(258), "Input Error");
     setArray(e, 1, "SD1", "255", false);  // None counts its size once
     setConst(e, 2, "A", false);
     expectStored(e);
     setConst(e, 3, "B", false);
-    expectRefused(e, "Invalid Segment Size", "Input Error");
+    expectRefused(e, segmentTotal(257), "Input Error");
 }
 
 TEST_F(SegmentEditorTest, AtMostFourArrays) {
     SegmentEditorState e = named();
     for (int n = 1; n <= 5; ++n)
         setArray(e, n, "SD1.", "1");
-    expectRefused(e, "You must not set array size larger than 4.", "Input Error");
+    expectRefused(e, arrayCount(5), "Input Error");
     selectSegmentType(e, 5, kTypeNone);
     expectStored(e);
 }
@@ -423,29 +479,41 @@ struct NamingCase {
     int txRx;
     std::vector<const char*> names;  // one per array slot, in slot order
     int failingSegment;              // 0: accepted
+    std::string message;             // of the failure
 };
 
 TEST_F(SegmentEditorTest, ArrayNamingSchemes) {
+    const std::string numbered2 =
+        "Invalid Array\nThis frame's arrays are numbered from SD1, so this one is SD2.";
+    const std::string repeated =
+        "Invalid Array\nThis frame's first array is SD1., so every array of it is named the same.";
     const NamingCase cases[] = {
-        {kTxRxSend, {"SD1", "SD2", "SD3"}, 0},
-        {kTxRxSend, {"SD1", "SD2", "SD3", "SD4"}, 0},
-        {kTxRxSend, {"SD1", "SD3"}, 2},
-        {kTxRxSend, {"SD2"}, 1},
-        {kTxRxSend, {"SD1.", "SD1."}, 0},
-        {kTxRxSend, {"SD4.", "SD4.", "SD4."}, 0},
-        {kTxRxSend, {"SD1.", "SD2."}, 2},
-        {kTxRxSend, {"SD1.", "SD2"}, 2},
-        {kTxRxSend, {"SD"}, 1},
-        {kTxRxSend, {"sd1"}, 1},
-        {kTxRxSend, {"RD1"}, 1},
-        {kTxRxSend, {"SD5."}, 1},
-        {kTxRxSend, {"SD1", "RD2"}, 2},  // the prefix check of every array comes first
-        {kTxRxSend, {"SD1x"}, 1},
-        {kTxRxReceive, {"RD1", "RD2"}, 0},
-        {kTxRxReceive, {"RD3."}, 0},
-        {kTxRxReceive, {"SD1"}, 1},
-        {kTxRxReceive, {"RD"}, 1},
-        {kTxRxReceive, {"RD1", "RD1"}, 2},
+        {kTxRxSend, {"SD1", "SD2", "SD3"}, 0, ""},
+        {kTxRxSend, {"SD1", "SD2", "SD3", "SD4"}, 0, ""},
+        {kTxRxSend, {"SD1", "SD3"}, 2, numbered2},
+        {kTxRxSend,
+         {"SD1", "SD2", "SD2"},
+         3,
+         "Invalid Array\nThis frame's arrays are numbered from SD1, so this one is SD3."},
+        {kTxRxSend, {"SD2"}, 1, kSendNames},
+        {kTxRxSend, {"SD1.", "SD1."}, 0, ""},
+        {kTxRxSend, {"SD4.", "SD4.", "SD4."}, 0, ""},
+        {kTxRxSend, {"SD1.", "SD2."}, 2, repeated},
+        {kTxRxSend, {"SD1.", "SD2"}, 2, repeated},
+        {kTxRxSend, {"SD"}, 1, kSendNames},
+        {kTxRxSend, {"sd1"}, 1, kSendNames},
+        {kTxRxSend, {"RD1"}, 1, kSendNames},
+        {kTxRxSend, {"SD5."}, 1, kSendNames},
+        {kTxRxSend, {"SD1", "RD2"}, 2, kSendNames},  // the prefix check of every array comes first
+        {kTxRxSend, {"SD1x"}, 1, kSendNames},
+        {kTxRxReceive, {"RD1", "RD2"}, 0, ""},
+        {kTxRxReceive, {"RD3."}, 0, ""},
+        {kTxRxReceive, {"SD1"}, 1, kReceiveNames},
+        {kTxRxReceive, {"RD"}, 1, kReceiveNames},
+        {kTxRxReceive,
+         {"RD1", "RD1"},
+         2,
+         "Invalid Array\nThis frame's arrays are numbered from RD1, so this one is RD2."},
     };
     for (const NamingCase& c : cases) {
         std::string label;
@@ -462,7 +530,7 @@ TEST_F(SegmentEditorTest, ArrayNamingSchemes) {
             expectStored(e);
         } else {
             int slot = 2 * (c.failingSegment - 1) + 1;
-            expectRefused(e, "Invalid Array", "Input Error:" + std::to_string(slot) + "th Segment");
+            expectRefused(e, c.message, "Input Error:" + std::to_string(slot) + "th Segment");
         }
     }
 }
@@ -493,7 +561,7 @@ TEST_F(SegmentEditorTest, ChecksComeInTheirOrder) {
     e.segments[1].sizeText = "0";
     expectRefused(e, "Not defined in array and constant", "Input Error:2th Segment");
     e.segments[1].text = "SD1";
-    expectRefused(e, "Invalid Array Size", "Input Error:2th Segment");
+    expectRefused(e, kInvalidArraySize, "Input Error:2th Segment");
     e.segments[1].sizeText = "1";
     expectRefused(e, "Data Type is not selected after selecting CONST", "Input Error:4th Segment");
     e.segments[3].secondChecked = true;
@@ -502,12 +570,12 @@ TEST_F(SegmentEditorTest, ChecksComeInTheirOrder) {
     // The array count comes before the total, the total before the names.
     for (int n = 5; n <= 8; ++n)
         setArray(e, n, "XX", "200", true);
-    expectRefused(e, "You must not set array size larger than 4.", "Input Error");
+    expectRefused(e, arrayCount(5), "Input Error");
     selectSegmentType(e, 8, kTypeNone);
-    expectRefused(e, "Invalid Segment Size", "Input Error");
+    expectRefused(e, segmentTotal(1203), "Input Error");
     for (int n = 5; n <= 7; ++n)
         e.segments[n - 1].sizeText = "1";
-    expectRefused(e, "Invalid Array", "Input Error:5th Segment");
+    expectRefused(e, kSendNames, "Input Error:5th Segment");
     for (int n = 5; n <= 7; ++n)
         e.segments[n - 1].text = "SD" + std::to_string(n - 3);
     expectStored(e);
@@ -535,7 +603,7 @@ TEST_F(SegmentEditorTest, ValidateFrameOnADamagedRecord) {
     r.slot(0).setSize(300);  // only a damaged file holds this
     EXPECT_FALSE(validateFrame(stored(), ui));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Invalid Array Size");
+    EXPECT_EQ(ui.messages[0].text, kInvalidArraySize);
     r.slot(0).setSize(30);
     EXPECT_TRUE(validateFrame(stored(), ui));
 }

@@ -222,7 +222,9 @@ TEST_F(OnlineWindow, FailedResponseFrameCheckStopsTheFramesAfterTheBasicParamete
     d->form().okButton->click();
     EXPECT_EQ(areas(), (std::vector<std::string>{"z1:00", "z2:11"}));
     EXPECT_EQ(port.bodies()[0], "z10400");
-    EXPECT_EQ(ui.messages.back().text, "Frame for immediate reponse frame is not defined.");
+    EXPECT_EQ(ui.messages.back().text,
+              "Frame for immediate reponse frame is not defined.\nFrame 0 \"F0\" names "
+              "\"missing\" as its immediate response, and no frame has that name.");
     EXPECT_EQ(d->form().outcomeLabel->text(),
               "Slot 4, RS-232C side: basic parameters written, frame data not written. The side "
               "was stopped for the write and is still stopped. Start it with Change Run/Stop.");

@@ -220,7 +220,9 @@ TEST_F(ReadWriteTest, FailedCheckStopsAnAllWriteAfterTheBasicParameters) {
     EXPECT_EQ(bodies[1].substr(0, 6), "z20011");
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[1], infoBox("Completed.", "Transfer Basic Parameters"));
-    EXPECT_EQ(ui.messages[2].text, "Frame for immediate reponse frame is not defined.");
+    EXPECT_EQ(ui.messages[2].text,
+              "Frame for immediate reponse frame is not defined.\nFrame 0 \"F0\" names "
+              "\"missing\" as its immediate response, and no frame has that name.");
     EXPECT_FALSE(QFile::exists(dir.filePath("frame.dwn")));
 }
 

@@ -236,7 +236,9 @@ TEST_F(VerifyTest, FailedReadOrUnwritableDocumentFails) {
     report = verifyModule(ctx, doc, choice);
     EXPECT_EQ(report.result, VerifyResult::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Frame for immediate reponse frame is not defined.");
+    EXPECT_EQ(ui.messages[0].text,
+              "Frame for immediate reponse frame is not defined.\nFrame 3 \"F3\" names "
+              "\"missing\" as its immediate response, and no frame has that name.");
     EXPECT_EQ(port.written.size(), sent);
 }
 
