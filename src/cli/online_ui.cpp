@@ -40,32 +40,12 @@ Answer OnlineUi::showMessage(std::string_view text, std::string_view caption, Ic
             return Answer::Ok;  // answered at the terminal before connecting
         }
     }
-    if (const std::string* note = noteOf(text, caption)) {
-        return TerminalUi::showMessage(std::string(text) + "\n" + *note, caption, icon, buttons);
-    }
     return TerminalUi::showMessage(text, caption, icon, buttons);
-}
-
-void OnlineUi::addNote(const Question& question, std::string note) {
-    notes_.emplace_back(question, std::move(note));
-}
-
-const std::string* OnlineUi::noteOf(std::string_view text, std::string_view caption) const {
-    for (const auto& [question, note] : notes_) {
-        if (question.text == text && question.caption == caption) {
-            return &note;
-        }
-    }
-    return nullptr;
 }
 
 bool OnlineUi::prompt(const Question& question, std::istream& in) {
     endBar();
-    err_ << question.caption << ": " << question.text;
-    if (const std::string* note = noteOf(question.text, question.caption)) {
-        err_ << '\n' << *note;
-    }
-    err_ << " [y/N] ";
+    err_ << question.caption << ": " << question.text << " [y/N] ";
     err_.flush();
     std::string answer;
     if (!std::getline(in, answer)) {

@@ -29,9 +29,7 @@ class OnlineUi : public TerminalUi {
     // True once a transfer was cancelled.
     bool cancelled() const { return cancelled_; }
 
-    // A line of the tool's own said below `question` whenever it is shown.
-    void addNote(const Question& question, std::string note);
-    // Shows `question` (with its note) and reads the answer from `in`: true for y or yes.
+    // Shows `question` and reads the answer from `in`: true for y or yes.
     // When the exchange asks it later it is answered OK without being shown again.
     bool prompt(const Question& question, std::istream& in);
 
@@ -40,7 +38,6 @@ class OnlineUi : public TerminalUi {
 
   private:
     void endBar();
-    const std::string* noteOf(std::string_view text, std::string_view caption) const;
 
     bool progressBar_;
     bool working_ = false;
@@ -48,7 +45,6 @@ class OnlineUi : public TerminalUi {
     bool cancelled_ = false;
     std::string text_;
     struct sigaction previous_ {};
-    std::vector<std::pair<Question, std::string>> notes_;
     std::vector<Question> answered_;
 };
 

@@ -50,6 +50,7 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     state.writeChoice.slot = o.slot;
     state.writeChoice.option = o.what;
     const int side = state.docs.working.channel();
+    state.writeChoice.channel = side;  // as the write sets it, for the question's side
     const std::vector<Question> before = questionsBeforeWrite(state.docs.working, state.writeChoice);
     WriteOutcome outcome;
     auto exchange = [&](LinkContext& ctx) {
@@ -62,9 +63,7 @@ void runWrite(const TransferOptions& o, CliRun& run) {
             return;
         }
     }
-    const Question question = writeQuestion(state.writeChoice, o.file);
-    ui.addNote(question, stoppedFirstNote(o.slot, side));
-    if (!confirmedUpFront(run, ui, o.link, question)) {
+    if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
         return;
     }
     run.exitCode =

@@ -9,11 +9,6 @@
 
 namespace tarn {
 
-std::string stoppedFirstNote(int slot, int channel) {
-    return "The " + std::string(sideName(channel)) + " side of slot " + std::to_string(slot) +
-           " is stopped first and stays stopped afterwards.";
-}
-
 std::string startCommand(int slot, int channel) {
     return "tarn-frame run --slot " + std::to_string(slot) + " --side " +
            std::to_string(channel == kChannel422 ? kChannel422 : kChannel232);

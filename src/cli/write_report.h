@@ -1,7 +1,7 @@
 #pragma once
 
-// What tarn-frame tells the user around a write: that the side is stopped first, and, after a
-// write that did not complete, what the module holds now and how to start the side again.
+// What tarn-frame tells the user after a write that did not complete: what the module holds now
+// and how to start the side again. (That the side is stopped first is the write's question.)
 
 #include <iosfwd>
 #include <string>
@@ -12,8 +12,6 @@ namespace tarn {
 struct CliRun;
 struct WriteOutcome;
 
-// "The RS-232C side of slot 5 is stopped first and stays stopped afterwards."
-std::string stoppedFirstNote(int slot, int channel);
 // "tarn-frame run --slot 5 --side 232"
 std::string startCommand(int slot, int channel);
 // After a write that did not complete: what the module holds and, when the side was stopped,

@@ -4,6 +4,7 @@
 
 #include "document/download_image_file.h"
 #include "document/frame_document.h"
+#include "link/area_codes.h"
 #include "link/block_transfer.h"
 #include "link/link_context.h"
 #include "link/run_stop.h"
@@ -36,17 +37,29 @@ const char* readSubject(int option) {
     }
 }
 
+// The file in the questions: an untitled document has no path to show.
+std::string fileShown(std::string_view path) {
+    return path.empty() ? std::string(kUntitledFile) : std::string(path);
+}
+
+std::string sideOfSlot(const TransferChoice& choice) {
+    return "The " + std::string(sideName(choice.channel)) + " side of slot " +
+           std::to_string(choice.slot);
+}
+
 }  // namespace
 
 Question readQuestion(const TransferChoice& choice, std::string_view path) {
     return {std::string("Read ") + readSubject(choice.option) + " in link" +
-                std::to_string(choice.slot) + " into file[" + std::string(path) + "]?",
+                std::to_string(choice.slot) + " into file[" + fileShown(path) + "]?\n" +
+                sideOfSlot(choice) + " is read; it is not stopped for the read.",
             "Read"};
 }
 
 Question writeQuestion(const TransferChoice& choice, std::string_view path) {
-    return {std::string("Write ") + readSubject(choice.option) + " in file[" + std::string(path) +
-                "] into link" + std::to_string(choice.slot) + " ?",
+    return {std::string("Write ") + readSubject(choice.option) + " in file[" + fileShown(path) +
+                "] into link" + std::to_string(choice.slot) + " ?\n" + sideOfSlot(choice) +
+                " is stopped first and stays stopped afterwards.",
             "Write"};
 }
 

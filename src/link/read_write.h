@@ -27,10 +27,16 @@ bool transferFrameData(LinkContext& ctx, FrameDocument& working, int slot, int c
 bool receiveBasicParameters(LinkContext& ctx, FrameDocument& working, int slot, int channel);
 bool receiveFrameData(LinkContext& ctx, FrameDocument& working, int slot, int channel);
 
+// What the questions show as the file of an untitled document.
+inline constexpr std::string_view kUntitledFile = "(untitled)";
+
 // "Read basic parameters in link%d into file[%s]?" and its two sibling questions / "Read",
-// by the option, slot and `path` (the current frame file's path).
+// by the option, slot and `path` (the current frame file's path, "(untitled)" when empty),
+// and a second line naming the side read ("... is read; it is not stopped for the read.").
 Question readQuestion(const TransferChoice& choice, std::string_view path);
-// "Write basic parameters in file[%s] into link%d ?" and its two siblings / "Write".
+// "Write basic parameters in file[%s] into link%d ?" and its two siblings / "Write", and a
+// second line naming the side written, which the write stops first and leaves stopped.
+// `choice.channel` must be the side the write goes to (the document's).
 Question writeQuestion(const TransferChoice& choice, std::string_view path);
 
 // What a Read put into the working copy.

@@ -338,7 +338,7 @@ TEST(OnlineWindowsInTheEditor, WorkingDialogIsInFrontAndOnlyItsCancelTakesInput)
             commRead->form().framesRadio->setChecked(true);
             QTimer::singleShot(0, commRead->form().okButton, &QPushButton::click);
         },
-        [&](QWidget* modal) {  // "Write frame data in file[] into link0 ?"
+        [&](QWidget* modal) {  // "Write frame data in file[(untitled)] into link0 ?"
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
             boxes.push_back(box->text());
@@ -366,7 +366,9 @@ TEST(OnlineWindowsInTheEditor, WorkingDialogIsInFrontAndOnlyItsCancelTakesInput)
     window.command(cmd::kWrite);
 
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Write frame data in file[] into link0 ?");
+    EXPECT_EQ(boxes[0],
+              "Write frame data in file[(untitled)] into link0 ?\nThe RS-232C side of slot 0 is "
+              "stopped first and stays stopped afterwards.");
     EXPECT_TRUE(inFront);
     EXPECT_TRUE(commReadStayed);
     ASSERT_EQ(waits, 3);

@@ -57,7 +57,9 @@ TEST_F(TransferCommand, WriteAllStopsTheSideThenSendsBothParts) {
     EXPECT_EQ(bodies[1], "z10500");  // the stop of the document's side comes first
     EXPECT_EQ(bodies[2].substr(0, 12), "z2051100001E");
     EXPECT_TRUE(errHas("Write: Write basic parameters and frame data in file[" +
-                       path("sample.frm") + "] into link5 ?"));
+                       path("sample.frm") +
+                       "] into link5 ?\nThe RS-232C side of slot 5 is stopped first and stays "
+                       "stopped afterwards."));
     EXPECT_TRUE(errHas("Transfer Basic Parameters: Completed."));
     EXPECT_TRUE(errHas("Transfer Frame Data: Completed."));
 
@@ -176,7 +178,8 @@ TEST_F(TransferCommand, ReadFromTheRs422SideSavesTheDocumentWithItsChannel) {
         kExitOk)
         << err;
     EXPECT_TRUE(errHas("Read: Read basic parameters and frame data in link7 into file[" +
-                       path("copy.frm") + "]?"));
+                       path("copy.frm") +
+                       "]?\nThe RS-422 side of slot 7 is read; it is not stopped for the read."));
     EXPECT_TRUE(errHas("Receive Basic Parameters: Completed."));
     EXPECT_TRUE(errHas("Receive Frame Data: Completed."));
     Documents original = open(path("sample.frm"));

@@ -132,7 +132,8 @@ TEST_F(OnlineWindow, ReadAllShowsTwoCompletedAndTheMainWindowFollows) {
     EXPECT_EQ(areas(), (std::vector<std::string>{"z4:33", "z4:44", "z4:44"}));
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[0].text,
-              "Read basic parameters and frame data in link2 into file[/home/user/line.frm]?");
+              "Read basic parameters and frame data in link2 into file[/home/user/line.frm]?\nThe "
+              "RS-422 side of slot 2 is read; it is not stopped for the read.");
     EXPECT_EQ(ui.messages[1], infoBox("Completed.", "Receive Basic Parameters"));
     EXPECT_EQ(ui.messages[2], infoBox("Completed.", "Receive Frame Data"));
     EXPECT_EQ(doc.channel(), 422);
@@ -187,7 +188,8 @@ TEST_F(OnlineWindow, WriteGoesToTheDocumentsSideAndSaysWhatTheModuleHolds) {
     EXPECT_EQ(choice.channel, 422);
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[0].text,
-              "Write basic parameters and frame data in file[/home/user/line.frm] into link9 ?");
+              "Write basic parameters and frame data in file[/home/user/line.frm] into link9 ?\n"
+              "The RS-422 side of slot 9 is stopped first and stays stopped afterwards.");
     EXPECT_EQ(ui.messages[2], infoBox("Completed.", "Transfer Frame Data"));
     EXPECT_TRUE(d->form().outcomeLabel->isVisible());
     EXPECT_EQ(d->form().outcomeLabel->text(),

@@ -60,6 +60,8 @@ struct ReadWriteTest : test::LinkFixture {
 
 struct QuestionCase {
     int option;
+    int channel;
+    std::string path;
     std::string read;
     std::string write;
 };
@@ -67,36 +69,56 @@ struct QuestionCase {
 class Questions : public ReadWriteTest, public ::testing::WithParamInterface<QuestionCase> {};
 
 TEST_P(Questions, TextsForEachOption) {
+    const QuestionCase& c = GetParam();
     ui.answers = {Answer::Cancel, Answer::Cancel};
-    TransferChoice choice{7, 232, GetParam().option};
-    EXPECT_FALSE(readFromModule(ctx, doc, choice, kPath));
-    EXPECT_FALSE(writeToModule(ctx, doc, choice, kPath, dir.path()));
+    doc.setChannel(static_cast<std::uint16_t>(c.channel));  // the side a write goes to
+    TransferChoice choice{7, c.channel, c.option};
+    EXPECT_FALSE(readFromModule(ctx, doc, choice, c.path));
+    EXPECT_FALSE(writeToModule(ctx, doc, choice, c.path, dir.path()));
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0], question(GetParam().read, "Read"));
-    EXPECT_EQ(ui.messages[1], question(GetParam().write, "Write"));
+    EXPECT_EQ(ui.messages[0], question(c.read, "Read"));
+    EXPECT_EQ(ui.messages[1], question(c.write, "Write"));
     EXPECT_TRUE(port.written.empty());
     // The questions as values, for a front end that asks before it connects.
-    EXPECT_EQ(readQuestion(choice, kPath), (Question{GetParam().read, "Read"}));
-    EXPECT_EQ(writeQuestion(choice, kPath), (Question{GetParam().write, "Write"}));
+    EXPECT_EQ(readQuestion(choice, c.path), (Question{c.read, "Read"}));
+    EXPECT_EQ(writeQuestion(choice, c.path), (Question{c.write, "Write"}));
 }
+
+const std::string kRead232 =
+    "\nThe RS-232C side of slot 7 is read; it is not stopped for the read.";
+const std::string kWrite232 =
+    "\nThe RS-232C side of slot 7 is stopped first and stays stopped afterwards.";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Questions,
     ::testing::Values(
-        QuestionCase{1, "Read basic parameters in link7 into file[/home/user/line.frm]?",
-                     "Write basic parameters in file[/home/user/line.frm] into link7 ?"},
-        QuestionCase{2, "Read frame data in link7 into file[/home/user/line.frm]?",
-                     "Write frame data in file[/home/user/line.frm] into link7 ?"},
-        QuestionCase{3,
+        QuestionCase{
+            1, 232, kPath,
+            "Read basic parameters in link7 into file[/home/user/line.frm]?" + kRead232,
+            "Write basic parameters in file[/home/user/line.frm] into link7 ?" + kWrite232},
+        QuestionCase{2, 232, kPath,
+                     "Read frame data in link7 into file[/home/user/line.frm]?" + kRead232,
+                     "Write frame data in file[/home/user/line.frm] into link7 ?" + kWrite232},
+        QuestionCase{3, 232, kPath,
                      "Read basic parameters and frame data in link7 into "
-                     "file[/home/user/line.frm]?",
+                     "file[/home/user/line.frm]?" +
+                         kRead232,
                      "Write basic parameters and frame data in file[/home/user/line.frm] "
-                     "into link7 ?"},
-        QuestionCase{0,
+                     "into link7 ?" +
+                         kWrite232},
+        QuestionCase{0, 232, kPath,
                      "Read basic parameters and frame data in link7 into "
-                     "file[/home/user/line.frm]?",
+                     "file[/home/user/line.frm]?" +
+                         kRead232,
                      "Write basic parameters and frame data in file[/home/user/line.frm] "
-                     "into link7 ?"}));
+                     "into link7 ?" +
+                         kWrite232},
+        // An untitled document has no path: the questions name it "(untitled)".
+        QuestionCase{2, 422, "",
+                     "Read frame data in link7 into file[(untitled)]?\nThe RS-422 side of slot 7 "
+                     "is read; it is not stopped for the read.",
+                     "Write frame data in file[(untitled)] into link7 ?\nThe RS-422 side of slot 7 "
+                     "is stopped first and stays stopped afterwards."}));
 
 TEST_F(ReadWriteTest, ReadAllFromTheRs422Side) {
     FrameDocument source;
