@@ -77,6 +77,9 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
     const int digits = form_->pageField->fontMetrics().horizontalAdvance("00000");
     form_->pageField->setFixedWidth(digits + 12);
     form_->percentField->setFixedWidth(digits + 12);
+    // Room for the largest count and offset, so the row never moves during a capture.
+    form_->pagePlaceLabel->setMinimumWidth(form_->pagePlaceLabel->fontMetrics().horizontalAdvance(
+        qs(pagePlaceText(kCaptureSize, kCaptureSize))));
     form_->frameList->setMinimumWidth(
         form_->frameList->fontMetrics().horizontalAdvance("000000  63 WWWWWWWWWWWWWWW, 60 bytes") +
         24);
@@ -151,6 +154,15 @@ void MonitorWindow::drawPage() {
     form_->textArea->showPage(session_.live().pageStart(), session_.live().displayCount(),
                               session_.displayMode());
     setNumber(form_->pageField, pageNumber(session_.live().pageStart()));
+    showPagePlace();
+}
+
+void MonitorWindow::showPagePlace() {
+    const QString text =
+        qs(pagePlaceText(session_.live().pageStart(), session_.live().displayCount()));
+    if (form_->pagePlaceLabel->text() != text) {
+        form_->pagePlaceLabel->setText(text);
+    }
 }
 
 // --- the display seam ---
@@ -165,6 +177,7 @@ void MonitorWindow::appendCell(std::uint32_t index, std::string_view) {
 
 void MonitorWindow::showCurrentPage(std::uint32_t page) {
     setNumber(form_->pageField, page);
+    showPagePlace();
 }
 
 void MonitorWindow::showBufferPercent(std::uint32_t percent) {

@@ -84,6 +84,7 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
   private:
     void showControls();
     void drawPage();
+    void showPagePlace();
     void pressHex();
     void pressAscii();
     void pressMonitor();

@@ -1,6 +1,7 @@
 #include "monitor/page_view.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "monitor/monitor_names.h"
 
@@ -70,6 +71,12 @@ std::vector<PageLine> pageLines(std::uint32_t pageStart, std::uint32_t shownCoun
         lines.push_back({first, std::min(kLineBytes, end - first)});
     }
     return lines;
+}
+
+std::string pagePlaceText(std::uint32_t pageStart, std::uint32_t shownCount) {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%06u", static_cast<unsigned>(pageStart));
+    return "of " + std::to_string(pageCount(shownCount)) + ", from byte " + offset;
 }
 
 }  // namespace tarn

@@ -52,6 +52,15 @@ constexpr std::uint32_t bufferPercent(std::uint32_t pageStart) {
     return pageStart / 10'000;
 }
 
+// How many pages there are to see: every page "Next" can reach, so the page just past a full
+// last page counts too. 1 while nothing is shown.
+constexpr std::uint32_t pageCount(std::uint32_t shownCount) {
+    return shownCount / kPageBytes + 1;
+}
+// Beside the "Current Page:" field: "of 13, from byte 004800", the page count and the offset of
+// the page's first byte, written as the capture's frame list writes offsets.
+std::string pagePlaceText(std::uint32_t pageStart, std::uint32_t shownCount);
+
 constexpr bool canPagePrevious(std::uint32_t pageStart) {
     return pageStart >= kPageBytes;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <tuple>
 
 #include "monitor/capture_buffer.h"
 #include "monitor/live_display.h"
@@ -84,6 +85,26 @@ TEST(PageViewTest, CellsInBothModes) {
     }
     EXPECT_EQ(ruler(DisplayMode::Ascii), "_______5_______10_______15_______20");
     EXPECT_EQ(ruler(DisplayMode::Hex), "___________5___________10__________15__________20");
+}
+
+// The count is of the pages "Next" can reach: a full last page has an empty one after it.
+TEST(PageViewTest, PageCountAndPlaceBesideTheCurrentPage) {
+    const std::tuple<std::uint32_t, std::uint32_t, const char*> cases[] = {
+        {0, 0, "of 1, from byte 000000"},
+        {0, 399, "of 1, from byte 000000"},
+        {0, 400, "of 2, from byte 000000"},
+        {400, 401, "of 2, from byte 000400"},
+        {4800, 5000, "of 13, from byte 004800"},
+        {800, 850, "of 3, from byte 000800"},
+        {999'600, 1'000'000, "of 2501, from byte 999600"},
+    };
+    for (const auto& [start, shown, text] : cases) {
+        EXPECT_EQ(pagePlaceText(start, shown), text) << start << " " << shown;
+        // The last page the count names is the last one Next reaches.
+        const std::uint32_t last = (pageCount(shown) - 1) * kPageBytes;
+        EXPECT_TRUE(last == 0 || canPageNext(last - kPageBytes, shown)) << shown;
+        EXPECT_FALSE(canPageNext(last, shown)) << shown;
+    }
 }
 
 TEST(PageViewTest, PageLinesReachOnlyTheShownBytes) {

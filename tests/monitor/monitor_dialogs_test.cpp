@@ -204,6 +204,7 @@ TEST_F(MonitorWindowTest, StartStateTextsAndLayout) {
     EXPECT_EQ(f().pageLabel->text(), "Current Page:");
     EXPECT_EQ(f().percentLabel->text(), "Buffer(%) :");
     EXPECT_EQ(f().pageField->text(), "1");
+    EXPECT_EQ(f().pagePlaceLabel->text(), "of 1, from byte 000000");
     EXPECT_EQ(f().percentField->text(), "0");
     EXPECT_TRUE(f().asciiRadio->isChecked());
     EXPECT_FALSE(f().hexRadio->isChecked());
@@ -259,6 +260,7 @@ TEST_F(MonitorWindowTest, LiveBytesHexInViewRedrawsHexInMonitorOnlyTheRuler) {
     bytes = std::string("A\x02\xFF", 3) + std::string(847, 'z');  // 850 bytes
     f().startButton->click();
     EXPECT_EQ(f().pageField->text(), "3");
+    EXPECT_EQ(f().pagePlaceLabel->text(), "of 3, from byte 000800");
     EXPECT_EQ(f().percentField->text(), "0");
     EXPECT_EQ(f().textArea->lineText(0), QString("z ").repeated(20));
     EXPECT_EQ(f().textArea->lineText(2).size(), 20);  // 10 cells of "z "
@@ -275,8 +277,10 @@ TEST_F(MonitorWindowTest, LiveBytesHexInViewRedrawsHexInMonitorOnlyTheRuler) {
     EXPECT_TRUE(f().previousButton->isEnabled());
     EXPECT_FALSE(f().nextButton->isEnabled());
     f().previousButton->click();
+    EXPECT_EQ(f().pagePlaceLabel->text(), "of 3, from byte 000400");
     f().previousButton->click();
     EXPECT_EQ(f().pageField->text(), "1");
+    EXPECT_EQ(f().pagePlaceLabel->text(), "of 3, from byte 000000");
     EXPECT_FALSE(f().previousButton->isEnabled());
     EXPECT_TRUE(f().nextButton->isEnabled());
     EXPECT_EQ(f().textArea->lineText(0), "A sx ER " + QString("z ").repeated(17));
