@@ -39,12 +39,22 @@ const char* const kRs232Names[] = {"User Defined Mode", "Dedicated Mode", "Libra
                                    "Tolvan Mode"};
 const char* const kRs422Names[] = {"User Defined Mode", "Dedicated Mode", "Library Mode"};
 
-void printModeState(std::ostream& out, const ModeDialogState& s) {
+template <std::size_t N>
+std::string modeName(const char* const (&names)[N], std::uint8_t mode) {
+    return mode < N ? std::string(names[mode]) : "unknown mode " + std::to_string(mode);
+}
+
+// What a read found: the modes as the module reported them (after the mode switch's row), not
+// the dialog's buttons, which keep their state for a mode they do not know and, under
+// Interlock, for the RS-422 side.
+void printModeRead(std::ostream& out, const ModeDialogState& s, const OperationModeRecord& r) {
+    const bool interlock = r.channelOperation == kInterlock;
     out << "Slot: " << s.slot << '\n'
         << "Location: " << (s.location == kLocationLocal ? "Local" : "Remote") << '\n'
-        << "RS-232C: " << kRs232Names[s.rs232Choice] << '\n'
-        << "RS-422: " << kRs422Names[s.rs422Choice] << (s.rs422Enabled ? "" : " (disabled)") << '\n'
-        << "Channel: " << (s.standAlone ? "Stand Alone" : "Interlock") << '\n';
+        << "RS-232C: " << modeName(kRs232Names, r.rs232Mode) << '\n'
+        << "RS-422: " << modeName(kRs422Names, r.rs422Mode)
+        << (interlock ? " (greyed under Interlock, where the two sides work together)" : "") << '\n'
+        << "Channel: " << (interlock ? "Interlock" : "Stand Alone") << '\n';
     if (!s.status.empty()) {
         out << s.status << '\n';
     }
@@ -75,11 +85,15 @@ void runModeRead(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     ModeDialogState mode = modeState(o);
+    OperationModeRecord reported;
     run.exitCode =
-        runOnline(run, ui, state, o.link, commandComPort(o.link, 0),
-                  [&](LinkContext& ctx) { return replyRead(run, readOperationMode(ctx, mode)); });
+        runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
+            return replyRead(run, readOperationMode(ctx, mode, [&](const OperationModeRecord& r) {
+                                 reported = r;
+                             }));
+        });
     if (run.exitCode == kExitOk) {
-        printModeState(run.out, mode);
+        printModeRead(run.out, mode, reported);
     }
 }
 

@@ -94,7 +94,9 @@ void ModeDialog::read() {
     storeState();
     run_([this](LinkContext& ctx) {
         // The controls show the record before "Operation mode is received." appears.
-        return readOperationMode(ctx, state_, [this] { showState(); }) == ReplyOutcome::Received;
+        return readOperationMode(ctx, state_, [this](const OperationModeRecord&) {
+                   showState();
+               }) == ReplyOutcome::Received;
     });
     showState();
 }

@@ -27,8 +27,9 @@ bool writeOperationMode(LinkContext& ctx, ModeDialogState& state) {
     return true;
 }
 
-ReplyOutcome readOperationMode(LinkContext& ctx, ModeDialogState& state,
-                               const std::function<void()>& shown) {
+ReplyOutcome readOperationMode(
+    LinkContext& ctx, ModeDialogState& state,
+    const std::function<void(const OperationModeRecord& reported)>& shown) {
     state.status.clear();
     // The location as the controls give it, 0 "Local" or 1 "Remote".
     const std::uint8_t location = readModeRecord(state).location;
@@ -43,9 +44,10 @@ ReplyOutcome readOperationMode(LinkContext& ctx, ModeDialogState& state,
         return got.outcome;
     }
     state.status = modeSwitchStatus(reply[3]);
-    showModeRecord(state, recordFromModeReply(location, reply));
+    const OperationModeRecord reported = recordFromModeReply(location, reply);
+    showModeRecord(state, reported);
     if (shown) {
-        shown();
+        shown(reported);
     }
     ctx.ui.showMessage("Operation mode is received.", "Read", Icon::Information);
     return ReplyOutcome::Received;

@@ -7,6 +7,7 @@
 
 #include "link/exchange_question.h"
 #include "maintenance/maintenance_exchange.h"
+#include "maintenance/operation_mode.h"
 
 namespace tarn {
 
@@ -21,10 +22,12 @@ Question modeWriteQuestion();
 bool writeOperationMode(LinkContext& ctx, ModeDialogState& state);
 
 // Clears the status line, requests the mode for the chosen location and reads the reply. On
-// success (Received) sets the status line, shows the record, calls `shown` (so a window can
-// repaint its controls) and then says "Operation mode is received.". Otherwise the controls
-// keep their state.
-ReplyOutcome readOperationMode(LinkContext& ctx, ModeDialogState& state,
-                               const std::function<void()>& shown = {});
+// success (Received) sets the status line, shows the record, calls `shown` with the record the
+// module reported (so a window can repaint its controls, and a front end without them can say
+// what the module holds where the controls keep their state) and then says "Operation mode is
+// received.". Otherwise the controls keep their state.
+ReplyOutcome readOperationMode(
+    LinkContext& ctx, ModeDialogState& state,
+    const std::function<void(const OperationModeRecord& reported)>& shown = {});
 
 }  // namespace tarn

@@ -34,6 +34,19 @@ std::string requestHex(ByteVector tail) {
     return hexOf(block);
 }
 
+// A mode the dialog has no button for keeps the dialog's buttons as they were; the command
+// line says what the module reported instead of what its own options left in them.
+TEST_F(OnlineCommand, ModeReadPrintsModesTheDialogHasNoButtonFor) {
+    sim::OperationMode& mode = peer.state().slot[1].mode;
+    mode.mode232 = 7;
+    mode.mode422 = 5;
+    mode.channelOperation = 1;
+    ASSERT_EQ(cli({"mode", "read", "--slot", "1"}), kExitOk) << err;
+    EXPECT_TRUE(outHas("RS-232C: unknown mode 7")) << out;
+    EXPECT_TRUE(outHas("RS-422: unknown mode 5")) << out;
+    EXPECT_TRUE(outHas("Channel: Stand Alone")) << out;
+}
+
 TEST_F(OnlineCommand, ModeReadShowsTheSwitchRow) {
     // The module answers a mode read with its two side modes, the channel operation and the
     // switch position: 2, 2, 0, 6.

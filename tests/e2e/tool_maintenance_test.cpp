@@ -57,12 +57,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {"RS-232C: Tolvan Mode", "RS-422: User Defined Mode", "Channel: Stand Alone"},
                  "Mode switch number : 6 [Offline Mode]"},
         ModeCase{1,
-                 {"RS-232C: Dedicated Mode", "RS-422: User Defined Mode (disabled)",
+                 {"RS-232C: Dedicated Mode",
+                  "RS-422: Dedicated Mode (greyed under Interlock, where the two sides work "
+                  "together)",
                   "Channel: Interlock"},
                  "Mode switch number : 1 [Offline Mode]"},
         ModeCase{
             8, {"RS-232C: Dedicated Mode", "RS-422: Library Mode", "Channel: Stand Alone"}, ""}),
     [](const auto& info) { return "switch" + std::to_string(info.param.modeSwitch); });
+
+// Under Interlock the editor's dialog keeps its RS-422 buttons as they were and greys them;
+// the command line prints what the module holds, and says why the editor greys it.
+TEST_F(ToolTest, ModeReadUnderInterlockPrintsTheStoredRs422Mode) {
+    startSim();
+    ToolResult w = tool({"mode", "write", "--slot", "3", "--rs232", "user", "--rs422", "library",
+                         "--operation", "interlock"});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    ToolResult r = tool({"mode", "read", "--slot", "3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "Slot: 3\nLocation: Local\nRS-232C: User Defined Mode\nRS-422: Library Mode (greyed "
+        "under Interlock, where the two sides work together)\nChannel: Interlock\nMode switch "
+        "number : 9 [Online Mode]\n");
+}
 
 TEST_F(ToolTest, SystemInformationOfTheOs) {
     startSim({"--os", "Tarn OS 3.07 test build"});

@@ -66,10 +66,16 @@ TEST_F(MaintenanceLink, ModeReadShowsTheSwitchRowAndStatus) {
     state.slot = 2;
     state.location = kLocationRemote;
     int shownCalls = 0;
-    ASSERT_EQ(ReplyOutcome::Received, readOperationMode(ctx, state, [&] {
+    OperationModeRecord reported;
+    ASSERT_EQ(ReplyOutcome::Received,
+              readOperationMode(ctx, state, [&](const OperationModeRecord& r) {
                   ++shownCalls;
+                  reported = r;
                   EXPECT_TRUE(ui.messages.empty());  // the controls are shown before the message
               }));
+    // The switch's row, whatever the reply's first bytes said.
+    EXPECT_EQ(reported,
+              (OperationModeRecord{kLocationRemote, kModeTolvan, kModeUserDefined, kStandAlone}));
     EXPECT_EQ(shownCalls, 1);
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 2u);
