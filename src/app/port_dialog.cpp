@@ -55,6 +55,20 @@ std::string unassignableNote(const std::string& text) {
            "address, such as rfc2217://192.168.1.50:2217.";
 }
 
+// The note under the box, in the room the box has: a longer line (a long device name) is cut in
+// the middle, the whole note its tip, so the dialog keeps its width whatever the choice leads to.
+void showNote(QLabel* label, const QString& note, int width) {
+    QStringList lines = note.split('\n');
+    bool cut = false;
+    for (QString& line : lines) {
+        const QString shown = label->fontMetrics().elidedText(line, Qt::ElideMiddle, width);
+        cut = cut || shown != line;
+        line = shown;
+    }
+    label->setText(lines.join('\n'));
+    label->setToolTip(cut ? note : QString());
+}
+
 }  // namespace
 
 PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode, const PortSetup& ports, Ui& ui)
@@ -84,6 +98,12 @@ PortDialog::PortDialog(QWidget* parent, int comPort, int cpuMode, const PortSetu
         "tcp://HOST:PORT (raw TCP: the server holds the line settings) or\n"
         "rfc2217://HOST:PORT (Telnet with COM port control: the line is set from here).");
     form_->deviceList->setMinimumHeight(fm.lineSpacing() * 6);
+    // The note under the box has one to three lines by the choice: room for three, so the
+    // dialog keeps its size as the choice changes.
+    form_->resolutionNote->setMinimumHeight(fm.lineSpacing() * 3 +
+                                            form_->resolutionNote->contentsMargins().top() +
+                                            form_->resolutionNote->contentsMargins().bottom());
+    form_->resolutionNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form_->deviceList->header()->setStretchLastSection(true);
     form_->deviceList->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -198,7 +218,10 @@ void PortDialog::showChoice() {
         QSignalBlocker quiet(form_->pathEdit);
         form_->pathEdit->setText(qs(selection_.assignment(com)));
     }
-    form_->pathEdit->setPlaceholderText(QString("none: %1 is used").arg(qs(defaultComDevice(com))));
+    // What an empty box means now: the option's or the variable's device, or the default one.
+    const ResolvedPort fallback = selection_.unassignedResolution(com);
+    form_->pathEdit->setPlaceholderText(
+        QString("none: %1 is used (%2)").arg(qs(fallback.device), qs(sourceDetail(com, fallback))));
     showResolutions();
     selectListedDevice();
 }
@@ -216,15 +239,16 @@ void PortDialog::showResolutions() {
 
     const int com = selection_.comPort();
     const ResolvedPort r = selection_.resolution(com);
-    QString note;
     if (ports_.assignments == nullptr) {
-        note = "No device can be assigned here.";
+        form_->resolutionNote->setText("No device can be assigned here.");
+        form_->resolutionNote->setToolTip({});
     } else if (selection_.firstUnassignable() == com) {
-        note = qs(unassignableNote(selection_.assignment(com)));
+        form_->resolutionNote->setText(qs(unassignableNote(selection_.assignment(com))));
+        form_->resolutionNote->setToolTip({});
     } else {
-        note = QString("COM %1 uses %2 (%3).")
-                   .arg(com + 1)
-                   .arg(qs(r.device), qs(sourceDetail(com, r)));
+        QString note = QString("COM %1 uses %2 (%3).")
+                           .arg(com + 1)
+                           .arg(qs(r.device), qs(sourceDetail(com, r)));
         if (const QString target = linkTarget(qs(r.device)); !target.isEmpty()) {
             note += "\nThat is " + target + ".";
         }
@@ -234,8 +258,10 @@ void PortDialog::showResolutions() {
         } else if (!r.address().network() && !QFileInfo::exists(qs(r.device))) {
             note += "\nThat device is not present now.";
         }
+        // The room the box and the device list give the dialog anyway.
+        showNote(form_->resolutionNote, note,
+                 std::max(form_->pathEdit->minimumWidth(), form_->deviceList->minimumWidth()));
     }
-    form_->resolutionNote->setText(note);
 }
 
 void PortDialog::accept() {

@@ -35,6 +35,10 @@ ResolvedPort PortSelection::resolution(int comPort) const {
     return resolveComPortSource(comPort, overrides_, usable);
 }
 
+ResolvedPort PortSelection::unassignedResolution(int comPort) const {
+    return resolveComPortSource(comPort, overrides_, SavedPorts{});
+}
+
 int PortSelection::firstUnassignable() const {
     for (int i = 0; i < 4; ++i) {
         if (!isAssignable(held_[static_cast<std::size_t>(i)])) {

@@ -29,6 +29,9 @@ class PortSelection {
     void assign(int comPort, std::string_view text);
     // Where comPort leads with the assignments held here.
     ResolvedPort resolution(int comPort) const;
+    // Where comPort leads with no device assigned to it: its option, its variable or the
+    // default device.
+    ResolvedPort unassignedResolution(int comPort) const;
     // The first port whose assignment cannot be kept (not an absolute path), or -1.
     int firstUnassignable() const;
     // The assignments that differ from the saved ones.

@@ -5,12 +5,16 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <set>
 
 #include "app/port_dialog.h"
 #include "editor_fixture.h"
+#include "support/file_faults.h"
 #include "support/port_stand_ins.h"
 #include "ui_PORT.h"
 
@@ -111,7 +115,7 @@ TEST_F(PortDialogAssignTest, ATypedPathIsKeptAndOnlyChangedPortsAreWritten) {
         d->form().com2Radio->click();
         EXPECT_EQ(d->form().deviceGroup->title(), "Device for COM 2");
         EXPECT_EQ(d->form().pathEdit->text(), "");
-        EXPECT_EQ(d->form().pathEdit->placeholderText(), "none: /dev/ttyS1 is used");
+        EXPECT_EQ(d->form().pathEdit->placeholderText(), "none: /dev/ttyS1 is used (default)");
         EXPECT_TRUE(d->form().deviceList->selectedItems().isEmpty());
         QTest::keyClicks(d->form().pathEdit, "  /dev/pts/3 ");
         EXPECT_EQ(d->form().com2Device->text(), "/dev/pts/3");
@@ -181,6 +185,71 @@ TEST_F(PortDialogAssignTest, BesideEachChoiceTheDeviceAndWhereItCameFrom) {
     EXPECT_EQ(d.form().resolutionNote->text(),
               "COM 2 uses /dev/pts/7 (option --com2).\n"
               "The device given here is used without that option.");
+}
+
+// An empty box says what the choice leads to without a device of its own: the option's or the
+// variable's device before the default one.
+TEST_F(PortDialogAssignTest, ThePlaceholderSaysWhatAnEmptyBoxLeadsTo) {
+    qputenv("TARN_COM3", "/dev/ttyACM0");
+    store.saved = {"/dev/ttyUSB0", "/dev/ttyUSB1", "", ""};
+    ports.overrides = {"", "/dev/pts/7", "", ""};
+    PortDialog d(nullptr, 0, 0, ports, ui);
+    const std::pair<QRadioButton*, QString> cases[] = {
+        {d.form().com1Radio, "none: /dev/ttyS0 is used (default)"},
+        {d.form().com2Radio, "none: /dev/pts/7 is used (option --com2)"},
+        {d.form().com3Radio, "none: /dev/ttyACM0 is used (environment TARN_COM3)"},
+        {d.form().com4Radio, "none: /dev/ttyS3 is used (default)"},
+    };
+    for (const auto& [radio, placeholder] : cases) {
+        radio->click();
+        EXPECT_EQ(d.form().pathEdit->placeholderText(), placeholder);
+    }
+    qunsetenv("TARN_COM3");
+}
+
+// The note under the box has one, two or three lines by the choice; the dialog keeps its size
+// whichever choice it shows.
+TEST_F(PortDialogAssignTest, TheDialogKeepsItsSizeAsTheChoiceChanges) {
+    QTemporaryDir links;
+    const QString device = links.filePath("ttyUSB9");
+    const QString link = links.filePath("by-id-adapter");
+    ASSERT_TRUE(test::writeAll(device, ""));
+    ASSERT_TRUE(QFile::link(device, link));
+    // A by-path name as long as they come, and not present.
+    const std::string longName =
+        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1.4.2.3:1.0-port0-of-a-hub-behind-a-dock";
+    qputenv("TARN_COM4", QByteArray::fromStdString(longName));
+    // COM1: an option naming a link (three lines); COM2: a device present (one); COM3: a long
+    // by-id name of an adapter not plugged in (two); COM4: a variable with a longer name (two,
+    // wider than the dialog).
+    store.saved = {"", device.toStdString(), kFtdiLink, ""};
+    ports.overrides = {link.toStdString(), "", "", ""};
+    FixedDeviceList none{{}};
+    ports.devices = &none;  // no devices listed: the dialog is as narrow as it gets
+    PortDialog d(nullptr, 1, 0, ports, ui);  // opens on the shortest note
+    d.show();
+    QApplication::processEvents();
+    const QSize size = d.size();
+    std::set<int> lineCounts;
+    for (QRadioButton* radio : {d.form().com3Radio, d.form().com4Radio, d.form().com1Radio,
+                                d.form().com2Radio, d.form().com3Radio}) {
+        radio->click();
+        QApplication::processEvents();
+        lineCounts.insert(static_cast<int>(d.form().resolutionNote->text().count('\n')) + 1);
+        EXPECT_EQ(d.size(), size) << radio->text().toStdString();
+    }
+    EXPECT_EQ(lineCounts, (std::set<int>{1, 2, 3}));  // the notes did differ
+    expectNothingClipped(d);
+    // The long name is cut in the middle under the box; the tip holds it whole.
+    d.form().com4Radio->click();
+    EXPECT_TRUE(d.form().resolutionNote->text().contains(QChar(0x2026)));
+    EXPECT_EQ(d.form().resolutionNote->toolTip().toStdString(),
+              "COM 4 uses " + longName +
+                  " (environment TARN_COM4).\nThe device given here is used without that "
+                  "variable.");
+    d.form().com2Radio->click();
+    EXPECT_EQ(d.form().resolutionNote->toolTip(), "");
+    qunsetenv("TARN_COM4");
 }
 
 TEST_F(PortDialogAssignTest, APathThatIsNotAbsoluteIsRefusedAndTheDialogStays) {
