@@ -1,11 +1,12 @@
 #include "maintenance/library_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "document/byte_image.h"
+#include "document/whole_file.h"
 #include "seams/user_seam.h"
 
 namespace tarn {
@@ -44,16 +45,15 @@ LibraryExamination examineLibraryBytes(std::span<const std::uint8_t> bytes) {
 }
 
 LibraryExamination examineLibraryFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: the chooser examines whatever is selected, and a FIFO
+    // would keep it waiting for a writer.
+    std::vector<std::uint8_t> head(kExaminedSize);
+    const long long n = readLeadingBytes(path, head);
+    if (n <= 0) {
         return {};
     }
-    QByteArray head = file.read(kExaminedSize);
-    if (head.isEmpty()) {
-        return {};
-    }
-    return examineLibraryBytes(
-        std::span(reinterpret_cast<const std::uint8_t*>(head.constData()), head.size()));
+    head.resize(static_cast<std::size_t>(n));
+    return examineLibraryBytes(head);
 }
 
 std::string chooserDescription(const LibraryExamination& examination) {
@@ -61,19 +61,22 @@ std::string chooserDescription(const LibraryExamination& examination) {
 }
 
 LibraryLoad loadLibraryFile(Ui& ui, LibraryState& library, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Looked at before it is opened: a FIFO or a device is not a library file.
+    if (!QFileInfo(path).isFile()) {
         ui.showMessage("Can't open the library file.", kOpenLibCaption, Icon::Warning);
         return LibraryLoad::Failed;
     }
     // One byte more than allowed tells a file that is too long, also one that grows meanwhile.
-    QByteArray content = file.read(kLibraryMaxSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        ui.showMessage("Can't read the library file.", kOpenLibCaption, Icon::Warning);
+    std::vector<std::uint8_t> content(kLibraryMaxSize + 1);
+    const long long n = readLeadingBytes(path, content);
+    if (n < 0) {
+        ui.showMessage(QFileInfo(path).isReadable() ? "Can't read the library file."
+                                                    : "Can't open the library file.",
+                       kOpenLibCaption, Icon::Warning);
         return LibraryLoad::Failed;
     }
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content.constData()),
-                                        static_cast<std::size_t>(content.size()));
+    content.resize(static_cast<std::size_t>(n));
+    std::span<const std::uint8_t> bytes(content);
     LibraryExamination examination = examineLibraryBytes(bytes);
     if (!examination.isLibrary) {
         return LibraryLoad::NotLibrary;

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "support/recording_ui.h"
+#include "support/special_files.h"
 
 namespace tarn {
 namespace {
@@ -139,6 +141,20 @@ TEST_F(LibraryFiles, UnreadableFileGivesAMessageAndKeepsThePrevious) {
     EXPECT_EQ(library.image, before.image);
     EXPECT_EQ(library.path, before.path);
     EXPECT_TRUE(library.loaded);
+}
+
+// The chooser examines whatever is selected: what is no regular file is no library, and
+// nothing waits for a FIFO's writer, neither there nor when it is loaded.
+TEST_F(LibraryFiles, AFifoIsNoLibraryAndIsNotWaitedOn) {
+    test::FifoWithoutWriter fifo(dir.filePath("pipe.lib"));
+    ASSERT_TRUE(fifo.made());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(examineLibraryFile(dir.filePath("pipe.lib")).isLibrary);
+    EXPECT_EQ(loadLibraryFile(ui, library, dir.filePath("pipe.lib")), LibraryLoad::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Can't open the library file.");
+    EXPECT_FALSE(library.loaded);
 }
 
 TEST_F(LibraryFiles, LongestLibraryLoadsOneByteMoreIsRefused) {
