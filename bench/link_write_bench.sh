@@ -37,10 +37,14 @@ trap cleanup EXIT
 
 echo "run  wall_s  bound_s  ratio   cpu_s   cpu%   chars"
 for run in $(seq "$RUNS"); do
+    # The last run's device line must not be taken for this one's: the new simulator's output
+    # file is emptied only once it has started.
+    rm -f "$WORK/sim.out" "$WORK/sim.err"
     "$SIM" --pace 38400 --stats >"$WORK/sim.out" 2>"$WORK/sim.err" &
     SIM_PID=$!
     for _ in $(seq 100); do [ -s "$WORK/sim.out" ] && break; sleep 0.05; done
     PTY=$(head -n1 "$WORK/sim.out")
+    [ -n "$PTY" ] || { echo "tarn-sim gave no device:" >&2; cat "$WORK/sim.err" >&2; exit 1; }
 
     TIMEFORMAT='%R %U %S'
     status=0
