@@ -212,13 +212,11 @@ TEST_F(SendThreadTest, TheWindowShowsTheLastBytesOfEveryBurstWhileTheCaptureGoes
     shownDisplay.session = &session;
     // Bursts of 1 to 37 bytes, 40 ms apart: each is read, then the line is silent.
     std::string all;
-    std::vector<std::uint32_t> ends;
     for (int i = 0; i < 100; ++i) {
         std::string burst(static_cast<std::size_t>(1 + (i * 7) % 37),
                           static_cast<char>('A' + i % 26));
         port.arrive(burst, static_cast<std::uint32_t>(5 + 40 * i));
         all += burst;
-        ends.push_back(static_cast<std::uint32_t>(all.size()));
     }
     const auto total = static_cast<std::uint32_t>(all.size());
     // The user presses Stop once the last burst is on the screen.
@@ -242,7 +240,8 @@ TEST_F(SendThreadTest, TheWindowShowsTheLastBytesOfEveryBurstWhileTheCaptureGoes
         }
     };
     start(session);
-    EXPECT_TRUE(missed.empty()) << "the window did not show byte " << missed.front();
+    EXPECT_TRUE(missed.empty()) << "the window never showed the first " << missed.front()
+                                << " bytes while the line was silent";
     EXPECT_EQ(stored(session), all);
     EXPECT_EQ(session.live().displayCount(), total);
     EXPECT_TRUE(session.stopFlag);
