@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli_run.h"
+#include "cli/difference_json.h"
 #include "cli/file_commands.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
@@ -20,7 +21,33 @@ struct DiffOptions {
     std::string second;
     bool bytes = false;  // the other differing bytes count and are listed
     bool force = false;  // take files that do not look like frame files
+    bool json = false;
 };
+
+JsonResult diffJson(const DiffOptions& o, const DocumentDiff& diff, const CompareWords& words,
+                    bool same) {
+    JsonResult j;
+    j["first"] = o.first;
+    j["second"] = o.second;
+    j["same"] = same;
+    j["differences"] = differencesJson(diff.differences, words);
+    j["otherByteCount"] = diff.otherByteCount;
+    if (o.bytes) {
+        JsonResult runs = JsonResult::array();
+        for (const ByteRun& r : diff.otherBytes) {
+            runs.push_back({{"offset", r.offset},
+                            {"length", r.length},
+                            {"record", r.record ? JsonResult(*r.record) : JsonResult(nullptr)},
+                            {"defined", r.defined},
+                            {"field", r.field},
+                            {"first", r.first},
+                            {"second", r.second},
+                            {"text", byteRunText(r, words)}});
+        }
+        j["otherBytes"] = runs;
+    }
+    return j;
+}
 
 // Opens FILE for the comparison; false (the exit status set) when it cannot be, or when it is
 // not a frame file and --force was not given: a diff of junk helps no one, and exit status 1
@@ -53,6 +80,12 @@ void runDiff(const DiffOptions& o, CliRun& run) {
     words.againstModule = false;
 
     const bool listBytes = o.bytes && !diff.otherBytes.empty();
+    const bool same = diff.differences.empty() && !listBytes;
+    run.exitCode = same ? kExitOk : kExitFailed;
+    if (o.json) {
+        printJson(run.out, diffJson(o, diff, words, same));
+        return;
+    }
     const std::string count =
         std::to_string(diff.otherByteCount) + (diff.otherByteCount == 1 ? " byte" : " bytes");
     if (diff.differences.empty()) {
@@ -79,7 +112,6 @@ void runDiff(const DiffOptions& o, CliRun& run) {
             run.out << printable(byteRunText(r, words)) << '\n';
         }
     }
-    run.exitCode = diff.differences.empty() && !listBytes ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -94,6 +126,7 @@ void addDiffCommand(CLI::App& app, CliRun& run) {
                    "also list the differing bytes a write does not send as fields (records not "
                    "defined, bytes behind a text's end, computed fields); they then count");
     diff->add_flag("--force", o->force, "compare files that do not look like frame files");
+    diff->add_flag("--json", o->json, "print the result as JSON on standard output");
     diff->callback([o, &run] { runDiff(*o, run); });
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,47 @@ TEST_F(DiffCommandTest, ThePortAndTheSideAreComparedToo) {
     EXPECT_EQ(r.out, a + " and " + other + " differ:\n" + "COM port differs (" + a + " COM1, " +
                          other + " COM3)\n" + "Channel differs (" + a + " RS232 side, " + other +
                          " RS422 side)\n");
+}
+
+TEST_F(DiffCommandTest, JsonCarriesEachDifferenceFieldByField) {
+    FrameDocument b = base;
+    b.record(0).slot(1).setSize(12);
+    b.record(7).setName("NEW");
+    b.record(40).bytes()[100] = 0x41;
+    const std::string other = write("b.frm", b);
+    const Result r = test::runTool({"diff", a, other, "--json"});
+    EXPECT_EQ(r.code, kExitFailed);
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["first"], a);
+    EXPECT_EQ(j["second"], other);
+    EXPECT_EQ(j["same"], false);
+    ASSERT_EQ(j["differences"].size(), 2u);
+    const nlohmann::json& segment = j["differences"][0];
+    EXPECT_EQ(segment["kind"], "values");
+    EXPECT_EQ(segment["record"], 0);
+    EXPECT_EQ(segment["name"], "POLL");
+    EXPECT_EQ(segment["field"], "segment 2");
+    EXPECT_EQ(segment["first"], "array (Convert) \"SD1\" size 10");
+    EXPECT_EQ(segment["second"], "array (Convert) \"SD1\" size 12");
+    EXPECT_EQ(segment["text"], "Frame 0 \"POLL\": segment 2 differs (" + a +
+                                   " array (Convert) \"SD1\" size 10, " + other +
+                                   " array (Convert) \"SD1\" size 12)");
+    EXPECT_EQ(j["differences"][1]["kind"], "only-in-second");
+    EXPECT_EQ(j["differences"][1]["record"], 7);
+    EXPECT_EQ(j["otherByteCount"], 1);
+    EXPECT_FALSE(j.contains("otherBytes"));  // listed with --bytes
+
+    const nlohmann::json bytes =
+        nlohmann::json::parse(test::runTool({"diff", a, other, "--json", "--bytes"}).out);
+    ASSERT_EQ(bytes["otherBytes"].size(), 1u);
+    EXPECT_EQ(bytes["otherBytes"][0]["offset"], 15176);
+    EXPECT_EQ(bytes["otherBytes"][0]["record"], 40);
+    EXPECT_EQ(bytes["otherBytes"][0]["defined"], false);
+    EXPECT_EQ(bytes["otherBytes"][0]["second"], "41");
+
+    const Result same = test::runTool({"diff", a, a, "--json"});
+    EXPECT_EQ(same.code, kExitOk);
+    EXPECT_EQ(nlohmann::json::parse(same.out)["same"], true);
 }
 
 TEST_F(DiffCommandTest, FilesThatCannotBeComparedExitTwo) {
