@@ -17,6 +17,7 @@
 #include "maintenance/library_write.h"
 #include "maintenance/mode_dialog_state.h"
 #include "maintenance/mode_exchange.h"
+#include "maintenance/mode_names.h"
 #include "maintenance/system_info_exchange.h"
 #include "state/program_state.h"
 
@@ -35,15 +36,6 @@ struct MaintenanceOptions {
     std::string libraryFile;
 };
 
-const char* const kRs232Names[] = {"User Defined Mode", "Dedicated Mode", "Library Mode",
-                                   "Tolvan Mode"};
-const char* const kRs422Names[] = {"User Defined Mode", "Dedicated Mode", "Library Mode"};
-
-template <std::size_t N>
-std::string modeName(const char* const (&names)[N], std::uint8_t mode) {
-    return mode < N ? std::string(names[mode]) : "unknown mode " + std::to_string(mode);
-}
-
 // What a read found: the modes as the module reported them (after the mode switch's row), not
 // the dialog's buttons, which keep their state for a mode they do not know and, under
 // Interlock, for the RS-422 side.
@@ -51,10 +43,10 @@ void printModeRead(std::ostream& out, const ModeDialogState& s, const OperationM
     const bool interlock = r.channelOperation == kInterlock;
     out << "Slot: " << s.slot << '\n'
         << "Location: " << (s.location == kLocationLocal ? "Local" : "Remote") << '\n'
-        << "RS-232C: " << modeName(kRs232Names, r.rs232Mode) << '\n'
-        << "RS-422: " << modeName(kRs422Names, r.rs422Mode)
+        << "RS-232C: " << rs232ModeName(r.rs232Mode) << '\n'
+        << "RS-422: " << rs422ModeName(r.rs422Mode)
         << (interlock ? " (greyed under Interlock, where the two sides work together)" : "") << '\n'
-        << "Channel: " << (interlock ? "Interlock" : "Stand Alone") << '\n';
+        << "Channel: " << channelOperationName(r.channelOperation) << '\n';
     if (!s.status.empty()) {
         out << s.status << '\n';
     }

@@ -3,6 +3,7 @@
 #include "cli/deploy_command.h"
 #include "cli/maintenance_commands.h"
 #include "cli/monitor_commands.h"
+#include "cli/rack_command.h"
 #include "cli/transfer_commands.h"
 
 namespace tarn {
@@ -12,6 +13,7 @@ void addOnlineCommands(CLI::App& app, CliRun& run) {
     addMaintenanceCommands(app, run);
     addMonitorCommands(app, run);
     addDeployCommand(app, run);
+    addRackCommand(app, run);
 }
 
 }  // namespace tarn

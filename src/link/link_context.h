@@ -5,6 +5,9 @@
 // exchange started from the window while one is running (through serveMessages) is refused
 // before it touches the port.
 
+#include <cstdint>
+#include <optional>
+
 #include "seams/user_seam.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
@@ -21,6 +24,12 @@ class LinkContext {
     LinkPort& port;
     Clock& clock;
     Ui& ui;
+    // How the exchanges of this context were last refused: the error code of the last
+    // negative acknowledgement a maintenance exchange was given (none before one), and whether
+    // a response did not come in time. A caller that reads a whole rack tells a slot with no
+    // module (0xDC, or no answer) from a failure by them, never by a message's text.
+    std::optional<std::uint8_t> lastNegative;
+    bool timedOut = false;
 
     // Serves the window messages once; whatever the window starts meanwhile finds the link busy.
     void serveMessages() {

@@ -208,6 +208,13 @@ std::string_view negativeMessage(const ResponseBuffer& r, NakTable table) {
     return r.at(5) == kEot ? "NAK occured !!" : "EOT : No response !!";
 }
 
+std::optional<std::uint8_t> negativeCode(const ResponseBuffer& response) {
+    if (response.at(0) != kNak) {
+        return std::nullopt;
+    }
+    return decodeHexPair(response.at(1), response.at(2));
+}
+
 bool reportNegative(Ui& ui, const ResponseBuffer& r) {
     if (r.at(0) != kNak) {
         info(ui, "Unknown Response !!", "Response Error");
@@ -225,6 +232,7 @@ bool judgeShortResponse(Ui& ui, const ResponseBuffer& response, char letter) {
 }
 
 void reportTimeOut(LinkContext& ctx, std::string_view text) {
+    ctx.timedOut = true;
     const std::uint32_t timedOutAt = ctx.clock.now();
     std::string message(text);
     if (std::string why = ctx.port.lineFailure(); !why.empty()) {

@@ -60,6 +60,9 @@ enum class NakTable { Full, BlockReceive };
 // The text for the error code of a NAK response (positions 1 and 2).
 std::string_view negativeMessage(const ResponseBuffer& response, NakTable table);
 
+// The error code of a negative acknowledgement (positions 1 and 2); none for another response.
+std::optional<std::uint8_t> negativeCode(const ResponseBuffer& response);
+
 // Shows the message for a negative or unknown response; always false.
 bool reportNegative(Ui& ui, const ResponseBuffer& response);
 

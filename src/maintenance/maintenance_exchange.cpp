@@ -57,6 +57,9 @@ bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
             reportTimeOut(ctx);
             return false;
         }
+        if (const std::optional<std::uint8_t> code = negativeCode(*response)) {
+            ctx.lastNegative = code;
+        }
         if (!judgeShortResponse(ctx.ui, *response, 'z')) {
             return false;
         }
@@ -100,6 +103,7 @@ MaintenanceReply receiveMaintenanceReply(LinkContext& ctx, int slot, std::string
         // Differs: the whole negative-acknowledgement table, and its own caption for a
         // response that is neither.
         if (r.at(0) == kNak) {
+            ctx.lastNegative = negativeCode(r);
             reportNegative(ctx.ui, r);
             return failed;
         }

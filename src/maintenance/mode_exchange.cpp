@@ -27,27 +27,35 @@ bool writeOperationMode(LinkContext& ctx, ModeDialogState& state) {
     return true;
 }
 
+ReplyOutcome readReportedMode(LinkContext& ctx, int slot, std::uint8_t location,
+                              ReportedMode& reported) {
+    if (!sendMaintenanceRequest(ctx, slot, readModeRequest(location), WorkingDisplay::Hidden)) {
+        return ReplyOutcome::Failed;
+    }
+    std::array<std::uint8_t, kModeReplySize> reply{};
+    const MaintenanceReply got = receiveMaintenanceReply(ctx, slot, kMaintenanceDataArea, reply);
+    if (got.outcome == ReplyOutcome::Received) {
+        reported.record = recordFromModeReply(location, reply);
+        reported.modeSwitch = reply[3];
+    }
+    return got.outcome;
+}
+
 ReplyOutcome readOperationMode(
     LinkContext& ctx, ModeDialogState& state,
     const std::function<void(const OperationModeRecord& reported)>& shown) {
     state.status.clear();
     // The location as the controls give it, 0 "Local" or 1 "Remote".
-    const std::uint8_t location = readModeRecord(state).location;
-    if (!sendMaintenanceRequest(ctx, state.slot, readModeRequest(location),
-                                WorkingDisplay::Hidden)) {
-        return ReplyOutcome::Failed;
+    ReportedMode reported;
+    const ReplyOutcome outcome =
+        readReportedMode(ctx, state.slot, readModeRecord(state).location, reported);
+    if (outcome != ReplyOutcome::Received) {
+        return outcome;
     }
-    std::array<std::uint8_t, kModeReplySize> reply{};
-    const MaintenanceReply got =
-        receiveMaintenanceReply(ctx, state.slot, kMaintenanceDataArea, reply);
-    if (got.outcome != ReplyOutcome::Received) {
-        return got.outcome;
-    }
-    state.status = modeSwitchStatus(reply[3]);
-    const OperationModeRecord reported = recordFromModeReply(location, reply);
-    showModeRecord(state, reported);
+    state.status = modeSwitchStatus(reported.modeSwitch);
+    showModeRecord(state, reported.record);
     if (shown) {
-        shown(reported);
+        shown(reported.record);
     }
     ctx.ui.showMessage("Operation mode is received.", "Read", Icon::Information);
     return ReplyOutcome::Received;

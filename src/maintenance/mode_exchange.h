@@ -21,6 +21,18 @@ Question modeWriteQuestion();
 // controls, with the working dialog. True after "Operation Mode Transmission is completed.".
 bool writeOperationMode(LinkContext& ctx, ModeDialogState& state);
 
+// What a slot reports of its operation mode: the record (the reply's first three bytes, or
+// the row of the mode switch table the switch stands at) and the switch number.
+struct ReportedMode {
+    OperationModeRecord record;
+    std::uint8_t modeSwitch = 0;
+};
+
+// Requests the mode of `slot` for `location` and reads the reply, with no dialog and no
+// message of its own on success; a failure has shown its message.
+ReplyOutcome readReportedMode(LinkContext& ctx, int slot, std::uint8_t location,
+                              ReportedMode& reported);
+
 // Clears the status line, requests the mode for the chosen location and reads the reply. On
 // success (Received) sets the status line, shows the record, calls `shown` with the record the
 // module reported (so a window can repaint its controls, and a front end without them can say

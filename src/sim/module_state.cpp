@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "document/slot_list.h"
+
 namespace tarn::sim {
 
 namespace {
@@ -42,50 +44,12 @@ std::vector<std::uint8_t> osInfoReply(const std::string& description) {
 }
 
 bool parseSlotList(const std::string& text, ModuleState& state) {
-    std::array<bool, kSlots> present{};
-    if (text == "none") {
-        for (auto& slot : state.slot) {
-            slot.present = false;
-        }
-        return true;
-    }
-    std::stringstream ss(text);
-    std::string item;
-    bool any = false;
-    while (std::getline(ss, item, ',')) {
-        if (item.empty()) {
-            continue;
-        }
-        int lo = 0;
-        int hi = 0;
-        char dash = 0;
-        std::istringstream is(item);
-        if (!(is >> lo)) {
-            return false;
-        }
-        hi = lo;
-        if (is >> dash) {
-            if (dash != '-' || !(is >> hi)) {
-                return false;
-            }
-        }
-        std::string rest;
-        if (is >> rest) {
-            return false;
-        }
-        if (lo < 0 || hi >= kSlots || lo > hi) {
-            return false;
-        }
-        for (int s = lo; s <= hi; ++s) {
-            present[static_cast<std::size_t>(s)] = true;
-        }
-        any = true;
-    }
-    if (!any) {
+    const std::optional<SlotSet> slots = tarn::parseSlotList(text);
+    if (!slots) {
         return false;
     }
     for (int s = 0; s < kSlots; ++s) {
-        state.slot[static_cast<std::size_t>(s)].present = present[static_cast<std::size_t>(s)];
+        state.slot[static_cast<std::size_t>(s)].present = (*slots)[static_cast<std::size_t>(s)];
     }
     return true;
 }
