@@ -4,16 +4,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "editing/bcc_names.h"
 #include "editing/bcc_settings.h"
 #include "editing/control_names.h"
+#include "editing/frame_line.h"
 
 namespace tarn {
 
 namespace {
-
-// The multiplication sign in Latin-1, as document texts are single bytes.
-constexpr char kTimes = '\xD7';
 
 std::string hexByte(std::uint8_t b) {
     char pair[3];
@@ -21,61 +18,16 @@ std::string hexByte(std::uint8_t b) {
     return pair;
 }
 
-std::string bccCellText(ConstBccView b) {
-    std::string text = "<BCC ";
-    if (auto rule = bccRuleName(b.rule())) {
-        text += *rule;
-    } else {
-        text += "rule " + std::to_string(b.rule());
-    }
-    text += ", ";
-    if (auto type = bccDataTypeName(b.dataType())) {
-        text += *type;
-    } else {
-        text += "data type " + std::to_string(b.dataType());
-    }
-    if (bccRuleReadsMask(b.rule())) {
-        text += ", " + formatMask(b.maskOp(), b.maskValue()).value_or("mask ?");
-    }
-    return text + '>';
-}
-
-std::string arrayCellText(ConstSlotView s) {
-    std::string name = s.text();
-    std::string text = "<" + (name.empty() ? std::string("(no name)") : name) + ' ' + kTimes +
-                       std::to_string(s.size()) + ' ';
-    text += s.kind() == SegmentKind::ArrayConvert ? "Convert" : "None";
-    return text + '>';
-}
-
-void addSegmentCells(std::vector<LayoutCell>& cells, int n, ConstSlotView s) {
-    auto add = [&](std::string text) {
-        cells.push_back({LayoutPart::Segment, n, 0, std::move(text), false});
-    };
-    switch (s.kindValue()) {
-        case static_cast<std::uint16_t>(SegmentKind::Null):
-            return;
-        case static_cast<std::uint16_t>(SegmentKind::ConstAscii): {
-            for (char c : s.text()) {
-                add(layoutByteText(static_cast<std::uint8_t>(c), false));
-            }
-            return;
+// The bytes of a header, constant or tail as cells; header and tail cells count their place
+// in the list (the BCC places of the tail included).
+void addByteCells(std::vector<LayoutCell>& cells, const LineField& f, LayoutPart part) {
+    for (std::size_t k = 0; k < f.bytes.size(); ++k) {
+        int index = 0;
+        if (part != LayoutPart::Segment) {
+            index = f.tailIndex + static_cast<int>(k);
         }
-        case static_cast<std::uint16_t>(SegmentKind::ConstHex): {
-            // A damaged size must not read past the text field.
-            const std::size_t count = std::min<std::size_t>(s.size(), s.textBytes().size());
-            for (std::size_t k = 0; k < count; ++k) {
-                add(layoutByteText(s.textBytes()[k], false));
-            }
-            return;
-        }
-        case static_cast<std::uint16_t>(SegmentKind::ArrayConvert):
-        case static_cast<std::uint16_t>(SegmentKind::ArrayNone):
-            add(arrayCellText(s));
-            return;
-        default:
-            add("<kind " + std::to_string(s.kindValue()) + '>');
-            return;
+        cells.push_back(
+            {part, f.segment, index, layoutByteText(f.bytes[k], part == LayoutPart::Tail), false});
     }
 }
 
@@ -182,20 +134,24 @@ std::string layoutByteText(std::uint8_t b, bool tail) {
 FrameLayout recordLayout(ConstRecordView r) {
     FrameLayout layout;
     std::vector<LayoutCell>& cells = layout.cells;
-    for (std::size_t i = 0; i < r.header().size() && r.header()[i] != kListEnd; ++i) {
-        cells.push_back({LayoutPart::Header, 0, static_cast<int>(i),
-                         layoutByteText(r.header()[i], false), false});
-    }
-    for (int n = 1; n <= kSlotCount; ++n) {
-        addSegmentCells(cells, n, r.slot(n - 1));
-    }
-    for (std::size_t j = 0; j < r.tail().size() && r.tail()[j] != kListEnd; ++j) {
-        const std::uint8_t b = r.tail()[j];
-        if (b == kBccMarker) {
-            cells.push_back({LayoutPart::Bcc, 0, static_cast<int>(j), bccCellText(r.bcc()), false});
-        } else {
-            cells.push_back(
-                {LayoutPart::Tail, 0, static_cast<int>(j), layoutByteText(b, true), false});
+    for (const LineField& f : frameLine(r).fields) {
+        switch (f.kind) {
+            case LineFieldKind::Header:
+                addByteCells(cells, f, LayoutPart::Header);
+                break;
+            case LineFieldKind::Constant:
+                addByteCells(cells, f, LayoutPart::Segment);
+                break;
+            case LineFieldKind::Tail:
+                addByteCells(cells, f, LayoutPart::Tail);
+                break;
+            case LineFieldKind::Array:
+            case LineFieldKind::Unknown:
+                cells.push_back({LayoutPart::Segment, f.segment, 0, '<' + f.label + '>', false});
+                break;
+            case LineFieldKind::Bcc:
+                cells.push_back({LayoutPart::Bcc, 0, f.tailIndex, '<' + f.label + '>', false});
+                break;
         }
     }
     markRange(layout, r.bcc());

@@ -4,7 +4,9 @@
 // constant's bytes, each array as one placeholder, the tail and the place of the BCC, with
 // the bytes the BCC range covers. The tool never computes a BCC (the module does), so the
 // BCC place names the rule, data type and mask instead. The segment editor shows it as the
-// user types and `tarn-frame show --layout` prints it; both come from here.
+// user types and `tarn-frame show --layout` prints it; both come from here. The cells are made
+// from the frame's line (frame_line.h), as the capture decoder's fields are, so an array's and
+// the BCC's width on the line read the same in both.
 
 #include <cstddef>
 #include <string>
@@ -22,7 +24,8 @@ struct LayoutCell {
     LayoutPart part = LayoutPart::Header;
     int segment = 0;       // 1..8 for a segment's cells
     int index = 0;         // position in the header or tail (the BCC counts in the tail)
-    std::string text;      // "02[STX]", "41", "<SD1 ×3 Convert>", "<BCC SUM 2, ASCII, ^ff>"
+    // "02[STX]", "41", "<SD1 ×3 Convert: 6 bytes>", "<BCC SUM 2, ASCII: 2 bytes, ^ff>"
+    std::string text;
     bool covered = false;  // inside the BCC range
 
     friend bool operator==(const LayoutCell&, const LayoutCell&) = default;

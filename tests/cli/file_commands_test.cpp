@@ -180,8 +180,8 @@ TEST_F(FileCommandsTest, ShowOneFrameWithItsLayout) {
     EXPECT_EQ(one.code, kExitOk);
     EXPECT_EQ(one.out.find("File: "), std::string::npos);  // the frame alone
     EXPECT_NE(one.out.find("Frame 6: POLL\n"), std::string::npos) << one.out;
-    EXPECT_NE(one.out.find("  Layout: H {02[STX] 41 | SG2 <SD1\\x1B \u00D73 Convert> | T "
-                           "03[ETX]} <BCC SUM 2, ASCII, ^ff>\n"
+    EXPECT_NE(one.out.find("  Layout: H {02[STX] 41 | SG2 <SD1\\x1B \u00D73 Convert: 6 bytes> | T "
+                           "03[ETX]} <BCC SUM 2, ASCII: 2 bytes, ^ff>\n"
                            "  BCC range: H[0]~T[0] (the bytes between { and })\n"),
               std::string::npos)
         << one.out;
@@ -606,8 +606,8 @@ TEST_F(FileJsonTest, ShowPrintsTheDocumentAsJson) {
     const nlohmann::json laid =
         nlohmann::json::parse(test::runTool({"show", file, "--json", "--layout"}).out);
     EXPECT_EQ(laid["frames"][0]["layout"]["line"],
-              "H 02[STX] | SG1 {52 44 | SG2 <SD1 \u00D710 Convert> | T 03[ETX]} <BCC Default, "
-              "ASCII>");
+              "H 02[STX] | SG1 {52 44 | SG2 <SD1 \u00D710 Convert: 20 bytes> | T 03[ETX]} <BCC "
+              "Default, ASCII: 2 bytes>");
     EXPECT_EQ(laid["frames"][0]["layout"]["bccRangeFits"], "covered");
     EXPECT_TRUE(laid["frames"][1]["layout"]["bccRange"].is_null());  // no BCC in its tail
 

@@ -58,8 +58,8 @@ void typeTheFrame(QWidget* modal) {
     QTest::keyClicks(f.segment2SizeEdit, "10");
     QTest::keyClicks(f.tailEdit, "[EOT][BCC]");
     EXPECT_EQ(f.layoutView->toPlainText(),
-              "H 05[ENQ] {30 31 | SG1 52 53 | SG2 <SD1 \u00D710 Convert> | T 04[EOT]} <BCC "
-              "Default, ASCII>");
+              "H 05[ENQ] {30 31 | SG1 52 53 | SG2 <SD1 \u00D710 Convert: 20 bytes> | T 04[EOT]} <BCC "
+              "Default, ASCII: 2 bytes>");
 
     test::whenModalOpens([](QWidget* bccModal) {
         auto* bcc = qobject_cast<BccDialog*>(bccModal);
@@ -75,8 +75,8 @@ void typeTheFrame(QWidget* modal) {
     });
     QTest::mouseClick(f.bccSettingButton, Qt::LeftButton);
     EXPECT_EQ(f.layoutView->toPlainText(),
-              "H 05[ENQ] {30 31 | SG1 52 53 | SG2 <SD1 \u00D710 Convert> | T 04[EOT]} <BCC "
-              "SUM 2, ASCII, ^7f>");
+              "H 05[ENQ] {30 31 | SG1 52 53 | SG2 <SD1 \u00D710 Convert: 20 bytes> | T 04[EOT]} <BCC "
+              "SUM 2, ASCII: 2 bytes, ^7f>");
     QTest::mouseClick(f.okButton, Qt::LeftButton);
 }
 

@@ -91,73 +91,73 @@ std::vector<LayoutCase> layoutCases() {
            {6, SegmentKind::ArrayNone, "SD2", 20}},
           "[ETX][BCC]"},
          "H 02[STX] | SG1 {41 42 | SG2 <SD1 \xD7"
-         "3 Convert> | SG3 0D[CR] 0A[LF] 7F[DEL] | SG6 "
+         "3 Convert: 6 bytes> | SG3 0D[CR] 0A[LF] 7F[DEL] | SG6 "
          "<SD2 \xD7"
-         "20 None> | T 03[ETX]} <BCC Default, ASCII>",
+         "20 None: 20 bytes> | T 03[ETX]} <BCC Default, ASCII: 2 bytes>",
          RangeFit::Covered},
         {"default range from the header's second byte",
          {"[STX][A][B]", {}, "[BCC]"},
-         "H 02[STX] {41 42} | T <BCC Default, ASCII>",
+         "H 02[STX] {41 42} | T <BCC Default, ASCII: 2 bytes>",
          RangeFit::Covered},
         {"default range over a frame with an empty header",
          {"", {{1, SegmentKind::ConstAscii, "X"}}, "[ETX][BCC]"},
-         "SG1 {58 | T 03[ETX]} <BCC Default, ASCII>",
+         "SG1 {58 | T 03[ETX]} <BCC Default, ASCII: 2 bytes>",
          RangeFit::Covered},
         {"default range ends before a BCC that comes first in the tail",
          {"[STX][A]", {}, "[BCC][ETX]"},
-         "H 02[STX] {41} | T <BCC Default, ASCII> 03[ETX]",
+         "H 02[STX] {41} | T <BCC Default, ASCII: 2 bytes> 03[ETX]",
          RangeFit::Covered},
         {"default range with nothing before the BCC",
          {"[STX]", {}, "[BCC]"},
-         "H 02[STX] | T <BCC Default, ASCII>",
+         "H 02[STX] | T <BCC Default, ASCII: 2 bytes>",
          RangeFit::Covered},
         {"whole header to the tail's first byte, with the mask of SUM 2",
          {"[STX][A]", {}, "[ETX][BCC]", 3, kH0T0},
-         "H {02[STX] 41 | T 03[ETX]} <BCC SUM 2, ASCII, &ff>",
+         "H {02[STX] 41 | T 03[ETX]} <BCC SUM 2, ASCII: 2 bytes, &ff>",
          RangeFit::Covered},
         {"SUM 1 takes no mask; Hex data",
          {"[STX][A]", {}, "[ETX][BCC]", 2, {'H', '[', 1, ']', '~', 'H', '[', 1, ']'}, 2},
-         "H 02[STX] {41} | T 03[ETX] <BCC SUM 1, Hex>",
+         "H 02[STX] {41} | T 03[ETX] <BCC SUM 1, Hex: 1 byte>",
          RangeFit::Covered},
         {"2'S COMPLEMENT takes the mask",
          {"[STX]", {}, "[ETX][BCC]", 8, kH0T0, 1, 3, 0x0F},
-         "H {02[STX] | T 03[ETX]} <BCC 2'S COMPLEMENT, ASCII, ^f>",
+         "H {02[STX] | T 03[ETX]} <BCC 2'S COMPLEMENT, ASCII: 2 bytes, ^f>",
          RangeFit::Covered},
         {"a range over the tail alone",
          {"[STX]", {}, "[CR][LF][BCC]", 4, {'T', '[', 0, ']', '~', 'T', '[', 1, ']'}},
-         "H 02[STX] | T {0D[CR] 0A[LF]} <BCC XOR 1, ASCII>",
+         "H 02[STX] | T {0D[CR] 0A[LF]} <BCC XOR 1, ASCII: 2 bytes>",
          RangeFit::Covered},
         {"start past the header's end",
          {"[STX][A]", {}, "[ETX][BCC]", 2, {'H', '[', 2, ']', '~', 'T', '[', 0, ']'}},
-         "H 02[STX] 41 | T 03[ETX] <BCC SUM 1, ASCII>",
+         "H 02[STX] 41 | T 03[ETX] <BCC SUM 1, ASCII: 2 bytes>",
          RangeFit::Outside},
         {"end past the tail's end",
          {"[STX]", {}, "[ETX][BCC]", 2, {'H', '[', 0, ']', '~', 'T', '[', 5, ']'}},
-         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII>",
+         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII: 2 bytes>",
          RangeFit::Outside},
         {"an area that is neither H nor T",
          {"[STX]", {}, "[ETX][BCC]", 2, {'X', '[', 0, ']', '~', 'T', '[', 0, ']'}},
-         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII>",
+         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII: 2 bytes>",
          RangeFit::Outside},
         {"lower-case area letters are not the module's",
          {"[STX]", {}, "[ETX][BCC]", 2, {'h', '[', 0, ']', '~', 't', '[', 0, ']'}},
-         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII>",
+         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII: 2 bytes>",
          RangeFit::Outside},
         {"end on the BCC itself",
          {"[STX]", {}, "[ETX][BCC]", 2, {'H', '[', 0, ']', '~', 'T', '[', 1, ']'}},
-         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII>",
+         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII: 2 bytes>",
          RangeFit::AtBcc},
         {"end behind the BCC",
          {"[STX]", {}, "[ETX][BCC][CR]", 2, {'H', '[', 0, ']', '~', 'T', '[', 2, ']'}},
-         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII> 0D[CR]",
+         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII: 2 bytes> 0D[CR]",
          RangeFit::AtBcc},
         {"tail before header",
          {"[STX]", {}, "[ETX][BCC]", 2, {'T', '[', 0, ']', '~', 'H', '[', 0, ']'}},
-         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII>",
+         "H 02[STX] | T 03[ETX] <BCC SUM 1, ASCII: 2 bytes>",
          RangeFit::Backwards},
         {"backwards inside the header",
          {"[STX][A]", {}, "[BCC]", 2, {'H', '[', 1, ']', '~', 'H', '[', 0, ']'}},
-         "H 02[STX] 41 | T <BCC SUM 1, ASCII>",
+         "H 02[STX] 41 | T <BCC SUM 1, ASCII: 2 bytes>",
          RangeFit::Backwards},
         {"a range without a BCC place is not laid on the frame",
          {"[STX]", {}, "[ETX]", 2, {'T', '[', 9, ']', '~', 'H', '[', 9, ']'}},
@@ -166,7 +166,7 @@ std::vector<LayoutCase> layoutCases() {
         {"an empty array name and a rule without a name",
          {"", {{4, SegmentKind::ArrayConvert, "", 7}}, "[BCC]", 9, kH0T0, 5},
          "SG4 <(no name) \xD7"
-         "7 Convert> | T <BCC rule 9, data type 5, &ff>",
+         "7 Convert: 14 bytes> | T <BCC rule 9, data type 5: 1 byte, &ff>",
          RangeFit::Outside},
     };
 }
@@ -207,7 +207,7 @@ TEST(FrameLayout, CellsKnowTheirPlace) {
         {LayoutPart::Header, 0, 0, "02[STX]", true},
         {LayoutPart::Segment, 2, 0, "41", true},
         {LayoutPart::Tail, 0, 0, "03[ETX]", true},
-        {LayoutPart::Bcc, 0, 1, "<BCC SUM 1, ASCII>", false},
+        {LayoutPart::Bcc, 0, 1, "<BCC SUM 1, ASCII: 2 bytes>", false},
     };
     EXPECT_EQ(recordLayout(doc.record(0)).cells, expected);
 }
@@ -268,8 +268,8 @@ TEST_F(EditorLayoutTest, FollowsTheTextsAsTyped) {
     editor.bcc.range = kH0T0;
     EXPECT_EQ(layoutLine(layout()).text,
               "H {02[STX] | SG1 01[SOH] 02[STX] | SG2 <SD1 \xD7"
-              "12 Convert> | T 03[ETX]} "
-              "<BCC SUM 2, ASCII, ^7f>");
+              "12 Convert: 24 bytes> | T 03[ETX]} "
+              "<BCC SUM 2, ASCII: 2 bytes, ^7f>");
     // Neither a name nor a direction is needed to see the frame.
     EXPECT_EQ(editor.name, "");
     EXPECT_EQ(layout().problem, "");
@@ -334,11 +334,11 @@ TEST_F(EditorLayoutTest, TextsThatDoNotParseSayWhy) {
     setSegment(1, kTypeArray, "SD1", false, "300");
     EXPECT_EQ(layoutLine(layout()).text,
               "SG1 <SD1 \xD7"
-              "300 None>");
+              "300 None: 300 bytes>");
     setSegment(1, kTypeArray, "SD1", false, "");
     EXPECT_EQ(layoutLine(layout()).text,
               "SG1 <SD1 \xD7"
-              "0 None>");
+              "0 None: 0 bytes>");
 }
 
 // Characters no "]" evaluates give nothing; the strip says so.

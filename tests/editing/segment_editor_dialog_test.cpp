@@ -389,9 +389,9 @@ TEST_F(SegmentEditorWindowTest, TheLayoutFollowsTheBccDialog) {
     type(f().frameNameEdit, "F");
     type(f().headerEdit, "[STX][A]");
     type(f().tailEdit, "[ETX][BCC]");
-    EXPECT_EQ(plain(f().layoutView), "H 02[STX] {41 | T 03[ETX]} <BCC Default, ASCII>");
+    EXPECT_EQ(plain(f().layoutView), "H 02[STX] {41 | T 03[ETX]} <BCC Default, ASCII: 2 bytes>");
     chooseRule(*editor, 2, true);
-    EXPECT_EQ(plain(f().layoutView), "H 02[STX] {41 | T 03[ETX]} <BCC SUM 1, ASCII>");
+    EXPECT_EQ(plain(f().layoutView), "H 02[STX] {41 | T 03[ETX]} <BCC SUM 1, ASCII: 2 bytes>");
 }
 
 struct FailingStore {
@@ -595,7 +595,7 @@ TEST_F(SegmentEditorWindowTest, TheLayoutAndTheWarningsFollowTheTyping) {
     seg(1).second->click();
     EXPECT_EQ(plain(f().layoutView), "SG1 34 31 34 32");
     setArray(2, "RD1", "7", true);
-    EXPECT_EQ(plain(f().layoutView), "SG1 34 31 34 32 | SG2 <RD1 \u00D77 Convert>");
+    EXPECT_EQ(plain(f().layoutView), "SG1 34 31 34 32 | SG2 <RD1 \u00D77 Convert: 14 bytes>");
 
     // Another receive frame with the same header, and the frame list numbers it.
     docs.working.record(11).setName("OTHER");
@@ -616,37 +616,37 @@ TEST_F(SegmentEditorWindowTest, TheStripShowsWhatOkWouldRefuseAndWhatTheTextsLos
     choose(f().txRxList, 1);
     setArray(1, "SD1", "4", false);
     EXPECT_EQ(plain(f().layoutView),
-              "SG1 <SD1 \u00D74 None>\nOK refuses: Segment 1: Invalid Array\nA Receive frame's "
+              "SG1 <SD1 \u00D74 None: 4 bytes>\nOK refuses: Segment 1: Invalid Array\nA Receive frame's "
               "arrays are named RD1, RD2, RD3, RD4 in segment order, or all alike RD1., RD2., RD3. "
               "or RD4. (with the full stop).");
     type(seg(1).text, "RD1");
     type(seg(1).size, "300");
     EXPECT_EQ(plain(f().layoutView),
-              "SG1 <RD1 \u00D7300 None>\nOK refuses: Segment 1: Invalid Array Size\nAn array's "
+              "SG1 <RD1 \u00D7300 None: 300 bytes>\nOK refuses: Segment 1: Invalid Array Size\nAn array's "
               "size is a number from 1 to 255.");
     type(seg(1).size, "4");
-    EXPECT_EQ(plain(f().layoutView), "SG1 <RD1 \u00D74 None>");
+    EXPECT_EQ(plain(f().layoutView), "SG1 <RD1 \u00D74 None: 4 bytes>");
     // What OK then shows is what the strip said.
     type(seg(1).text, "RD2");
     const QString said = plain(f().layoutView);
     f().okButton->click();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(said, "SG1 <RD2 \u00D74 None>\nOK refuses: Segment 1: " +
+    EXPECT_EQ(said, "SG1 <RD2 \u00D74 None: 4 bytes>\nOK refuses: Segment 1: " +
                         QString::fromStdString(ui.messages[0].text));
     type(seg(1).text, "RD1");
 
     type(f().headerEdit, "[ENQ]00");
     EXPECT_EQ(plain(f().layoutView),
-              "H 05[ENQ] | SG1 <RD1 \u00D74 None>\nHeader ignores \"00\": only text in brackets "
+              "H 05[ENQ] | SG1 <RD1 \u00D74 None: 4 bytes>\nHeader ignores \"00\": only text in brackets "
               "gives bytes.");
     type(f().headerEdit, "[STX]");
     type(f().tailEdit, "[ETX][CR");
     EXPECT_EQ(
         plain(f().layoutView),
-        "H 02[STX] | SG1 <RD1 \u00D74 None> | T 03[ETX]\nTail ignores \"[CR\": the bracket is "
+        "H 02[STX] | SG1 <RD1 \u00D74 None: 4 bytes> | T 03[ETX]\nTail ignores \"[CR\": the bracket is "
         "not closed.");
     type(f().tailEdit, "[ETX][CR]");
-    EXPECT_EQ(plain(f().layoutView), "H 02[STX] | SG1 <RD1 \u00D74 None> | T 03[ETX] 0D[CR]");
+    EXPECT_EQ(plain(f().layoutView), "H 02[STX] | SG1 <RD1 \u00D74 None: 4 bytes> | T 03[ETX] 0D[CR]");
     f().okButton->click();
     EXPECT_FALSE(editor->isVisible());
 }
