@@ -17,19 +17,22 @@ CaptureBuffer::CaptureBuffer(CaptureBuffer&& other) noexcept
     : bytes_(std::move(other.bytes_)),
       capacity_(std::exchange(other.capacity_, 0)),
       count_(other.count_.exchange(0)),
-      chunks_(std::move(other.chunks_)) {}
+      chunks_(std::move(other.chunks_)),
+      wallOffsetUs_(other.wallOffsetUs_) {}
 
 CaptureBuffer& CaptureBuffer::operator=(CaptureBuffer&& other) noexcept {
     bytes_ = std::move(other.bytes_);
     capacity_ = std::exchange(other.capacity_, 0);
     count_ = other.count_.exchange(0);
     chunks_ = std::move(other.chunks_);
+    wallOffsetUs_ = other.wallOffsetUs_;
     return *this;
 }
 
 void CaptureBuffer::reset() {
     count_ = 0;
     chunks_.clear();
+    wallOffsetUs_.reset();
 }
 
 std::uint32_t CaptureBuffer::store(std::span<const std::uint8_t> bytes, std::uint64_t arrivalUs) {

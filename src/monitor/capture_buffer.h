@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,8 +44,12 @@ class CaptureBuffer {
     std::uint32_t count() const { return count_.load(std::memory_order_acquire); }
     bool full() const { return count() >= capacity_; }
 
-    // Reset capture: the count (and the chunk list) back to 0.
+    // Reset capture: the count (and the chunk list) back to 0; the wall time forgotten.
     void reset();
+    // The time of day at which the chunks' clock stood at 0 (microseconds since 1970), so
+    // that their times can be told as times of day. Set when a capture starts.
+    void setWallOffset(std::int64_t wallMinusClockUs) { wallOffsetUs_ = wallMinusClockUs; }
+    std::optional<std::int64_t> wallOffsetUs() const { return wallOffsetUs_; }
     // Stores `bytes` from index count() on; bytes past the end are dropped. Gives the number
     // stored. A chunk that stores anything is noted with its arrival time.
     std::uint32_t store(std::span<const std::uint8_t> bytes, std::uint64_t arrivalUs);
@@ -62,6 +67,7 @@ class CaptureBuffer {
     std::uint32_t capacity_ = 0;
     std::atomic<std::uint32_t> count_ = 0;
     std::vector<CaptureChunk> chunks_;
+    std::optional<std::int64_t> wallOffsetUs_;
 };
 
 }  // namespace tarn

@@ -1,6 +1,7 @@
 #include "monitor/capture_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -8,8 +9,8 @@
 #include "document/whole_file.h"
 #include "monitor/capture_buffer.h"
 #include "monitor/page_view.h"
+#include "monitor/pcap_file.h"
 #include "seams/user_seam.h"
-#include "serial/line_settings.h"
 
 namespace tarn {
 
@@ -17,22 +18,8 @@ namespace {
 
 constexpr std::uint32_t kDumpLineBytes = 16;
 
-// Estimated arrival of each byte's first bit: the bytes of a chunk came one after the other
-// and the last of them had arrived when the chunk was read.
-double byteStartUs(const CaptureChunk& chunk, std::uint32_t index, double charUs) {
-    const std::uint32_t after = chunk.offset + chunk.length - index;
-    return static_cast<double>(chunk.arrivalUs) - after * charUs;
-}
-
-// The chunk holding byte `index` (chunks are in offset order and cover the bytes).
-const CaptureChunk* chunkOf(const std::vector<CaptureChunk>& chunks, std::uint32_t index) {
-    auto it = std::upper_bound(chunks.begin(), chunks.end(), index,
-                               [](std::uint32_t i, const CaptureChunk& c) { return i < c.offset; });
-    if (it == chunks.begin()) {
-        return nullptr;
-    }
-    return &*std::prev(it);
-}
+constexpr CaptureFormat kFormats[] = {CaptureFormat::Raw, CaptureFormat::HexDump,
+                                      CaptureFormat::Csv, CaptureFormat::Pcap};
 
 std::string twoDigits(std::uint8_t b) {
     static const char* digits = "0123456789abcdef";
@@ -57,6 +44,30 @@ std::string csvQuoted(const std::string& s) {
     return out + '"';
 }
 
+std::string hexDump(const CaptureBuffer& buffer, const std::vector<CaptureBlock>& blocks) {
+    const std::span<const std::uint8_t> bytes = buffer.bytes();
+    std::string out = "# Tarn Frame Editor capture: " + std::to_string(bytes.size()) +
+                      " bytes in " + std::to_string(blocks.size()) + " blocks\n";
+    out += "# text2pcap -F pcap -t %s.%f -l 147 FILE OUT.pcap\n";
+    for (const CaptureBlock& b : blocks) {
+        appendHexDumpBlock(out, b, bytes);
+    }
+    return out;
+}
+
+// Reads one unsigned decimal number at the start of `text`, moving past it and the blanks after.
+bool readNumber(std::string_view& text, std::uint64_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data()) {
+        return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string_view captureFormatName(CaptureFormat format) {
@@ -67,12 +78,14 @@ std::string_view captureFormatName(CaptureFormat format) {
             return "hexdump";
         case CaptureFormat::Csv:
             return "csv";
+        case CaptureFormat::Pcap:
+            return "pcap";
     }
     return "raw";
 }
 
 std::optional<CaptureFormat> captureFormatNamed(std::string_view name) {
-    for (CaptureFormat f : {CaptureFormat::Raw, CaptureFormat::HexDump, CaptureFormat::Csv}) {
+    for (CaptureFormat f : kFormats) {
         if (captureFormatName(f) == name) {
             return f;
         }
@@ -88,51 +101,44 @@ std::string_view captureFormatSuffix(CaptureFormat format) {
             return ".txt";
         case CaptureFormat::Csv:
             return ".csv";
+        case CaptureFormat::Pcap:
+            return ".pcap";
     }
     return ".bin";
 }
 
-LineTiming lineTimingOf(const LineSettings& s) {
-    const int parityBit = s.parity == Parity::None ? 0 : 1;
-    return {s.baud, 1 + s.dataBits + parityBit + s.stopBits};
-}
-
-std::vector<CaptureBlock> captureBlocks(const CaptureBuffer& buffer, const ExportOptions& options) {
+std::vector<CaptureBlock> captureBlocks(std::span<const std::uint8_t> bytes,
+                                        const CaptureTimes& times,
+                                        std::span<const DecodedFrame> pieces,
+                                        const ExportOptions& options) {
     std::vector<CaptureBlock> blocks;
-    const std::uint32_t count = buffer.count();
-    const std::vector<CaptureChunk>& chunks = buffer.chunks();
+    const auto count = static_cast<std::uint32_t>(bytes.size());
+    const std::span<const CaptureChunk> chunks = times.chunks();
     if (count == 0 || chunks.empty()) {
         return blocks;
     }
-    const double charUs = options.line.charMicros();
-    // Where blocks begin: the first byte, every chunk after a silence, every frame edge.
+    const double charUs = times.line().charMicros();
+    // Where blocks begin: the first byte, every chunk after a silence (or every chunk), every
+    // frame edge.
     std::set<std::uint32_t> starts = {0};
-    if (charUs > 0) {
-        const double silenceUs = options.silenceChars * charUs;
-        for (std::size_t k = 1; k < chunks.size(); ++k) {
+    for (std::size_t k = 1; k < chunks.size() && chunks[k].offset < count; ++k) {
+        if (options.chunkBlocks) {
+            starts.insert(chunks[k].offset);
+        } else if (charUs > 0) {
             const double lineFreeAt = static_cast<double>(chunks[k - 1].arrivalUs);
-            const double firstStart = byteStartUs(chunks[k], chunks[k].offset, charUs);
-            if (firstStart - lineFreeAt > silenceUs) {
+            if (times.byteStartUs(chunks[k].offset) - lineFreeAt > options.silenceChars * charUs) {
                 starts.insert(chunks[k].offset);
             }
         }
     }
-    std::vector<CaptureSpan> spans;
-    if (options.frames != nullptr) {
-        spans = splitFrames(*options.frames, buffer.bytes());
-        for (const CaptureSpan& s : spans) {
-            starts.insert(s.offset);
+    for (const DecodedFrame& p : pieces) {
+        if (p.offset < count) {
+            starts.insert(p.offset);
         }
     }
-    auto timeOf = [&](std::uint32_t index) -> double {
-        const CaptureChunk* c = chunkOf(chunks, index);
-        if (c == nullptr) {
-            return 0.0;
-        }
-        return charUs > 0 ? byteStartUs(*c, index, charUs) : static_cast<double>(c->arrivalUs);
-    };
-    const double zero = timeOf(0);
-    std::size_t span = 0;
+    const double zero = times.byteStartUs(0);
+    const std::int64_t wallZero = times.wallUs(0);
+    std::size_t piece = 0;
     for (auto it = starts.begin(); it != starts.end(); ++it) {
         const std::uint32_t end = std::next(it) == starts.end() ? count : *std::next(it);
         for (std::uint32_t from = *it; from < end; from += kMaxBlockBytes) {
@@ -141,12 +147,14 @@ std::vector<CaptureBlock> captureBlocks(const CaptureBuffer& buffer, const Expor
             b.length = std::min(kMaxBlockBytes, end - from);
             // Times never run backwards (the estimate of a late read could).
             const std::int64_t previous = blocks.empty() ? 0 : blocks.back().timeUs;
-            b.timeUs = std::max<std::int64_t>(previous, std::llround(timeOf(from) - zero));
-            while (span < spans.size() && spans[span].end() <= from) {
-                ++span;
+            b.timeUs =
+                std::max<std::int64_t>(previous, std::llround(times.byteStartUs(from) - zero));
+            b.wallUs = wallZero + b.timeUs;
+            while (piece < pieces.size() && pieces[piece].end() <= from) {
+                ++piece;
             }
-            if (span < spans.size()) {
-                b.label = spanLabel(spans[span]);
+            if (piece < pieces.size()) {
+                b.label = pieceLabel(pieces[piece]);
             }
             blocks.push_back(std::move(b));
         }
@@ -154,77 +162,194 @@ std::vector<CaptureBlock> captureBlocks(const CaptureBuffer& buffer, const Expor
     return blocks;
 }
 
+std::vector<CaptureBlock> captureBlocks(const CaptureBuffer& buffer, const ExportOptions& options) {
+    const CaptureTimes times(buffer, options.line);
+    std::vector<DecodedFrame> pieces;
+    if (options.frames != nullptr) {
+        pieces = decodeCapture(*options.frames, buffer.bytes());
+    }
+    return captureBlocks(buffer.bytes(), times, pieces, options);
+}
+
+void appendHexDumpBlock(std::string& out, const CaptureBlock& b,
+                        std::span<const std::uint8_t> bytes) {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%06x", static_cast<unsigned>(b.offset));
+    out += "\n# at " + std::string(offset);
+    if (!b.label.empty()) {
+        out += " " + b.label;
+    }
+    out += "\n" + seconds(b.timeUs) + "\n";
+    for (std::uint32_t line = 0; line < b.length; line += kDumpLineBytes) {
+        std::snprintf(offset, sizeof offset, "%06x", static_cast<unsigned>(line));
+        out += offset;
+        const std::uint32_t n = std::min(kDumpLineBytes, b.length - line);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            out += ' ';
+            out += twoDigits(bytes[b.offset + line + k]);
+        }
+        out += '\n';
+    }
+}
+
+void appendCsvRows(std::string& out, const CaptureBlock& b, std::span<const std::uint8_t> bytes,
+                   const CaptureTimes& times, double zeroUs) {
+    // One row per run of at most 16 bytes within one block and one chunk.
+    std::uint32_t at = b.offset;
+    const std::uint32_t end = b.offset + b.length;
+    while (at < end) {
+        const CaptureChunk* c = times.chunkOf(at);
+        const std::uint32_t chunkEnd = c == nullptr ? end : c->offset + c->length;
+        const std::uint32_t stop = std::min({end, chunkEnd, at + kDumpLineBytes});
+        std::string hex;
+        std::string ascii;
+        for (std::uint32_t i = at; i < stop; ++i) {
+            if (i > at) {
+                hex += ' ';
+                ascii += ' ';
+            }
+            hex += twoDigits(bytes[i]);
+            ascii += cellGlyph(bytes[i], DisplayMode::Ascii);
+        }
+        const double t = times.byteStartUs(at);
+        out += seconds(std::max<std::int64_t>(0, std::llround(t - zeroUs))) + "," +
+               std::to_string(at) + "," + csvQuoted(b.label) + "," + hex + "," + csvQuoted(ascii) +
+               "\n";
+        at = stop;
+    }
+}
+
+QString timesPathOf(const QString& rawPath) {
+    return rawPath + ".times";
+}
+
+std::string timesFileHeading(const CaptureTimes& times) {
+    std::string out =
+        "# Tarn Frame Editor capture times: one line per chunk of the raw capture beside this\n"
+        "# file (one read of the line, or one data response): its offset, its length and when\n"
+        "# it had arrived, in microseconds (clock wall: since 1970-01-01 00:00 UTC).\n";
+    out += "line " + std::to_string(times.line().baud) + " " +
+           std::to_string(times.line().charBits) + "\n";
+    out += std::string("clock ") + (times.knowsWallTime() ? "wall" : "relative") + "\n";
+    return out;
+}
+
+void appendTimesLines(std::string& out, const CaptureTimes& times, std::size_t fromChunk) {
+    const std::span<const CaptureChunk> chunks = times.chunks();
+    const std::int64_t offsetUs = times.wallUs(0) - std::llround(times.byteStartUs(0));
+    for (std::size_t k = fromChunk; k < chunks.size(); ++k) {
+        const CaptureChunk& c = chunks[k];
+        out += std::to_string(c.offset) + " " + std::to_string(c.length) + " " +
+               std::to_string(static_cast<std::int64_t>(c.arrivalUs) + offsetUs) + "\n";
+    }
+}
+
+std::optional<ReadTimes> parseTimesFile(std::string_view text, std::uint64_t byteCount,
+                                        std::string& why) {
+    ReadTimes read;
+    std::uint64_t next = 0;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& what) {
+        why = "line " + std::to_string(lineNumber) + ": " + what;
+        return std::nullopt;
+    };
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.starts_with("line ")) {
+            line.remove_prefix(5);
+            std::uint64_t baud = 0;
+            std::uint64_t bits = 0;
+            if (!readNumber(line, baud) || !readNumber(line, bits) || !line.empty() ||
+                baud > 10'000'000 || bits < 5 || bits > 16) {
+                return fail("expected \"line BAUD BITS\", e.g. line 38400 10");
+            }
+            read.line = {static_cast<int>(baud), static_cast<int>(bits)};
+            continue;
+        }
+        if (line == "clock wall" || line == "clock relative") {
+            read.wallClock = line == "clock wall";
+            continue;
+        }
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+        std::uint64_t time = 0;
+        if (!readNumber(line, offset) || !readNumber(line, length) || !readNumber(line, time) ||
+            !line.empty()) {
+            return fail("expected \"OFFSET LENGTH TIME\" (three numbers)");
+        }
+        if (offset != next || length == 0 || length > byteCount - next ||
+            time > static_cast<std::uint64_t>(INT64_MAX)) {
+            return fail("the chunk at " + std::to_string(offset) + " does not follow on byte " +
+                        std::to_string(next) + " of the " + std::to_string(byteCount) +
+                        "-byte capture");
+        }
+        read.chunks.push_back(
+            {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length), time});
+        next += length;
+    }
+    if (next != byteCount) {
+        why = "the chunks cover " + std::to_string(next) + " of the capture's " +
+              std::to_string(byteCount) + " bytes";
+        return std::nullopt;
+    }
+    return read;
+}
+
+CaptureFiles exportCaptureFiles(const CaptureBuffer& buffer, CaptureFormat format,
+                                const ExportOptions& options) {
+    const std::span<const std::uint8_t> bytes = buffer.bytes();
+    const CaptureTimes times(buffer, options.line);
+    CaptureFiles files;
+    if (format == CaptureFormat::Raw) {
+        files.main.assign(bytes.begin(), bytes.end());
+        std::string t = timesFileHeading(times);
+        appendTimesLines(t, times, 0);
+        files.times = std::move(t);
+        return files;
+    }
+    std::vector<DecodedFrame> pieces;
+    if (options.frames != nullptr) {
+        pieces = decodeCapture(*options.frames, bytes);
+    }
+    const std::vector<CaptureBlock> blocks = captureBlocks(bytes, times, pieces, options);
+    switch (format) {
+        case CaptureFormat::HexDump:
+            files.main = hexDump(buffer, blocks);
+            break;
+        case CaptureFormat::Csv: {
+            files.main = kCsvHeading;
+            const double zero = times.byteStartUs(0);
+            for (const CaptureBlock& b : blocks) {
+                appendCsvRows(files.main, b, bytes, times, zero);
+            }
+            break;
+        }
+        case CaptureFormat::Pcap: {
+            PcapBytes pcap;
+            for (const CaptureBlock& b : blocks) {
+                pcap.add(bytes.subspan(b.offset, b.length), b.wallUs);
+            }
+            files.main = pcap.finish();
+            break;
+        }
+        case CaptureFormat::Raw:
+            break;
+    }
+    return files;
+}
+
 std::string exportCapture(const CaptureBuffer& buffer, CaptureFormat format,
                           const ExportOptions& options) {
-    const std::span<const std::uint8_t> bytes = buffer.bytes();
-    std::string out;
-    if (format == CaptureFormat::Raw) {
-        out.assign(bytes.begin(), bytes.end());
-        return out;
-    }
-    const std::vector<CaptureBlock> blocks = captureBlocks(buffer, options);
-    if (format == CaptureFormat::HexDump) {
-        out += "# Tarn Frame Editor capture: " + std::to_string(bytes.size()) + " bytes in " +
-               std::to_string(blocks.size()) + " blocks\n";
-        out += "# text2pcap -F pcap -t %s.%f -l 147 FILE OUT.pcap\n";
-        char offset[16];
-        for (const CaptureBlock& b : blocks) {
-            std::snprintf(offset, sizeof offset, "%06x", static_cast<unsigned>(b.offset));
-            out += "\n# at " + std::string(offset);
-            if (!b.label.empty()) {
-                out += " " + b.label;
-            }
-            out += "\n" + seconds(b.timeUs) + "\n";
-            for (std::uint32_t line = 0; line < b.length; line += kDumpLineBytes) {
-                std::snprintf(offset, sizeof offset, "%06x", static_cast<unsigned>(line));
-                out += offset;
-                const std::uint32_t n = std::min(kDumpLineBytes, b.length - line);
-                for (std::uint32_t k = 0; k < n; ++k) {
-                    out += ' ';
-                    out += twoDigits(bytes[b.offset + line + k]);
-                }
-                out += '\n';
-            }
-        }
-        return out;
-    }
-    // CSV: one row per run of at most 16 bytes within one block and one chunk.
-    out += "time_s,offset,frame,hex,ascii\n";
-    const double charUs = options.line.charMicros();
-    const std::vector<CaptureChunk>& chunks = buffer.chunks();
-    const double zero = chunks.empty()
-                            ? 0.0
-                            : (charUs > 0 ? byteStartUs(chunks.front(), 0, charUs)
-                                          : static_cast<double>(chunks.front().arrivalUs));
-    std::size_t chunk = 0;
-    for (const CaptureBlock& b : blocks) {
-        std::uint32_t at = b.offset;
-        const std::uint32_t end = b.offset + b.length;
-        while (at < end) {
-            while (chunk + 1 < chunks.size() && chunks[chunk].offset + chunks[chunk].length <= at) {
-                ++chunk;
-            }
-            const CaptureChunk& c = chunks[chunk];
-            const std::uint32_t stop = std::min({end, c.offset + c.length, at + kDumpLineBytes});
-            const double t =
-                charUs > 0 ? byteStartUs(c, at, charUs) : static_cast<double>(c.arrivalUs);
-            std::string hex;
-            std::string ascii;
-            for (std::uint32_t i = at; i < stop; ++i) {
-                if (i > at) {
-                    hex += ' ';
-                    ascii += ' ';
-                }
-                hex += twoDigits(bytes[i]);
-                ascii += cellGlyph(bytes[i], DisplayMode::Ascii);
-            }
-            out += seconds(std::max<std::int64_t>(0, std::llround(t - zero))) + "," +
-                   std::to_string(at) + "," + csvQuoted(b.label) + "," + hex + "," +
-                   csvQuoted(ascii) + "\n";
-            at = stop;
-        }
-    }
-    return out;
+    return exportCaptureFiles(buffer, format, options).main;
 }
 
 bool saveCaptureFile(const QString& path, std::string_view contents, Ui& ui) {
@@ -235,6 +360,21 @@ bool saveCaptureFile(const QString& path, std::string_view contents, Ui& ui) {
     }
     ui.showMessage("Can't save the capture.\n" + why, "Save Capture", Icon::Warning, Buttons::Ok);
     return false;
+}
+
+bool saveCapture(const QString& path, const CaptureBuffer& buffer, CaptureFormat format,
+                 const ExportOptions& options, Ui& ui) {
+    const CaptureFiles files = exportCaptureFiles(buffer, format, options);
+    if (format == CaptureFormat::Pcap && files.main.empty()) {
+        ui.showMessage("Can't save the capture.\n" + path.toStdString() +
+                           ": libpcap could not write the packets",
+                       "Save Capture", Icon::Warning, Buttons::Ok);
+        return false;
+    }
+    if (!saveCaptureFile(path, files.main, ui)) {
+        return false;
+    }
+    return !files.times || saveCaptureFile(timesPathOf(path), *files.times, ui);
 }
 
 }  // namespace tarn

@@ -10,6 +10,7 @@
 #include "document/frame_document.h"
 #include "seams/user_seam.h"
 #include "ui_MONITOR2.h"
+#include "widgets/latin1_text.h"
 
 namespace tarn {
 
@@ -28,22 +29,22 @@ void setNumber(QLineEdit* field, std::uint32_t value) {
     }
 }
 
-// The frame list: one line per frame or unmatched run, built on demand (a long capture holds
+// The frame list: one line per piece of the capture, built on demand (a long capture holds
 // tens of thousands).
 class SpanModel : public QAbstractListModel {
   public:
-    explicit SpanModel(const std::vector<CaptureSpan>& spans) : spans_(spans) {}
+    explicit SpanModel(const std::vector<DecodedFrame>& pieces) : pieces_(pieces) {}
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(spans_.size());
+        return parent.isValid() ? 0 : static_cast<int>(pieces_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || index.row() < 0 ||
-            static_cast<std::size_t>(index.row()) >= spans_.size()) {
+            static_cast<std::size_t>(index.row()) >= pieces_.size()) {
             return {};
         }
-        const CaptureSpan& s = spans_[static_cast<std::size_t>(index.row())];
-        return QString::asprintf("%06u  ", s.offset) + qs(spanLabel(s)) +
-               QString::asprintf(", %u bytes", s.length);
+        const DecodedFrame& p = pieces_[static_cast<std::size_t>(index.row())];
+        return QString::asprintf("%06u  ", p.offset) + textFromBytes(pieceLabel(p)) +
+               QString::asprintf(", %u bytes", p.length);
     }
     void reset() {
         beginResetModel();
@@ -51,13 +52,13 @@ class SpanModel : public QAbstractListModel {
     }
 
   private:
-    const std::vector<CaptureSpan>& spans_;
+    const std::vector<DecodedFrame>& pieces_;
 };
 
 const QString kSaveFilters[] = {"Raw bytes (*.bin)", "Hex dump for text2pcap (*.txt)",
-                                "CSV (*.csv)"};
+                                "CSV (*.csv)", "pcap for Wireshark (*.pcap)"};
 const CaptureFormat kSaveFormats[] = {CaptureFormat::Raw, CaptureFormat::HexDump,
-                                      CaptureFormat::Csv};
+                                      CaptureFormat::Csv, CaptureFormat::Pcap};
 
 }  // namespace
 
@@ -85,7 +86,7 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
         24);
     form_->frameList->setUniformItemSizes(true);
     form_->frameList->setSelectionMode(QAbstractItemView::SingleSelection);
-    spanModel_ = std::make_unique<SpanModel>(spans_);
+    spanModel_ = std::make_unique<SpanModel>(pieces_);
     form_->frameList->setModel(spanModel_.get());
     form_->noteLabel->hide();
 
@@ -142,7 +143,7 @@ void MonitorWindow::showControls() {
     form_->asciiRadio->setChecked(!c.hexChecked);
     form_->monitorRadio->setChecked(!c.viewChecked);
     form_->viewRadio->setChecked(c.viewChecked);
-    form_->frameList->setEnabled(session_.frameListEnabled() && !spans_.empty());
+    form_->frameList->setEnabled(session_.frameListEnabled() && !pieces_.empty());
     form_->saveButton->setEnabled(session_.frameListEnabled() && session_.buffer().count() > 0);
     form_->silenceSpin->setEnabled(!session_.capturing());
     if (form_->rulerLabel->text() != qs(session_.rulerText())) {
@@ -200,7 +201,7 @@ void MonitorWindow::pressStart() {
     }
     form_->textArea->showLive();
     session_.beginCapture();
-    spans_.clear();
+    pieces_.clear();
     static_cast<SpanModel*>(spanModel_.get())->reset();
     form_->noteLabel->hide();
     showControls();
@@ -302,14 +303,14 @@ void MonitorWindow::pressNext() {
 }
 
 void MonitorWindow::frameChosen(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= spans_.size()) {
+    if (row < 0 || static_cast<std::size_t>(row) >= pieces_.size()) {
         return;
     }
-    const CaptureSpan& span = spans_[static_cast<std::size_t>(row)];
-    if (!session_.showPageOf(span.offset)) {
+    const DecodedFrame& piece = pieces_[static_cast<std::size_t>(row)];
+    if (!session_.showPageOf(piece.offset)) {
         return;
     }
-    form_->textArea->markBytes(span.offset, span.length);
+    form_->textArea->markBytes(piece.offset, piece.length);
     drawPage();
     showControls();
 }
@@ -317,7 +318,8 @@ void MonitorWindow::frameChosen(int row) {
 void MonitorWindow::findFrames() {
     // Only bytes already shown can be paged, so only they are split.
     const auto shown = session_.buffer().bytes().first(session_.live().displayCount());
-    spans_ = splitFrames(frames_, shown);
+    const CaptureTimes times(session_.buffer(), behaviour_.line);
+    pieces_ = decodeCapture(frames_, shown, &times);
     static_cast<SpanModel*>(spanModel_.get())->reset();
     form_->textArea->markBytes(0, 0);
 }
@@ -329,7 +331,8 @@ bool MonitorWindow::saveCapture(const QString& path, CaptureFormat format) {
     options.line = behaviour_.line;
     options.silenceChars = form_->silenceSpin->value();
     options.frames = &frames_;
-    return saveCaptureFile(path, exportCapture(session_.buffer(), format, options), ui_);
+    options.chunkBlocks = behaviour_.kind == MonitorKind::Receive;
+    return tarn::saveCapture(path, session_.buffer(), format, options, ui_);
 }
 
 void MonitorWindow::pressSave() {
@@ -341,8 +344,8 @@ void MonitorWindow::pressSave() {
         QString filter = kSaveFilters[0];
         path = QFileDialog::getSaveFileName(
             this, "Save capture", "capture.bin",
-            kSaveFilters[0] + ";;" + kSaveFilters[1] + ";;" + kSaveFilters[2], &filter);
-        for (int i = 0; i < 3; ++i) {
+            QStringList(std::begin(kSaveFilters), std::end(kSaveFilters)).join(";;"), &filter);
+        for (std::size_t i = 0; i < std::size(kSaveFormats); ++i) {
             if (filter == kSaveFilters[i]) {
                 format = kSaveFormats[i];
             }

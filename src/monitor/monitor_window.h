@@ -5,7 +5,8 @@
 // ruler and the two number fields again. The capture itself is the monitor's loop, run
 // through the runner the window is given (the editor's link controller, so that the busy rule
 // and the port-closed rule hold). Beside the page: the frames of the working document found in
-// the capture; below: Save capture… as raw bytes, a hex dump for text2pcap or CSV.
+// the capture as the decoder reads them; below: Save capture… as raw bytes (with their times),
+// a hex dump for text2pcap, CSV or pcap.
 
 #include <QDialog>
 #include <functional>
@@ -61,8 +62,8 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
     void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
     // Saves the capture in `format` at `path` (messages through the Ui); false on failure.
     bool saveCapture(const QString& path, CaptureFormat format);
-    // The spans of the frame list.
-    const std::vector<CaptureSpan>& spans() const { return spans_; }
+    // The pieces of the frame list.
+    const std::vector<DecodedFrame>& pieces() const { return pieces_; }
 
     // MonitorDisplay
     void clear() override;
@@ -102,7 +103,7 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
     LinkRunner run_;
     const FrameDocument& frames_;
     MonitorSession session_;
-    std::vector<CaptureSpan> spans_;
+    std::vector<DecodedFrame> pieces_;
     std::unique_ptr<QAbstractListModel> spanModel_;
     SaveChooser chooser_;
     bool closing_ = false;

@@ -1,6 +1,7 @@
 #include "monitor/receive_capture.h"
 
 #include "link/data_response.h"
+#include "monitor/capture_times.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
@@ -53,6 +54,7 @@ void runReceiveCapture(LinkContext& ctx, MonitorSession& session,
     ctx.port.takeError();
     LiveDisplay& live = session.live();
     live.begin();
+    startWallClock(session.buffer(), ctx.clock);
     const std::string_view area = receiveArea(settings);
     int sequence = 0;
     while (!session.stopFlag) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "link/link_context.h"
+#include "monitor/capture_times.h"
 #include "monitor/monitor_session.h"
 #include "serial/com_port.h"
 #include "serial/line_settings.h"
@@ -118,6 +119,7 @@ void beginSendCapture(LinkContext& ctx, MonitorSession& session) {
     ctx.port.raiseDtr();
     session.live().begin();
     ctx.port.flush(Queue::Receive);
+    startWallClock(session.buffer(), ctx.clock);
 }
 
 void reportSendFailure(LinkContext& ctx, const SendPass& pass) {

@@ -21,6 +21,12 @@ void SteadyClock::sleepMicros(std::uint64_t us) {
     std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
+std::int64_t Clock::wallMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void Clock::sleep(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -13,6 +13,9 @@ class Clock {
     virtual std::uint32_t now() = 0;
     // Monotonic microseconds for time stamps (the line monitors); never wraps in practice.
     virtual std::uint64_t nowMicros() { return static_cast<std::uint64_t>(now()) * 1000u; }
+    // The time of day as microseconds since 1970-01-01 00:00 UTC (a capture's time stamps
+    // are told by it); by default the system's clock.
+    virtual std::int64_t wallMicros();
     // Lets `ms` milliseconds pass without using the processor (a capture loop's pause).
     virtual void sleep(std::uint32_t ms);
     // The same to the microsecond where the clock can; by default whole milliseconds, rounded up.

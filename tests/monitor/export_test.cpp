@@ -1,4 +1,5 @@
-// The capture split into the document's frames, and the three ways of saving a capture.
+// Saving a capture: the blocks (packets), and the raw bytes with their times, the hex dump,
+// CSV and pcap.
 
 #include <gtest/gtest.h>
 
@@ -9,84 +10,19 @@
 #include "document/frame_document.h"
 #include "monitor/capture_buffer.h"
 #include "monitor/capture_export.h"
-#include "monitor/capture_frames.h"
+#include "monitor/pcap_file.h"
 #include "support/file_faults.h"
+#include "support/frame_specs.h"
 #include "support/recording_ui.h"
 
 namespace tarn::test {
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-void define(FrameDocument& doc, int index, std::string_view name, std::vector<std::uint8_t> header,
-            std::vector<std::uint8_t> tail) {
-    RecordView r = doc.record(index);
-    r.setName(name);
-    std::fill(r.header().begin(), r.header().end(), kListEnd);
-    std::fill(r.tail().begin(), r.tail().end(), kListEnd);
-    std::copy(header.begin(), header.end(), r.header().begin());
-    std::copy(tail.begin(), tail.end(), r.tail().begin());
-}
-
-class FramesTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        define(doc, 3, "POLL", {0x02, 'P'}, {0x03, kBccMarker});
-        define(doc, 7, "DATA", {0x02, 'D'}, {0x0D});
-        define(doc, 9, "LONG", {0x02, 'D', 'X'}, {0x0D});
-        define(doc, 12, "BARE", {'#'}, {});
-    }
-    FrameDocument doc;
-};
-
-TEST_F(FramesTest, SplitsByHeadersAndTailsWithTheBccPlaceAndUnmatchedRuns) {
-    const std::string capture = std::string("zz\x02P12\x03\x7F") +
-                                "\x02"
-                                "D1\r"
-                                "\x02"
-                                "DX9\r" +
-                                "\x02Pno tail";
-    const auto spans = splitFrames(doc, bytesOf(capture));
-    const std::vector<CaptureSpan> want = {
-        {0, 2, -1, ""},    {2, 6, 3, "POLL"},   // STX P 1 2 ETX and the BCC byte
-        {8, 4, 7, "DATA"}, {12, 5, 9, "LONG"},  // the longer header wins
-        {17, 9, -1, ""},                        // a header whose tail never comes matches nothing
-    };
-    EXPECT_EQ(spans, want);
-    EXPECT_EQ(spanLabel(spans[1]), "3 POLL");
-    EXPECT_EQ(spanLabel(spans[0]), "no frame");
-}
-
-TEST_F(FramesTest, AFrameWithoutTailEndsAtTheNextFrameAndEmptyDocumentsMatchNothing) {
-    const auto spans = splitFrames(doc, bytesOf("#abc#d\x02"
-                                                "D\r"));
-    EXPECT_EQ(spans, (std::vector<CaptureSpan>{
-                         {0, 4, 12, "BARE"}, {4, 2, 12, "BARE"}, {6, 3, 7, "DATA"}}));
-    FrameDocument empty;
-    EXPECT_EQ(splitFrames(empty, bytesOf("\x02P\x03x")),
-              (std::vector<CaptureSpan>{{0, 4, -1, ""}}));
-    EXPECT_TRUE(splitFrames(doc, {}).empty());
-}
-
-TEST_F(FramesTest, AMillionBytesOfMissingTailsStaySplitInLinearTime) {
-    // Headers everywhere, tails nowhere: every search must not start over.
-    std::string capture;
-    while (capture.size() < 1'000'000) {
-        capture += "\x02P....";
-    }
-    const auto spans = splitFrames(doc, bytesOf(capture));
-    ASSERT_EQ(spans.size(), 1u);
-    EXPECT_FALSE(spans[0].matched());
-    EXPECT_EQ(spans[0].length, capture.size());
-}
-
 class ExportTest : public ::testing::Test {
   protected:
     // Frames at 9600 baud 8N1 (1041.67 us a character), read one chunk each.
     void SetUp() override {
-        define(doc, 3, "POLL", {0x02, 'P'}, {0x03});
+        putFrame(doc, 3, {"POLL", 1, "[STX][P]", {{SegmentKind::ArrayNone, "N", 1}}, "[ETX]"});
         buffer.store(bytesOf("\x02P1\x03"), 10'000);  // arrived 5.8 ms .. 10 ms
         buffer.store(bytesOf("\x02P2\x03"), 13'000);  // right after: no silence
         buffer.store(bytesOf("xy"), 100'000);         // long silence before
@@ -104,7 +40,8 @@ TEST_F(ExportTest, BlocksBeginAfterSilenceAndAtFrameEdges) {
     ExportOptions o = options();
     auto blocks = captureBlocks(buffer, o);
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks[0], (CaptureBlock{0, 8, 0, ""}));
+    // Without a wall time the times of day are the chunks' own clock.
+    EXPECT_EQ(blocks[0], (CaptureBlock{0, 8, 0, "", 10'000 - 4167}));
     EXPECT_EQ(blocks[1].offset, 8u);
     EXPECT_EQ(blocks[1].length, 2u);
     EXPECT_NEAR(blocks[1].timeUs, 100'000 - 2083 - (10'000 - 4167), 1);
@@ -128,7 +65,7 @@ TEST_F(ExportTest, BlocksBeginAfterSilenceAndAtFrameEdges) {
     EXPECT_EQ(captureBlocks(buffer, o).size(), 1u);
 }
 
-TEST_F(ExportTest, TheThreeFormats) {
+TEST_F(ExportTest, TheTextFormats) {
     ExportOptions o = options();
     o.frames = &doc;
     EXPECT_EQ(exportCapture(buffer, CaptureFormat::Raw, o), std::string("\x02P1\x03\x02P2\x03xy"));
@@ -160,6 +97,138 @@ TEST_F(ExportTest, LongRunsAreCutIntoLinesAndBlocks) {
     EXPECT_NE(dump.find("\n00fff0 55"), std::string::npos);
 }
 
+TEST_F(ExportTest, PcapHoldsTheBlocksAsPacketsWithTheirTimesOfDay) {
+    buffer.setWallOffset(1'700'000'000'000'000);
+    ExportOptions o = options();
+    o.frames = &doc;
+    QTemporaryDir dir;
+    RecordingUi ui;
+    const QString path = dir.filePath("cap.pcap");
+    ASSERT_TRUE(saveCapture(path, buffer, CaptureFormat::Pcap, o, ui));
+    EXPECT_TRUE(ui.messages.empty());
+    std::string why;
+    const auto read = readPcapFile(path.toStdString(), why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->linkType, 147);
+    const std::int64_t first = 1'700'000'000'000'000 + 10'000 - 4167;
+    const std::vector<PcapPacket> want = {
+        {first, bytesOf("\x02P1\x03")},
+        {first + 3000, bytesOf("\x02P2\x03")},
+        {first + 92'083, bytesOf("xy")},
+    };
+    EXPECT_EQ(read->packets, want);
+    EXPECT_EQ(read->truncated, 0);
+    // The blocks say the same.
+    const auto blocks = captureBlocks(buffer, o);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[2].wallUs, first + 92'083);
+}
+
+TEST(ReceiveExportTest, OnePacketPerDataResponseAndFrame) {
+    // The receive monitor stores what each data response brought as one chunk.
+    FrameDocument doc;
+    putFrame(doc, 3, {"POLL", 1, "[STX][P]", {{SegmentKind::ArrayNone, "N", 1}}, "[ETX]"});
+    CaptureBuffer buffer(1000);
+    buffer.store(bytesOf("\x02P1\x03\x02P"), 250'000);
+    buffer.store(bytesOf("2\x03"), 500'000);
+    buffer.store(bytesOf("xy"), 750'000);
+    ExportOptions o;
+    o.chunkBlocks = true;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> starts;
+    for (const CaptureBlock& b : captureBlocks(buffer, o)) {
+        starts.emplace_back(b.offset, b.timeUs);
+    }
+    EXPECT_EQ(starts, (std::vector<std::pair<std::uint32_t, std::int64_t>>{
+                          {0, 0}, {6, 250'000}, {8, 500'000}}));
+    o.frames = &doc;
+    const std::string dump = exportCapture(buffer, CaptureFormat::HexDump, o);
+    EXPECT_EQ(dump,
+              "# Tarn Frame Editor capture: 10 bytes in 4 blocks\n"
+              "# text2pcap -F pcap -t %s.%f -l 147 FILE OUT.pcap\n"
+              "\n# at 000000 3 POLL\n0.000000\n000000 02 50 31 03\n"
+              "\n# at 000004 3 POLL\n0.000000\n000000 02 50\n"
+              "\n# at 000006 3 POLL\n0.250000\n000000 32 03\n"
+              "\n# at 000008 no frame\n0.500000\n000000 78 79\n");
+    const std::string csv = exportCapture(buffer, CaptureFormat::Csv, o);
+    EXPECT_EQ(csv,
+              "time_s,offset,frame,hex,ascii\n"
+              "0.000000,0,\"3 POLL\",02 50 31 03,\"sx P 1 ex\"\n"
+              "0.000000,4,\"3 POLL\",02 50,\"sx P\"\n"
+              "0.250000,6,\"3 POLL\",32 03,\"2 ex\"\n"
+              "0.500000,8,\"no frame\",78 79,\"x y\"\n");
+}
+
+TEST(ReceiveExportTest, SeventyTwoDataResponsesAreSeventyTwoPackets) {
+    CaptureBuffer buffer;
+    for (int k = 0; k < 72; ++k) {
+        buffer.store(bytesOf("\x02"
+                             "D02B00012ab\x03\r"),
+                     250'000u * static_cast<unsigned>(k));
+    }
+    ExportOptions o;
+    o.chunkBlocks = true;
+    const std::string dump = exportCapture(buffer, CaptureFormat::HexDump, o);
+    EXPECT_EQ(dump.rfind("# Tarn Frame Editor capture: 1008 bytes in 72 blocks\n", 0), 0u);
+    EXPECT_NE(dump.find("\n# at 0003e2\n17.750000\n"), std::string::npos);
+}
+
+TEST(RawExportTest, TheTimesFileBesideTheBytesGivesTheTimesBack) {
+    CaptureBuffer buffer(100);
+    buffer.store(bytesOf("abc"), 1'000);
+    buffer.store(bytesOf("defg"), 5'000);
+    buffer.setWallOffset(1'700'000'000'000'000);
+    QTemporaryDir dir;
+    RecordingUi ui;
+    const QString path = dir.filePath("cap.bin");
+    ExportOptions o;
+    o.line = {9600, 10};
+    ASSERT_TRUE(saveCapture(path, buffer, CaptureFormat::Raw, o, ui));
+    EXPECT_EQ(readAll(path), QByteArray("abcdefg"));
+    EXPECT_EQ(timesPathOf(path), dir.filePath("cap.bin.times"));
+    const QByteArray text = readAll(timesPathOf(path));
+    EXPECT_TRUE(
+        text.endsWith("line 9600 10\nclock wall\n0 3 1700000000001000\n"
+                      "3 4 1700000000005000\n"))
+        << text.data();
+    std::string why;
+    const auto read = parseTimesFile(text.toStdString(), 7, why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_TRUE(read->wallClock);
+    EXPECT_EQ(read->line, (LineTiming{9600, 10}));
+    const CaptureTimes before(buffer, o.line);
+    const CaptureTimes after(read->chunks, read->line, 0);
+    for (std::uint32_t k = 0; k < 7; ++k) {
+        EXPECT_EQ(after.wallUs(k), before.wallUs(k)) << k;
+    }
+}
+
+TEST(RawExportTest, ATimesFileThatDoesNotFitTheBytesIsRefused) {
+    struct Case {
+        const char* text;
+        std::uint64_t bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"0 3 10\n4 1 20\n", 5,
+         "line 2: the chunk at 4 does not follow on byte 3 of the 5-byte capture"},
+        {"0 3 10\n", 5, "the chunks cover 3 of the capture's 5 bytes"},
+        {"0 6 10\n", 5, "line 1: the chunk at 0 does not follow on byte 0 of the 5-byte capture"},
+        {"0 0 10\n0 5 1\n", 5,
+         "line 1: the chunk at 0 does not follow on byte 0 of the 5-byte capture"},
+        {"# ok\nline fast\n", 0, "line 2: expected \"line BAUD BITS\", e.g. line 38400 10"},
+        {"0 5\n", 5, "line 1: expected \"OFFSET LENGTH TIME\" (three numbers)"},
+        {"0 5 -3\n", 5, "line 1: expected \"OFFSET LENGTH TIME\" (three numbers)"},
+        {"\x01\x02\x03", 5, "line 1: expected \"OFFSET LENGTH TIME\" (three numbers)"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(parseTimesFile(c.text, c.bytes, why)) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
+    std::string why;
+    EXPECT_TRUE(parseTimesFile("# none\nclock relative\r\n", 0, why)) << why;
+}
+
 TEST(CaptureSaveTest, WritesWholeOrSaysWhyAndLeavesTheOldFile) {
     QTemporaryDir dir;
     RecordingUi ui;
@@ -184,6 +253,15 @@ TEST(CaptureSaveTest, WritesWholeOrSaysWhyAndLeavesTheOldFile) {
     ui.messages.clear();
     EXPECT_FALSE(saveCaptureFile(dir.filePath("no/such/dir/x.csv"), "x", ui));
     ASSERT_EQ(ui.messages.size(), 1u);
+
+    // A pcap that cannot be written says so the same way.
+    ui.messages.clear();
+    CaptureBuffer buffer(10);
+    buffer.store(bytesOf("ab"), 1);
+    EXPECT_FALSE(
+        saveCapture(dir.filePath("no/such/dir/x.pcap"), buffer, CaptureFormat::Pcap, {}, ui));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Save Capture");
 }
 
 }  // namespace

@@ -134,6 +134,9 @@ class MonitorWindowTest : public ::testing::Test {
         std::fill(r.header().begin(), r.header().end(), kListEnd);
         std::fill(r.tail().begin(), r.tail().end(), kListEnd);
         r.header()[0] = 0x02;
+        r.slot(0).setKind(SegmentKind::ArrayNone);
+        r.slot(0).setText("WORD");
+        r.slot(0).setSize(3);
         r.tail()[0] = 0x03;
         make();
     }
@@ -301,7 +304,7 @@ TEST_F(MonitorWindowTest, LiveBytesHexInViewRedrawsHexInMonitorOnlyTheRuler) {
 TEST_F(MonitorWindowTest, FramesBesideThePageMarkTheirBytes) {
     bytes = std::string("xx\x02one\x03", 7) + std::string(400, '.') + std::string("\x02two\x03", 5);
     f().startButton->click();
-    ASSERT_EQ(window->spans().size(), 4u);
+    ASSERT_EQ(window->pieces().size(), 4u);
     QAbstractItemModel* model = f().frameList->model();
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), "000000  no frame, 2 bytes");
     EXPECT_EQ(model->data(model->index(1, 0)).toString(), "000002  5 PING, 5 bytes");
