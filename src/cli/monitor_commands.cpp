@@ -166,9 +166,9 @@ bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig, const 
         options.line = line;
         options.silenceChars = o.silence;
         options.frames = rig.frames;
+        options.chunkBlocks = rig.session.kind() == MonitorKind::Receive;
         const auto format = static_cast<CaptureFormat>(o.saveFormat);
-        saved = saveCaptureFile(qpath(o.output),
-                                exportCapture(rig.session.buffer(), format, options), rig.ui);
+        saved = saveCapture(qpath(o.output), rig.session.buffer(), format, options, rig.ui);
         if (saved) {
             run.err << "tarn-frame: " << o.output << ": saved (" << captureFormatName(format)
                     << ")\n";
@@ -281,8 +281,10 @@ void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
     addChoiceOption(sub, "--save-format", o.saveFormat,
                     {{"raw", static_cast<int>(CaptureFormat::Raw)},
                      {"hexdump", static_cast<int>(CaptureFormat::HexDump)},
-                     {"csv", static_cast<int>(CaptureFormat::Csv)}},
-                    "raw bytes (default), a hex dump for text2pcap, or csv");
+                     {"csv", static_cast<int>(CaptureFormat::Csv)},
+                     {"pcap", static_cast<int>(CaptureFormat::Pcap)}},
+                    "raw bytes (default, their times in FILE.times), a hex dump for text2pcap, "
+                    "csv, or pcap");
     sub.add_option("--frames", o.frames, "label the saved frames by the frames of FILE (*.frm)")
         ->type_name("FILE");
     sub.add_option("--silence", o.silence,

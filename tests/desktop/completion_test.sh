@@ -65,7 +65,7 @@ expect "tarn-frame monitor send --data " "7 8"
 expect "tarn-frame monitor send --parity " "even none odd"
 expect "tarn-frame monitor send --stop " "1 2"
 expect "tarn-frame monitor send --format " "ascii hex"
-expect "tarn-frame monitor send --save-format " "csv hexdump raw"
+expect "tarn-frame monitor send --save-format " "csv hexdump pcap raw"
 
 # Files: frame files and folders for FILE, library files for flash, JSON for import.
 work=$(mktemp -d)

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <chrono>
 
 #include "e2e/monitor_e2e.h"
 #include "e2e/tool_fixture.h"
+#include "monitor/pcap_file.h"
 
 namespace tarn::e2e {
 namespace {
@@ -71,6 +73,34 @@ TEST_F(MonitorToolTest, ReceiveMonitorShowsTheFramesTheSideReceived) {
     // The requests went to area 66 of slot 2.
     stopSim();
     EXPECT_NE(simLog.find("z40266"), std::string::npos);
+}
+
+TEST_F(MonitorToolTest, ReceivePcapHoldsOnePacketPerDataResponseWithItsTimeOfDay) {
+    startSim({"--traffic=40"});
+    const auto before = std::chrono::system_clock::now();
+    ToolResult r = tool({"monitor", "receive", "--slot", "1", "--side", "232", "--seconds", "1",
+                         "-o", path("rx.pcap"), "--save-format", "pcap"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string why;
+    const auto read = readPcapFile(path("rx.pcap").toStdString(), why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->linkType, 147);
+    ASSERT_GE(read->packets.size(), 5u);
+    std::string joined;
+    const std::int64_t startUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(before.time_since_epoch()).count();
+    std::int64_t last = 0;
+    for (const PcapPacket& p : read->packets) {
+        EXPECT_LE(p.bytes.size(), 60u);  // what one data response carries at most
+        EXPECT_GE(p.wallUs, last);
+        EXPECT_GE(p.wallUs, startUs - 1'000'000);
+        EXPECT_LE(p.wallUs, startUs + 60'000'000);
+        last = p.wallUs;
+        joined.append(p.bytes.begin(), p.bytes.end());
+    }
+    int frames = 0;
+    ASSERT_TRUE(isGeneratedRun(joined, 1, 0, frames, why)) << why;
+    EXPECT_GE(frames, 5);
 }
 
 TEST_F(MonitorToolTest, SendMonitorCapturesAFloodByteForByte) {
