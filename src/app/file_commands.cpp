@@ -29,7 +29,22 @@ void FileCommands::start(const QString& startFile) {
     copySavedToWorking(state_.docs);
 }
 
-bool FileCommands::offerSave(SaveFailure failure) {
+bool FileCommands::saveUnderNewName() {
+    const HistoryRecord before = state_.history;
+    if (!runSaveAsDialog(files_, state_.history)) {
+        return false;
+    }
+    pane_.readPane();
+    if (!saveFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
+        // Nothing was written under the new name: the document is still what it was called,
+        // so the next Save asks again instead of writing to a name the caption never showed.
+        state_.history = before;
+        return false;
+    }
+    return true;
+}
+
+bool FileCommands::offerSave() {
     if (isUnchanged(state_.docs)) {
         return true;
     }
@@ -42,23 +57,14 @@ bool FileCommands::offerSave(SaveFailure failure) {
         return true;
     }
     if (isUntitled(state_.history)) {
-        if (!runSaveAsDialog(files_, state_.history)) {
-            return false;
-        }
-        if (!saveFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
-            if (failure == SaveFailure::ForgetName) {
-                state_.history.clear();
-            }
-            return false;
-        }
-        return true;
+        return saveUnderNewName();
     }
     return saveFrameFile(state_.docs, state_.history, state_.comPort, ui_);
 }
 
 void FileCommands::newDocument() {
     pane_.readPane();
-    if (!offerSave(SaveFailure::ForgetName)) {
+    if (!offerSave()) {
         return;
     }
     state_.history.clear();
@@ -70,7 +76,7 @@ void FileCommands::newDocument() {
 
 void FileCommands::open() {
     pane_.readPane();
-    if (!offerSave(SaveFailure::KeepName)) {
+    if (!offerSave()) {
         return;
     }
     const HistoryRecord before = state_.history;
@@ -94,7 +100,8 @@ void FileCommands::open() {
 }
 
 void FileCommands::save() {
-    if (isUntitled(state_.history) && !runSaveAsDialog(files_, state_.history)) {
+    if (isUntitled(state_.history)) {
+        saveAs();
         return;
     }
     pane_.readPane();
@@ -104,19 +111,15 @@ void FileCommands::save() {
 }
 
 void FileCommands::saveAs() {
-    if (!runSaveAsDialog(files_, state_.history)) {
-        return;
-    }
-    pane_.readPane();
-    if (saveFrameFile(state_.docs, state_.history, state_.comPort, ui_)) {
+    if (saveUnderNewName()) {
         pane_.showTitle();
     }
 }
 
 bool FileCommands::mayClose() {
-    // The same prompt as before New and Open; a failed save keeps the chosen name.
+    // The same prompt as before New and Open.
     pane_.readPane();
-    return offerSave(SaveFailure::KeepName);
+    return offerSave();
 }
 
 bool FileCommands::leave() {

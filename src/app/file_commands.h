@@ -44,8 +44,12 @@ class FileCommands {
     bool leave();
 
   private:
-    enum class SaveFailure { KeepName, ForgetName };
-    bool offerSave(SaveFailure failure);
+    // "Save current file before closing?" when the document has changed; true when it may
+    // be dropped (saved, or not to be saved).
+    bool offerSave();
+    // The Save As dialog, then the save under the chosen name. A save that wrote nothing
+    // leaves the document's name as it was.
+    bool saveUnderNewName();
 
     ProgramState& state_;
     Ui& ui_;

@@ -175,7 +175,7 @@ TEST_F(FileCommandsTest, NewForgetsTheNameWhenSavingAsFails) {
     EXPECT_EQ(form().stationList->currentText(), "17");  // the document stays
 }
 
-TEST_F(FileCommandsTest, OpenKeepsTheNameWhenSavingAsFails) {
+TEST_F(FileCommandsTest, OpenLeavesTheNameAsItWasWhenSavingAsFails) {
     Documents source;
     resetDocument(source);
     source.saved.setStation(30);
@@ -192,9 +192,9 @@ TEST_F(FileCommandsTest, OpenKeepsTheNameWhenSavingAsFails) {
     EXPECT_EQ(ui.messages[0], kSavePrompt);
     EXPECT_EQ(ui.messages[1].text, "Can't save the frame file.\n" + failing.toStdString() +
                                        ": No such file or directory");
-    // Unlike New, the chosen name stays; the Open dialog is not reached.
-    EXPECT_EQ(state.history.path(), failing.toStdString());
-    EXPECT_EQ(state.history.title(), "x.frm");
+    // Nothing was written under the chosen name: the document stays untitled, and the Open
+    // dialog is not reached.
+    EXPECT_TRUE(isUntitled(state.history));
     EXPECT_EQ(files.openCalls, 0);
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
     EXPECT_EQ(form().stationList->currentText(), "17");
@@ -428,7 +428,54 @@ TEST_F(FileCommandsTest, SaveAsAFailingPathKeepsTheOldCaption) {
                                            scratch("missing-dir/y.frm").toStdString() +
                                            ": No such file or directory");
     EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + titledPath + ")");
-    EXPECT_EQ(state.history.path(), scratch("missing-dir/y.frm").toStdString());
+    EXPECT_EQ(state.history.path(), titledPath.toStdString());  // the name it had
+}
+
+// A Save As that wrote nothing (here refused by the consistency check) leaves the document's
+// name as it was: the next Save asks for a name again instead of writing, without a word, to
+// the one the caption never showed.
+TEST_F(FileCommandsTest, SaveAfterAFailedSaveAsAsksAgain) {
+    start();
+    state.docs.working.record(1).setName("POLL");
+    state.docs.working.record(1).setResponseName("ACK");  // no frame has that name
+    const QString chosen = scratch("new.frm");
+    files.saveAsChoices = {chosen};
+    window->command(104);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Input Error:2th Frame");
+    EXPECT_TRUE(isUntitled(state.history));
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (untitled.frm)");
+
+    window->command(103);  // Save: through the Save As dialog again, which is cancelled
+    EXPECT_EQ(files.saveAsCalls, 2);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+
+    // Mended, the frame saves under the name chosen then.
+    state.docs.working.record(1).setResponseName("POLL");
+    files.saveAsChoices = {chosen};
+    window->command(103);
+    EXPECT_EQ(files.saveAsCalls, 3);
+    EXPECT_TRUE(QFileInfo::exists(chosen));
+    EXPECT_EQ(window->windowTitle(), "Tarn Frame Editor (" + chosen + ")");
+}
+
+// The same from a titled document: the name stays the old one, and Save writes there.
+TEST_F(FileCommandsTest, ATitledDocumentKeepsItsNameAfterAFailedSaveAs) {
+    startTitled();
+    state.docs.working.record(1).setName("POLL");
+    state.docs.working.record(1).setResponseName("ACK");
+    files.saveAsChoices = {scratch("other.frm")};
+    window->command(104);
+    EXPECT_EQ(state.history.path(), titledPath.toStdString());
+    state.docs.working.record(1).setResponseName("");
+    window->command(103);
+    EXPECT_EQ(files.saveAsCalls, 1);  // Save did not ask
+    EXPECT_FALSE(QFileInfo::exists(scratch("other.frm")));
+    Documents back;
+    int comPort = 0;
+    ASSERT_TRUE(openFrameFileAt(titledPath, back, comPort, ui));
+    EXPECT_EQ(back.saved.record(1).name(), "POLL");
 }
 
 TEST_F(FileCommandsTest, APathTooLongForTheRecordIsSavedAndNamed) {
