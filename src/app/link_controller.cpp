@@ -14,14 +14,19 @@ namespace tarn {
 namespace {
 
 // Passes everything on; the first message after the port has closed is preceded by
-// `onClosed`, so the menu shows the disconnected state before the message appears.
+// `onClosed`, so the menu shows the disconnected state before the message appears. A port
+// whose device has gone is closed here: nothing more can pass on it, and the menu must not
+// offer what needs it (Disconnect among them) while the message saying so is up.
 class PortClosedWatch : public ForwardingUi {
   public:
-    PortClosedWatch(Ui& inner, const LinkPort& port, std::function<void()> onClosed)
+    PortClosedWatch(Ui& inner, LinkPort& port, std::function<void()> onClosed)
         : ForwardingUi(inner), port_(port), onClosed_(std::move(onClosed)) {}
 
-    // Runs `onClosed` if the port has closed and it has not run yet.
+    // Runs `onClosed` if the port has closed (or its device has gone) and it has not run yet.
     void notice() {
+        if (onClosed_ && port_.isOpen() && !port_.lineFailure().empty()) {
+            port_.close();
+        }
         if (onClosed_ && !port_.isOpen()) {
             auto f = std::move(onClosed_);
             onClosed_ = nullptr;
@@ -36,7 +41,7 @@ class PortClosedWatch : public ForwardingUi {
     }
 
   private:
-    const LinkPort& port_;
+    LinkPort& port_;
     std::function<void()> onClosed_;
 };
 

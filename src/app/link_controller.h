@@ -2,8 +2,9 @@
 
 // The connection's lifetime, apart from any window: Connect, Disconnect, running the
 // exchanges of the dialogs under the busy rule, and noticing that the port has closed,
-// whoever closed it (Disconnect, an unplugged adapter, the send monitor's Cancel). The menu
-// follows connectionChanged().
+// whoever closed it (Disconnect, the send monitor's Cancel), or that its device has gone (an
+// unplugged adapter, a device server that hung up), which closes it. The menu follows
+// connectionChanged().
 
 #include <QObject>
 #include <QString>
@@ -49,8 +50,9 @@ class LinkController : public QObject {
     // shown only when it fails. Does nothing while not connected.
     void leaveModule();
     // Runs one exchange of a dialog on the link. False when another exchange is running
-    // (nothing is sent) or when the exchange gives false. Should the port close on the way,
-    // the connection ends before the next message appears.
+    // (nothing is sent) or when the exchange gives false. Should the port close on the way, or
+    // its device go (the port is then closed), the connection ends before the next message
+    // appears.
     bool run(const std::function<bool(LinkContext&)>& exchange);
 
   signals:

@@ -6,6 +6,7 @@
 
 #include "app/link_controller.h"
 #include "link/link_context.h"
+#include "link/run_stop.h"
 #include "state/program_state.h"
 #include "support/recording_ui.h"
 #include "support/scripted_port.h"
@@ -150,6 +151,28 @@ TEST_F(LinkControllerTest, AnExchangeThatClosesThePortEndsTheConnectionBeforeIts
         return true;
     }));
     EXPECT_EQ(ui.events, std::vector<std::string>({"not connected"}));
+}
+
+// A device that goes during an exchange (an adapter unplugged) is of no more use: its port is
+// closed, and the connection has ended when the one message that says so appears; Disconnect
+// then has nothing to say goodbye to.
+TEST_F(LinkControllerTest, ADeviceThatIsGoneClosesThePortAndEndsTheConnectionBeforeItsMessage) {
+    connect();
+    port.gone = true;
+    port.goneText = "/dev/pts/9: the device is gone (the line hung up)";
+    EXPECT_FALSE(link.run([](LinkContext& ctx) { return stopChannel(ctx, 2, 232, false); }));
+    EXPECT_EQ(ui.events,
+              std::vector<std::string>({"not connected",
+                                        "message Time Out Error\n/dev/pts/9: the device is gone "
+                                        "(the line hung up)"}));
+    EXPECT_EQ(statusSeen, std::vector<std::string>({""}));  // "CPU : Single" goes with it
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(link.connected());
+
+    ui.events.clear();
+    link.disconnectModule();
+    EXPECT_TRUE(ui.events.empty());
+    EXPECT_FALSE(link.connected());
 }
 
 TEST_F(LinkControllerTest, DisconnectAfterThePortClosedOnItsOwnEndsTheConnection) {

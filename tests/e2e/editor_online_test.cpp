@@ -12,6 +12,7 @@
 #include "app/command_ids.h"
 #include "app/editor_assembly.h"
 #include "app/file_dialogs.h"
+#include "app/main_window.h"
 #include "document/frame_file.h"
 #include "e2e/document_maker.h"
 #include "e2e/sim_test.h"
@@ -23,6 +24,7 @@
 #include "support/recording_ui.h"
 #include "ui_COMMOCHANGE.h"
 #include "ui_COMMREAD.h"
+#include "ui_RoDodozi.h"
 
 namespace tarn::e2e {
 namespace {
@@ -35,10 +37,25 @@ class OpenOneFile : public FileDialogs {
     QString next;
 };
 
+// Records every message, and runs `onMessage` as each one appears.
+class WatchingUi : public test::RecordingUi {
+  public:
+    Answer showMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons) override {
+        if (onMessage) {
+            onMessage();
+        }
+        return RecordingUi::showMessage(text, caption, icon, buttons);
+    }
+    std::function<void()> onMessage;
+};
+
 class EditorOnline : public SimTest {
   protected:
-    void SetUp() override {
-        startSim();
+    void SetUp() override { startEditor(); }
+    // The simulator with `simArgs`, and the editor connected to it through its COM1.
+    void startEditor(QStringList simArgs = {}) {
+        startSim(std::move(simArgs));
         state.filesDir = dir.path();
         port = std::make_unique<QSerialLinkPort>(
             std::array<std::string, 4>{sim->device().toStdString(), "", "", ""});
@@ -113,7 +130,7 @@ class EditorOnline : public SimTest {
     ProgramState state;
     SteadyClock clock;
     std::unique_ptr<QSerialLinkPort> port;
-    test::RecordingUi ui;
+    WatchingUi ui;
     OpenOneFile files;
     std::unique_ptr<EditorAssembly> editor;
     MainWindow* window = nullptr;
@@ -181,6 +198,57 @@ TEST_F(EditorOnline, VerifyNamesTheFrameChangedFromTheCommandLine) {
               "Frame 2 \"FRAME02\": segment 1 differs (file constant (ASCII) \"C02-0\", module "
               "constant (ASCII) \"X02-0\")")
         << all();
+}
+
+// The module's line ends during a Write All (the simulator closes it and exits, as an
+// unplugged adapter would): the one message says the device is gone, and when it appears the
+// port is closed and the menu no longer connected: no CPU status, no Disconnect.
+class EditorOnlineUnplugged : public EditorOnline {
+  protected:
+    void SetUp() override { startEditor({"--fault", "write.22#3:close"}); }
+};
+
+TEST_F(EditorOnlineUnplugged, ADeviceGoneDuringAWriteEndsTheConnectionWithOneMessage) {
+    files.next = frameFile("plant.frm", "C02-0");
+    window->command(cmd::kOpen);
+    window->command(cmd::kConnect);
+    ASSERT_TRUE(editor->link().connected()) << all();
+    ASSERT_EQ(window->form().statusLabel->text(), "CPU : Single");
+    ui.messages.clear();
+    struct AtMessage {
+        bool connected;
+        bool disconnectOffered;
+        bool connectOffered;
+        QString status;
+    };
+    std::vector<AtMessage> seen;
+    ui.onMessage = [&] {
+        seen.push_back({editor->link().connected(),
+                        window->commandAction(cmd::kDisconnect)->isEnabled(),
+                        window->commandAction(cmd::kConnect)->isEnabled(),
+                        window->form().statusLabel->text()});
+    };
+    transfer(cmd::kWrite, 3);
+    ui.onMessage = nullptr;
+    // The question, the basic parameters, then the one message of the frames.
+    ASSERT_EQ(ui.messages.size(), 3u) << all();
+    EXPECT_EQ(ui.messages[1].text, "Completed.");
+    const test::RecordedMessage& gone = ui.messages[2];
+    EXPECT_EQ(gone.caption, "No Response");
+    EXPECT_EQ(gone.text.rfind(
+                  "Time Out Error.\n" + sim->device().toStdString() + ": the device is gone (", 0),
+              0u)
+        << all();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[1].connected);
+    EXPECT_FALSE(seen[2].connected);
+    EXPECT_FALSE(seen[2].disconnectOffered);
+    EXPECT_TRUE(seen[2].connectOffered);
+    EXPECT_EQ(seen[2].status, "");
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(sim->waitForExit(5000), 0);
+    // Nothing more is said afterwards.
+    EXPECT_EQ(ui.messages.size(), 3u) << all();
 }
 
 }  // namespace

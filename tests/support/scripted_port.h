@@ -71,6 +71,8 @@ class ScriptedPort : public LinkPort {
     bool failNotifications = false;
     bool failClose = false;
     bool gone = false;     // the device has disappeared
+    // What lineFailure() says while `gone` (a real port says why; empty: it says nothing).
+    std::string goneText;
     int pendingError = 0;  // given (and cleared) by the next takeError()
 
     // --- records ---
@@ -94,6 +96,7 @@ class ScriptedPort : public LinkPort {
     // --- LinkPort ---
     bool open(std::string_view portName, int receiveQueue, int transmitQueue) override;
     std::string openFailure() const override { return openFailureText; }
+    std::string lineFailure() const override { return gone ? goneText : std::string(); }
     bool applySettings(const LineSettings& settings) override;
     bool flush(Queue queue) override;
     void writeChar(std::uint8_t c) override;
