@@ -57,6 +57,7 @@ class SessionUi : public Ui {
                 return Answer::Ok;
             case Buttons::YesNo:
             case Buttons::YesNoCancel:
+            case Buttons::YesNoDefaultNo:
                 break;
         }
         return Answer::Yes;

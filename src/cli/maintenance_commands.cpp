@@ -137,15 +137,9 @@ void runFlash(const MaintenanceOptions& o, CliRun& run) {
     }
     run.out << "Library: " << state.library.path << '\n'
             << "Description: " << printable(state.library.description) << '\n';
-    // Writing flash memory changes the module as a write does: it asks like the others.
-    const Question question{"Write library file[" + state.library.path +
-                                "] into the flash memory of link" + std::to_string(o.slot) + " ?",
-                            "Write Library"};
-    if (!confirmedUpFront(run, ui, o.link, question)) {
+    // The editor's question; asked here before connecting, and answered when the write asks.
+    if (!confirmedUpFront(run, ui, o.link, libraryWriteQuestion(state.library, o.slot))) {
         return;
-    }
-    if (o.link.yes) {
-        ui.showMessage(question.text, question.caption, Icon::Question, Buttons::OkCancel);
     }
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0),

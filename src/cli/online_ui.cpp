@@ -32,12 +32,13 @@ Answer OnlineUi::showMessage(std::string_view text, std::string_view caption, Ic
                              Buttons buttons) {
     // A message in the middle of a progress bar starts on a line of its own.
     endBar();
-    if (buttons == Buttons::OkCancel) {
+    if (buttons == Buttons::OkCancel || buttons == Buttons::YesNoDefaultNo) {
         auto at = std::find(answered_.begin(), answered_.end(),
                             Question{std::string(text), std::string(caption)});
         if (at != answered_.end()) {
             answered_.erase(at);
-            return Answer::Ok;  // answered at the terminal before connecting
+            // answered at the terminal before connecting
+            return buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
         }
     }
     return TerminalUi::showMessage(text, caption, icon, buttons);

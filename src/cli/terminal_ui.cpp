@@ -17,6 +17,7 @@ Answer TerminalUi::showMessage(std::string_view text, std::string_view caption, 
             return answerYes_ ? Answer::Ok : Answer::Cancel;
         case Buttons::YesNo:
         case Buttons::YesNoCancel:
+        case Buttons::YesNoDefaultNo:
             return answerYes_ ? Answer::Yes : Answer::No;
     }
     return Answer::Ok;

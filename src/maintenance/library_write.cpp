@@ -10,8 +10,21 @@
 
 namespace tarn {
 
+Question libraryWriteQuestion(const LibraryState& library, int slot) {
+    return {
+        "Write library file[" + library.path + "] into the flash memory of link" +
+            std::to_string(slot) + " ?\nDescription: " +
+            (library.description.empty() ? std::string("(no description)") : library.description),
+        "Write Library"};
+}
+
 bool writeLibrary(LinkContext& ctx, int slot, const LibraryState& library) {
     if (slot < 0 || !library.loaded || library.image.empty()) {
+        return false;
+    }
+    const Question question = libraryWriteQuestion(library, slot);
+    if (ctx.ui.showMessage(question.text, question.caption, Icon::Question,
+                           Buttons::YesNoDefaultNo) != Answer::Yes) {
         return false;
     }
     if (!sendMaintenanceRequest(ctx, slot, libraryHeaderRequest(library.type, library.length),

@@ -84,6 +84,31 @@ TEST(EditorUiTest, EscapeIsCancelOrNo) {
     EXPECT_EQ(ui.showMessage("Create?", "Open", Icon::Question, Buttons::YesNo), Answer::No);
 }
 
+// A question whose Yes cannot be taken back (a flash write) has No as its default: Enter and
+// Escape both answer No.
+TEST(EditorUiTest, AQuestionWithNoAsItsDefaultAnswersNoToEnterAndEscape) {
+    EditorUi ui;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QMessageBox::StandardButtons buttons;
+        QAbstractButton* chosenByDefault = nullptr;
+        QAbstractButton* no = nullptr;
+        whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            buttons = box->standardButtons();
+            chosenByDefault = box->defaultButton();
+            no = box->button(QMessageBox::No);
+            QTest::keyClick(modal, key);
+        });
+        EXPECT_EQ(ui.showMessage("Write library file[/x.lib] into the flash memory of link2 ?",
+                                 "Write Library", Icon::Question, Buttons::YesNoDefaultNo),
+                  Answer::No)
+            << key;
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(chosenByDefault, no);
+    }
+}
+
 TEST(EditorUiTest, WorkingDialogShowsRateAndOnlyCancelCancels) {
     QWidget owner;
     owner.show();

@@ -140,7 +140,9 @@ TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
     EXPECT_TRUE(outHas("Description: Modbus"));
     EXPECT_TRUE(errHas("Write: Lib file transmission is completed."));
     EXPECT_TRUE(errHas("Write Library: Write library file[" + path("m.lib") +
-                       "] into the flash memory of link3 ?"));
+                       "] into the flash memory of link3 ?\nDescription: Modbus"));
+    // Asked once: --yes answers it as the write asks it.
+    EXPECT_EQ(err.find("into the flash memory"), err.rfind("into the flash memory"));
 }
 
 // Writing flash memory changes the module as a write does: without --yes nothing is sent.
@@ -153,6 +155,20 @@ TEST_F(OnlineCommand, FlashAsksLikeTheOtherCommandsThatChangeTheModule) {
     EXPECT_TRUE(peer.bodies().empty());
     // -y is --yes.
     EXPECT_EQ(cli({"flash", path("m.lib"), "--slot", "3", "-y"}), kExitOk) << err;
+    EXPECT_TRUE(peer.state().slot[3].library.written);
+}
+
+// At a terminal the question is asked before connecting, with No as the default, and the
+// write that asks it again takes that answer.
+TEST_F(OnlineCommand, FlashAtATerminalAsksOnceWithNoAsTheDefault) {
+    writeFile(path("m.lib"), libraryFile(300, 0x42, "Modbus"));
+    const std::string question = "Write Library: Write library file[" + path("m.lib") +
+                                 "] into the flash memory of link3 ?\nDescription: Modbus [y/N] ";
+    EXPECT_EQ(cliAtTerminal({"flash", path("m.lib"), "--slot", "3"}, "\n"), kExitFailed);
+    EXPECT_NE(err.find(question), std::string::npos) << err;
+    EXPECT_TRUE(peer.bodies().empty());
+    ASSERT_EQ(cliAtTerminal({"flash", path("m.lib"), "--slot", "3"}, "y\n"), kExitOk) << err;
+    EXPECT_EQ(err.find("into the flash memory"), err.rfind("into the flash memory")) << err;
     EXPECT_TRUE(peer.state().slot[3].library.written);
 }
 

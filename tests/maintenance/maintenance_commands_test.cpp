@@ -191,6 +191,11 @@ LibraryState thousandByteLibrary() {
     return library;
 }
 
+Msg flashQuestion(const LibraryState& library, int slot) {
+    const Question q = libraryWriteQuestion(library, slot);
+    return {q.text, q.caption, Icon::Question, Buttons::YesNoDefaultNo};
+}
+
 TEST_F(MaintenanceLink, ThousandByteLibraryGoesAsSixteenFramesOfSixtyAndOneOfForty) {
     ackEverything();
     LibraryState library = thousandByteLibrary();
@@ -216,7 +221,33 @@ TEST_F(MaintenanceLink, ThousandByteLibraryGoesAsSixteenFramesOfSixtyAndOneOfFor
     EXPECT_EQ(ui.workingOpened, std::vector<std::string>{"Sending|Sending Data......"});
     EXPECT_EQ(ui.rates.size(), 17u);
     EXPECT_EQ(ui.rates.back(), 100);
-    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Lib file transmission is completed.", "Write")});
+    EXPECT_EQ(ui.messages,
+              (std::vector<Msg>{flashQuestion(library, 3),
+                                info("Lib file transmission is completed.", "Write")}));
+}
+
+// Flashing cannot be taken back: the write asks first, with No as its default, naming the file,
+// its description and the slot; anything but Yes sends nothing.
+TEST_F(MaintenanceLink, TheLibraryWriteAsksFirstAndNoSendsNothing) {
+    ackEverything();
+    LibraryState library = thousandByteLibrary();
+    library.path = "/opt/libs/modbus.lib";
+    library.description = "Modbus RTU master";
+    EXPECT_EQ(libraryWriteQuestion(library, 7),
+              (Question{"Write library file[/opt/libs/modbus.lib] into the flash memory of link7 "
+                        "?\nDescription: Modbus RTU master",
+                        "Write Library"}));
+    library.description.clear();
+    EXPECT_EQ(libraryWriteQuestion(library, 7).text,
+              "Write library file[/opt/libs/modbus.lib] into the flash memory of link7 "
+              "?\nDescription: (no description)");
+    for (Answer answer : {Answer::No, Answer::Cancel, Answer::Ok}) {
+        ui.messages.clear();
+        ui.answers = {answer};
+        EXPECT_FALSE(writeLibrary(ctx, 7, library));
+        EXPECT_EQ(ui.messages, std::vector<Msg>{flashQuestion(library, 7)});
+        EXPECT_TRUE(port.written.empty());
+    }
 }
 
 TEST_F(MaintenanceLink, CancelDuringTheLibrarySendSendsTheCancelFrameSilently) {
@@ -227,7 +258,8 @@ TEST_F(MaintenanceLink, CancelDuringTheLibrarySendSendsTheCancelFrameSilently) {
             ui.pressCancel();
         }
     };
-    EXPECT_FALSE(writeLibrary(ctx, 3, thousandByteLibrary()));
+    const LibraryState library = thousandByteLibrary();
+    EXPECT_FALSE(writeLibrary(ctx, 3, library));
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 5u);
     EXPECT_EQ(bodies[4].substr(0, 12),
@@ -235,15 +267,17 @@ TEST_F(MaintenanceLink, CancelDuringTheLibrarySendSendsTheCancelFrameSilently) {
               "11"
               "03"
               "3C");
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.messages, std::vector<Msg>{flashQuestion(library, 3)});
     EXPECT_FALSE(ui.workingOpen);
 }
 
 TEST_F(MaintenanceLink, FailedLibraryHeaderSendsNoImage) {
     port.answer(nak("4900"));
-    EXPECT_FALSE(writeLibrary(ctx, 3, thousandByteLibrary()));
+    const LibraryState library = thousandByteLibrary();
+    EXPECT_FALSE(writeLibrary(ctx, 3, library));
     EXPECT_EQ(port.frames().size(), 1u);
-    EXPECT_EQ(ui.messages, std::vector<Msg>{info("Tarn is not in flash mode!", "Response NAK")});
+    EXPECT_EQ(ui.messages, (std::vector<Msg>{flashQuestion(library, 3),
+                                             info("Tarn is not in flash mode!", "Response NAK")}));
     EXPECT_TRUE(ui.workingOpened.empty());
 }
 

@@ -319,7 +319,17 @@ TEST_F(MaintenanceWindow, WriteLibraryShowsTheLoadedFileAndSendsIt) {
 
     ackEverything();
     d.form().slotList->setCurrentIndex(3);
+    // The question comes first, naming the file, its description and the slot; No sends
+    // nothing.
+    ui.answers = {Answer::No};
     d.form().writeButton->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              (RecordedMessage{"Write library file[" + dir.filePath("k.lib").toStdString() +
+                                   "] into the flash memory of link3 ?\nDescription: Kiln",
+                               "Write Library", Icon::Question, Buttons::YesNoDefaultNo}));
+    EXPECT_TRUE(port.written.empty());
+    d.form().writeButton->click();  // answered Yes
     const auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 18u);
     EXPECT_EQ(bodies[0], requestBody(3, {0xF3, 0xA2, 0xE8, 0x03}));
