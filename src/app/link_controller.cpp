@@ -116,6 +116,10 @@ QString LinkController::statusText() const {
     return connected_ ? cpuStatusText(state_.cpuMode) : QString();
 }
 
+QString LinkController::slotText() const {
+    return connected_ ? QString("SLOT %1").arg(state_.slot.slot) : QString();
+}
+
 void LinkController::setConnected(bool connected) {
     if (connected_ != connected) {
         connected_ = connected;
@@ -134,8 +138,10 @@ bool LinkController::runWith(Ui& ui, const std::function<bool(LinkContext&)>& ex
     if (!guard) {
         return false;
     }
+    emit statusChanged();  // the window that runs it has stored its slot by now
     const bool ok = exchange(ctx);
     watch.notice();
+    emit statusChanged();
     return ok;
 }
 

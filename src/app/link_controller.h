@@ -38,6 +38,8 @@ class LinkController : public QObject {
     bool busy() const;
     // The CPU status of the open connection, empty while not connected.
     QString statusText() const;
+    // Beside it: the online windows' shared slot ("SLOT 2"), empty while not connected.
+    QString slotText() const;
 
     // Connect: opens the port of `comPort` unless it is open, asks for the CPU of a
     // redundant controller and greets the module. False when any step failed (the port is
@@ -57,6 +59,9 @@ class LinkController : public QObject {
 
   signals:
     void connectionChanged(bool connected);
+    // statusText() or slotText() may say something else now (an exchange has started or ended,
+    // a window may have taken another slot for it).
+    void statusChanged();
 
   private:
     void setConnected(bool connected);

@@ -77,6 +77,7 @@ void MainWindow::wireControls() {
     connect(form_->frameList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { editFrame(form_->frameList->row(item)); });
     connect(&link_, &LinkController::connectionChanged, this, &MainWindow::connectionChanged);
+    connect(&link_, &LinkController::statusChanged, this, &MainWindow::showLinkStatus);
 
     // Every edit of the pane shows at once whether the document now counts as changed.
     for (QComboBox* list : {form_->stationList, form_->typeList, form_->baudList,
@@ -148,7 +149,12 @@ void MainWindow::updateMenus() {
 
 void MainWindow::connectionChanged(bool connected) {
     setConnectedMenus(connected);
+    showLinkStatus();
+}
+
+void MainWindow::showLinkStatus() {
     setStatusText(link_.statusText());
+    form_->slotStatusLabel->setText(link_.slotText());
 }
 
 void MainWindow::setStatusText(const QString& text) {

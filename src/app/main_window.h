@@ -109,6 +109,8 @@ class MainWindow : public QMainWindow, public DocumentPane, private CommandHost 
     void showHistoryStep(int index);
 
     void connectionChanged(bool connected);
+    // The bottom line from the link: the CPU status and the shared slot.
+    void showLinkStatus();
 
     ProgramState& state_;
     LinkController& link_;

@@ -37,6 +37,7 @@ bool QtEditorDialogs::runTransferWindow(TransferVariant variant, TransferChoice&
     TransferWindowSetup setup;
     setup.variant = variant;
     setup.choice = &choice;
+    setup.slot = &state_.slot;
     setup.working = &state_.docs.working;
     setup.path = state_.history.path();
     setup.caption = QString::fromLocal8Bit(
@@ -63,22 +64,22 @@ void QtEditorDialogs::verifyModule() {
 }
 
 void QtEditorDialogs::changeRunStop() {
-    RunStopDialog dialog(owner(), state_.runStopChoice, runner());
+    RunStopDialog dialog(owner(), state_.runStopChoice, state_.slot, runner());
     dialog.exec();
 }
 
 void QtEditorDialogs::changeMode() {
-    ModeDialog dialog(owner(), runner());
+    ModeDialog dialog(owner(), state_.slot, runner());
     dialog.exec();
 }
 
 void QtEditorDialogs::showSystemInfo() {
-    SystemInfoDialog dialog(owner(), runner());
+    SystemInfoDialog dialog(owner(), state_.slot, runner());
     dialog.exec();
 }
 
 void QtEditorDialogs::writeLibrary() {
-    LibraryWriteDialog dialog(owner(), state_.library, runner());
+    LibraryWriteDialog dialog(owner(), state_.library, state_.slot, runner());
     dialog.exec();
 }
 

@@ -35,7 +35,7 @@ ReadWriteDialog::ReadWriteDialog(QWidget* parent, TransferWindowSetup setup)
 
     const TransferChoice& choice = *setup_.choice;
     fillSlotList(form_->slotList, kModuleSlots);
-    selectItem(form_->slotList, choice.slot);
+    selectItem(form_->slotList, setup_.slot != nullptr ? setup_.slot->slot : choice.slot);
     // Read offers both sides; Write and Verify always use the side the document describes.
     const bool read = setup_.variant == TransferVariant::Read;
     const int side = read ? choice.channel : setup_.working->channel();
@@ -64,6 +64,9 @@ ReadWriteDialog::~ReadWriteDialog() = default;
 void ReadWriteDialog::storeChoice() {
     TransferChoice& choice = *setup_.choice;
     choice.slot = form_->slotList->currentIndex();
+    if (setup_.slot != nullptr && choice.slot >= 0) {
+        setup_.slot->slot = choice.slot;
+    }
     choice.channel = form_->rs232Radio->isChecked() && !form_->rs422Radio->isChecked()
                          ? kChannel232
                          : kChannel422;

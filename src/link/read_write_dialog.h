@@ -1,8 +1,9 @@
 #pragma once
 
-// "COMMREAD" in its three variants: Read, Write and Verify. The slot list, the side (Read
-// chooses it; Write and Verify show the document's side, greyed) and the option; button 311
-// stores them in the variant's remembered choice and runs the command; the dialog stays open.
+// "COMMREAD" in its three variants: Read, Write and Verify. The slot list (opening on the
+// online windows' shared slot), the side (Read chooses it; Write and Verify show the
+// document's side, greyed) and the option; button 311 stores them in the variant's remembered
+// choice and the shared slot and runs the command; the dialog stays open.
 
 #include <QDialog>
 #include <QString>
@@ -19,6 +20,7 @@ class COMMREAD;
 namespace tarn {
 
 class FrameDocument;
+struct SharedSlot;
 struct TransferChoice;
 
 enum class TransferVariant { Read, Write, Verify };
@@ -27,6 +29,7 @@ enum class TransferVariant { Read, Write, Verify };
 struct TransferWindowSetup {
     TransferVariant variant = TransferVariant::Read;
     TransferChoice* choice = nullptr;    // the variant's remembered record
+    SharedSlot* slot = nullptr;          // the online windows' slot; null: the record's own
     FrameDocument* working = nullptr;    // read into, written from, verified
     std::string path;                    // the current frame file's path, for the questions
     QString caption;                     // "Read (untitled.frm)", "Write (/path/x.frm)", ...

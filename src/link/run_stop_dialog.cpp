@@ -11,15 +11,17 @@
 
 namespace tarn {
 
-RunStopDialog::RunStopDialog(QWidget* parent, RunStopChoice& choice, LinkRunner run)
+RunStopDialog::RunStopDialog(QWidget* parent, RunStopChoice& choice, SharedSlot& slot,
+                             LinkRunner run)
     : QDialog(parent),
       form_(std::make_unique<::Ui::COMMOCHANGE>()),
       choice_(choice),
+      slot_(slot),
       run_(std::move(run)) {
     form_->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     fillSlotList(form_->slotList, kModuleSlots);
-    selectItem(form_->slotList, choice_.slot);
+    selectItem(form_->slotList, slot_.slot);
     (choice_.channel == kChannel232 ? form_->rs232Radio : form_->rs422Radio)->setChecked(true);
     form_->slotList->setFocus(Qt::OtherFocusReason);
 
@@ -40,6 +42,9 @@ RunStopDialog::~RunStopDialog() = default;
 
 void RunStopDialog::storeChoice() {
     choice_.slot = form_->slotList->currentIndex();
+    if (choice_.slot >= 0) {
+        slot_.slot = choice_.slot;
+    }
     if (form_->rs232Radio->isChecked()) {
         choice_.channel = kChannel232;
     } else if (form_->rs422Radio->isChecked()) {

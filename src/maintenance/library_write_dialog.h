@@ -1,8 +1,9 @@
 #pragma once
 
-// "DlgWriteLib" ("Write Library"): the loaded library's path and description, a slot (none
-// selected at opening) and Write, which sends the library into that slot's flash memory. The
-// dialog stays open after each Write.
+// "DlgWriteLib" ("Write Library"): the loaded library's path and description, a slot (the
+// online windows' shared slot at opening) and Write, which asks and then sends the library
+// into that slot's flash memory, making the slot the shared one. The dialog stays open after
+// each Write.
 
 #include <QDialog>
 #include <memory>
@@ -16,12 +17,14 @@ class DlgWriteLib;
 namespace tarn {
 
 struct LibraryState;
+struct SharedSlot;
 
 class LibraryWriteDialog : public QDialog {
     Q_OBJECT
 
   public:
-    LibraryWriteDialog(QWidget* parent, const LibraryState& library, LinkRunner run);
+    LibraryWriteDialog(QWidget* parent, const LibraryState& library, SharedSlot& slot,
+                       LinkRunner run);
     ~LibraryWriteDialog() override;
 
     ::Ui::DlgWriteLib& form() { return *form_; }
@@ -31,6 +34,7 @@ class LibraryWriteDialog : public QDialog {
 
     std::unique_ptr<::Ui::DlgWriteLib> form_;
     const LibraryState& library_;
+    SharedSlot& slot_;
     LinkRunner run_;
 };
 

@@ -34,9 +34,13 @@ void check(const std::array<QRadioButton*, N>& buttons, int index) {
 
 }  // namespace
 
-ModeDialog::ModeDialog(QWidget* parent, LinkRunner run)
-    : QDialog(parent), form_(std::make_unique<::Ui::DlgSetMode>()), run_(std::move(run)) {
+ModeDialog::ModeDialog(QWidget* parent, SharedSlot& slot, LinkRunner run)
+    : QDialog(parent),
+      form_(std::make_unique<::Ui::DlgSetMode>()),
+      slot_(slot),
+      run_(std::move(run)) {
     form_->setupUi(this);
+    state_.slot = slot_.slot;
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     fillSlotList(form_->slotList, kModuleSlots);
     form_->locationList->addItems({"Local", "Remote"});
@@ -84,14 +88,22 @@ void ModeDialog::applyRule() {
     showState();
 }
 
+void ModeDialog::useSlot() {
+    if (state_.slot >= 0) {
+        slot_.slot = state_.slot;
+    }
+}
+
 void ModeDialog::write() {
     storeState();
+    useSlot();
     run_([this](LinkContext& ctx) { return writeOperationMode(ctx, state_); });
     showState();
 }
 
 void ModeDialog::read() {
     storeState();
+    useSlot();
     run_([this](LinkContext& ctx) {
         // The controls show the record before "Operation mode is received." appears.
         return readOperationMode(ctx, state_, [this](const OperationModeRecord&) {

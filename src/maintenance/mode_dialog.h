@@ -1,8 +1,9 @@
 #pragma once
 
 // "DlgSetMode" ("Online Change Mode"): the window over ModeDialogState. Every opening starts
-// from Local, User Defined, User Defined, Stand Alone; the controls are copied into the
-// state before each rule or command runs and shown from it afterwards.
+// from Local, User Defined, User Defined, Stand Alone on the online windows' shared slot; the
+// controls are copied into the state before each rule or command runs and shown from it
+// afterwards.
 
 #include <QDialog>
 #include <memory>
@@ -18,11 +19,14 @@ class QRadioButton;
 
 namespace tarn {
 
+struct SharedSlot;
+
 class ModeDialog : public QDialog {
     Q_OBJECT
 
   public:
-    ModeDialog(QWidget* parent, LinkRunner run);
+    // Opens on the shared slot; Write and Read make their slot the shared one.
+    ModeDialog(QWidget* parent, SharedSlot& slot, LinkRunner run);
     ~ModeDialog() override;
 
     ::Ui::DlgSetMode& form() { return *form_; }
@@ -33,11 +37,14 @@ class ModeDialog : public QDialog {
     void storeState();
     void showState();
     void applyRule();
+    // The slot the command runs on becomes the shared one.
+    void useSlot();
     void write();
     void read();
 
     std::unique_ptr<::Ui::DlgSetMode> form_;
     ModeDialogState state_;
+    SharedSlot& slot_;
     LinkRunner run_;
 };
 

@@ -6,15 +6,20 @@
 #include "maintenance/system_info_exchange.h"
 #include "ui_DlgSysInfo.h"
 #include "widgets/latin1_text.h"
+#include "widgets/list_selection.h"
 #include "widgets/slot_list.h"
 
 namespace tarn {
 
-SystemInfoDialog::SystemInfoDialog(QWidget* parent, LinkRunner run)
-    : QDialog(parent), form_(std::make_unique<::Ui::DlgSysInfo>()), run_(std::move(run)) {
+SystemInfoDialog::SystemInfoDialog(QWidget* parent, SharedSlot& slot, LinkRunner run)
+    : QDialog(parent),
+      form_(std::make_unique<::Ui::DlgSysInfo>()),
+      slot_(slot),
+      run_(std::move(run)) {
     form_->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     fillSlotList(form_->slotList, kModuleSlots);
+    selectItem(form_->slotList, slot_.slot);
     form_->libraryRadio->setChecked(true);
     form_->slotList->setFocus(Qt::OtherFocusReason);
     connect(form_->readButton, &QPushButton::clicked, this, &SystemInfoDialog::read);
@@ -28,6 +33,7 @@ void SystemInfoDialog::read() {
     if (slot < 0) {
         return;  // no slot chosen yet
     }
+    slot_.slot = slot;
     const SystemInfoKind kind =
         form_->libraryRadio->isChecked() ? SystemInfoKind::Library : SystemInfoKind::Os;
     run_([&](LinkContext& ctx) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // "DlgSysInfo" ("System Infomation"): reads the description of the library or the OS that the
-// module in a slot holds. No slot is selected at opening; Read does nothing until one is. The
-// dialog stays open after each Read.
+// module in a slot holds. It opens with the online windows' shared slot selected, and Read
+// makes its slot the shared one. The dialog stays open after each Read.
 
 #include <QDialog>
 #include <memory>
@@ -16,11 +16,13 @@ class DlgSysInfo;
 
 namespace tarn {
 
+struct SharedSlot;
+
 class SystemInfoDialog : public QDialog {
     Q_OBJECT
 
   public:
-    SystemInfoDialog(QWidget* parent, LinkRunner run);
+    SystemInfoDialog(QWidget* parent, SharedSlot& slot, LinkRunner run);
     ~SystemInfoDialog() override;
 
     ::Ui::DlgSysInfo& form() { return *form_; }
@@ -29,6 +31,7 @@ class SystemInfoDialog : public QDialog {
     void read();
 
     std::unique_ptr<::Ui::DlgSysInfo> form_;
+    SharedSlot& slot_;
     LinkRunner run_;
     std::string description_;
 };

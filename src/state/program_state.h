@@ -34,6 +34,7 @@ struct ProgramState {
     Clock* clock = nullptr;
     // True while an exchange runs on the link port; no second one may start.
     bool linkBusy = false;
+    SharedSlot slot;
     TransferChoice readChoice;
     TransferChoice writeChoice;
     TransferChoice verifyChoice;

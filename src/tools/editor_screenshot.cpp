@@ -302,13 +302,14 @@ int main(int argc, char** argv) {
     library.description = "Modbus RTU master/slave pack 4.2 (2026-11)";
     bool cancelled = false;
     if (extra == "--runstop") {
-        dialog = std::make_unique<tarn::RunStopDialog>(&window, state.runStopChoice, noLink);
+        dialog =
+            std::make_unique<tarn::RunStopDialog>(&window, state.runStopChoice, state.slot, noLink);
     } else if (extra == "--mode") {
-        dialog = std::make_unique<tarn::ModeDialog>(&window, noLink);
+        dialog = std::make_unique<tarn::ModeDialog>(&window, state.slot, noLink);
     } else if (extra == "--sysinfo") {
-        dialog = std::make_unique<tarn::SystemInfoDialog>(&window, noLink);
+        dialog = std::make_unique<tarn::SystemInfoDialog>(&window, state.slot, noLink);
     } else if (extra == "--writelib") {
-        dialog = std::make_unique<tarn::LibraryWriteDialog>(&window, library, noLink);
+        dialog = std::make_unique<tarn::LibraryWriteDialog>(&window, library, state.slot, noLink);
     } else if (extra == "--openlib") {
         dialog = std::make_unique<tarn::LibraryChooser>(&window, library);
     } else if (extra == "--working") {

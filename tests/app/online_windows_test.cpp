@@ -17,12 +17,18 @@
 #include "link/run_stop_dialog.h"
 #include "link/working_dialog.h"
 #include "maintenance/library_chooser.h"
+#include "maintenance/library_write_dialog.h"
+#include "maintenance/mode_dialog.h"
+#include "maintenance/system_info_dialog.h"
 #include "seams/forwarding_ui.h"
 #include "support/frame_fixtures.h"
 #include "support/scripted_port.h"
 #include "support/virtual_clock.h"
 #include "ui_COMMOCHANGE.h"
 #include "ui_COMMREAD.h"
+#include "ui_DlgSetMode.h"
+#include "ui_DlgSysInfo.h"
+#include "ui_DlgWriteLib.h"
 #include "ui_RoDodozi.h"
 #include "ui_SgEditor.h"
 #include "ui_WorkingState.h"
@@ -74,45 +80,83 @@ TEST_F(OnlineWindowsTest, CaptionsNameTheFrameFile) {
     });
 }
 
-// Read, Write, Verify and Run/Stop each remember their own choice for the run.
-TEST_F(OnlineWindowsTest, EachWindowRemembersItsOwnChoice) {
+// Read, Write, Verify and Run/Stop each remember their own side and option for the run; the
+// slot is one for every online window: each opens on the slot the last one ran anything on,
+// and the bottom line shows it beside the CPU.
+TEST_F(OnlineWindowsTest, TheOnlineWindowsShareOneSlotAndEachRemembersItsSideAndOption) {
+    EXPECT_EQ(form().statusLabel->text(), "CPU : Single");
+    EXPECT_EQ(form().slotStatusLabel->text(), "SLOT 0");
     ui.answers = {Answer::Cancel, Answer::Cancel, Answer::Cancel};
     openAndWork<ReadWriteDialog>(cmd::kRead, [](ReadWriteDialog& d) {
+        EXPECT_EQ(d.form().slotList->currentIndex(), 0);  // slot 0 at start
         d.form().slotList->setCurrentIndex(5);
         d.form().rs422Radio->click();
         d.form().framesRadio->click();
         d.form().okButton->click();  // the question is cancelled
     });
-    openAndWork<ReadWriteDialog>(cmd::kWrite, [](ReadWriteDialog& d) {
-        EXPECT_EQ(d.form().slotList->currentIndex(), 0);
+    EXPECT_EQ(form().slotStatusLabel->text(), "SLOT 5");
+    openAndWork<ReadWriteDialog>(cmd::kWrite, [this](ReadWriteDialog& d) {
+        EXPECT_EQ(d.form().slotList->currentIndex(), 5);
         EXPECT_TRUE(d.form().basicRadio->isChecked());
         d.form().slotList->setCurrentIndex(9);
         d.form().allRadio->click();
         d.form().okButton->click();
+        // Shown while the window is still open.
+        EXPECT_EQ(form().slotStatusLabel->text(), "SLOT 9");
     });
     openAndWork<RunStopDialog>(cmd::kRunStop, [](RunStopDialog& d) {
+        EXPECT_EQ(d.form().slotList->currentIndex(), 9);
         d.form().slotList->setCurrentIndex(12);
         d.form().rs422Radio->click();
         d.form().runButton->click();
     });
     EXPECT_TRUE(port.bodies().size() == 1u);  // only the connect frame: every question cancelled
+    // Choosing a slot without running anything on it changes nothing.
+    openAndWork<ReadWriteDialog>(
+        cmd::kVerify, [](ReadWriteDialog& d) { d.form().slotList->setCurrentIndex(30); });
 
     openAndWork<ReadWriteDialog>(cmd::kRead, [](ReadWriteDialog& d) {
-        EXPECT_EQ(d.form().slotList->currentIndex(), 5);
+        EXPECT_EQ(d.form().slotList->currentIndex(), 12);
         EXPECT_TRUE(d.form().rs422Radio->isChecked());
         EXPECT_TRUE(d.form().framesRadio->isChecked());
     });
     openAndWork<ReadWriteDialog>(cmd::kWrite, [](ReadWriteDialog& d) {
-        EXPECT_EQ(d.form().slotList->currentIndex(), 9);
+        EXPECT_EQ(d.form().slotList->currentIndex(), 12);
         EXPECT_TRUE(d.form().allRadio->isChecked());
         EXPECT_TRUE(d.form().rs232Radio->isChecked());  // the document's side
     });
     openAndWork<ReadWriteDialog>(
-        cmd::kVerify, [](ReadWriteDialog& d) { EXPECT_EQ(d.form().slotList->currentIndex(), 0); });
+        cmd::kVerify, [](ReadWriteDialog& d) { EXPECT_EQ(d.form().slotList->currentIndex(), 12); });
     openAndWork<RunStopDialog>(cmd::kRunStop, [](RunStopDialog& d) {
         EXPECT_EQ(d.form().slotList->currentIndex(), 12);
         EXPECT_TRUE(d.form().rs422Radio->isChecked());
     });
+    // System Information and Write Library open with it selected, not with none.
+    openAndWork<ModeDialog>(cmd::kOnlineChangeMode, [](ModeDialog& d) {
+        EXPECT_EQ(d.form().slotList->currentIndex(), 12);
+    });
+    openAndWork<SystemInfoDialog>(cmd::kFlashInfo, [](SystemInfoDialog& d) {
+        EXPECT_EQ(d.form().slotList->currentIndex(), 12);
+    });
+    state.library.loaded = true;
+    state.library.path = "/libs/x.lib";
+    state.library.image.assign(100, 0);
+    state.library.length = 100;
+    ui.answers = {Answer::No};
+    openAndWork<LibraryWriteDialog>(cmd::kFlashWrite, [](LibraryWriteDialog& d) {
+        EXPECT_EQ(d.form().slotList->currentIndex(), 12);
+        d.form().slotList->setCurrentIndex(3);
+        d.form().writeButton->click();  // the question is answered No
+    });
+    EXPECT_EQ(form().slotStatusLabel->text(), "SLOT 3");
+    openAndWork<ReadWriteDialog>(
+        cmd::kRead, [](ReadWriteDialog& d) { EXPECT_EQ(d.form().slotList->currentIndex(), 3); });
+
+    // Not connected: no CPU, no slot.
+    port.answer(ack("y79"));
+    window->command(cmd::kDisconnect);
+    EXPECT_EQ(form().statusLabel->text(), "");
+    EXPECT_EQ(form().slotStatusLabel->text(), "");
 }
 
 // After a read whose basic parameters arrived the pane shows them, with their side, even when

@@ -277,13 +277,14 @@ TEST_F(OnlineWindow, CancelAndEscapeClose) {
 
 struct RunStopWindow : LinkFixture {
     RunStopChoice choice;
+    SharedSlot slot;
     LinkRunner runner() {
         return [this](const Exchange& exchange) { return exchange(ctx); };
     }
 };
 
 TEST_F(RunStopWindow, RunSlot3OnTheRs422Side) {
-    RunStopDialog d(nullptr, choice, runner());
+    RunStopDialog d(nullptr, choice, slot, runner());
     EXPECT_EQ(d.objectName(), "COMMOCHANGE");
     EXPECT_EQ(d.windowTitle(), "Change Run/Stop");
     ASSERT_EQ(d.form().slotList->count(), 56);
@@ -307,7 +308,7 @@ TEST_F(RunStopWindow, RunSlot3OnTheRs422Side) {
 }
 
 TEST_F(RunStopWindow, EnterRunsStopStopsAndCancelSendsNothing) {
-    RunStopDialog d(nullptr, choice, runner());
+    RunStopDialog d(nullptr, choice, slot, runner());
     d.show();
     port.answer(ack("z7A"));
     QTest::keyClick(d.form().slotList, Qt::Key_Return);
@@ -331,15 +332,16 @@ TEST_F(RunStopWindow, EnterRunsStopStopsAndCancelSendsNothing) {
 
 TEST_F(RunStopWindow, ReopeningShowsTheLastRunOrStop) {
     {
-        RunStopDialog d(nullptr, choice, runner());
+        RunStopDialog d(nullptr, choice, slot, runner());
         d.form().slotList->setCurrentIndex(41);
         d.form().rs422Radio->click();
         ui.answers = {Answer::Cancel};
         d.form().stopButton->click();
     }
     EXPECT_EQ(choice.slot, 41);
+    EXPECT_EQ(slot.slot, 41);
     EXPECT_EQ(choice.channel, 422);
-    RunStopDialog again(nullptr, choice, runner());
+    RunStopDialog again(nullptr, choice, slot, runner());
     EXPECT_EQ(again.form().slotList->currentIndex(), 41);
     EXPECT_TRUE(again.form().rs422Radio->isChecked());
 }
@@ -350,7 +352,8 @@ TEST_F(OnlineWindow, NothingIsCutOff) {
     d->show();
     expectNothingClipped(*d);
     RunStopChoice rs;
-    RunStopDialog r(nullptr, rs, runner());
+    SharedSlot shared;
+    RunStopDialog r(nullptr, rs, shared, runner());
     r.show();
     expectNothingClipped(r);
 }

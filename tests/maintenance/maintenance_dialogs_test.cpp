@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cstring>
 
+#include "link/transfer_choice.h"
 #include "maintenance/library_chooser.h"
 #include "maintenance/library_file.h"
 #include "maintenance/library_state.h"
@@ -40,6 +41,7 @@ std::string requestBody(int slot, std::vector<std::uint8_t> tail) {
 
 class MaintenanceWindow : public MaintenanceLink {
   protected:
+    SharedSlot slot;  // the online windows' shared slot
     LinkRunner runner() {
         return [this](const Exchange& exchange) { return exchange(ctx); };
     }
@@ -78,7 +80,7 @@ struct ModeControls {
 };
 
 TEST_F(MaintenanceWindow, ModeDialogOpensOnItsFixedRecord) {
-    ModeDialog d(nullptr, runner());
+    ModeDialog d(nullptr, slot, runner());
     ModeControls c(d.form());
     EXPECT_EQ(d.objectName(), "DlgSetMode");
     EXPECT_EQ(d.windowTitle(), "Online Change Mode");
@@ -103,7 +105,7 @@ TEST_F(MaintenanceWindow, ModeDialogOpensOnItsFixedRecord) {
 }
 
 TEST_F(MaintenanceWindow, Rs422GroupOnlyWithStandAlone) {
-    ModeDialog d(nullptr, runner());
+    ModeDialog d(nullptr, slot, runner());
     d.show();
     d.form().interlockRadio->click();
     EXPECT_FALSE(d.form().rs422Group->isEnabled());
@@ -139,7 +141,7 @@ TEST_F(MaintenanceWindow, ReadShowsTheModeSwitchTable) {
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(int(c.modeSwitch));
-        ModeDialog d(nullptr, runner());
+        ModeDialog d(nullptr, slot, runner());
         ModeControls m(d.form());
         d.form().rs422LibraryRadio->setChecked(true);
         d.form().slotList->setCurrentIndex(5);
@@ -181,7 +183,7 @@ class StatusWatch : public RecordingUi {
 TEST_F(MaintenanceWindow, ReadShowsTheRecordBeforeItsMessage) {
     StatusWatch watch;
     LinkContext watched(port, clock, watch, busy);
-    ModeDialog d(nullptr, [&](const Exchange& exchange) { return exchange(watched); });
+    ModeDialog d(nullptr, slot, [&](const Exchange& exchange) { return exchange(watched); });
     watch.label = d.form().statusLine;
     answerModeRead({0, 0, 1, 9});
     d.form().readButton->click();
@@ -198,7 +200,7 @@ TEST_F(MaintenanceWindow, ReadShowsTheRecordBeforeItsMessage) {
 
 TEST_F(MaintenanceWindow, InterlockStillSendsTheDisabledRs422Mode) {
     ackEverything();
-    ModeDialog d(nullptr, runner());
+    ModeDialog d(nullptr, slot, runner());
     d.show();
     d.form().slotList->setCurrentIndex(7);
     d.form().rs232TolvanRadio->click();
@@ -216,7 +218,7 @@ TEST_F(MaintenanceWindow, InterlockStillSendsTheDisabledRs422Mode) {
 }
 
 TEST_F(MaintenanceWindow, CancelledWriteSendsNothingAndKeepsTheStatus) {
-    ModeDialog d(nullptr, runner());
+    ModeDialog d(nullptr, slot, runner());
     answerModeRead({0, 0, 1, 9});
     d.form().readButton->click();
     const QString status = d.form().statusLine->text();
@@ -230,26 +232,28 @@ TEST_F(MaintenanceWindow, CancelledWriteSendsNothingAndKeepsTheStatus) {
 
 TEST_F(MaintenanceWindow, EveryOpeningStartsFromTheFixedRecord) {
     {
-        ModeDialog d(nullptr, runner());
+        ModeDialog d(nullptr, slot, runner());
         answerModeRead({3, 2, 1, 9});
         d.form().slotList->setCurrentIndex(9);
         d.form().readButton->click();
         ASSERT_TRUE(d.form().rs232TolvanRadio->isChecked());
     }
-    ModeDialog again(nullptr, runner());
+    ModeDialog again(nullptr, slot, runner());
     ModeControls m(again.form());
-    EXPECT_EQ(again.form().slotList->currentIndex(), 0);
+    // The modes start again; the slot is the online windows' shared one, which the read used.
+    EXPECT_EQ(again.form().slotList->currentIndex(), 9);
     EXPECT_EQ(m.rs232(), 0);
     EXPECT_EQ(m.rs422(), 0);
     EXPECT_EQ(again.form().statusLine->text(), "");
 }
 
 TEST_F(MaintenanceWindow, SystemInfoReadsOnlyWithASlot) {
-    SystemInfoDialog d(nullptr, runner());
+    SystemInfoDialog d(nullptr, slot, runner());
     EXPECT_EQ(d.objectName(), "DlgSysInfo");
     EXPECT_EQ(d.windowTitle(), "System Infomation");
     EXPECT_EQ(d.form().slotList->count(), 56);
-    EXPECT_EQ(d.form().slotList->currentIndex(), -1);
+    EXPECT_EQ(d.form().slotList->currentIndex(), 0);  // the shared slot, 0 at start
+    d.form().slotList->setCurrentIndex(-1);
     EXPECT_TRUE(d.form().libraryRadio->isChecked());
     EXPECT_EQ(d.form().descriptionLabel->text(), "Description:");
     EXPECT_EQ(d.form().descriptionText->text(), "");
@@ -295,7 +299,7 @@ TEST_F(MaintenanceWindow, WriteLibraryShowsTheLoadedFileAndSendsIt) {
     QTemporaryDir dir;
     LibraryState library;
     {
-        LibraryWriteDialog none(nullptr, library, runner());
+        LibraryWriteDialog none(nullptr, library, slot, runner());
         EXPECT_EQ(none.windowTitle(), "Write Library");
         EXPECT_EQ(none.form().fileText->text(), "");
         none.form().slotList->setCurrentIndex(2);
@@ -304,7 +308,7 @@ TEST_F(MaintenanceWindow, WriteLibraryShowsTheLoadedFileAndSendsIt) {
     }
     ASSERT_EQ(loadLibraryFile(ui, library, writeLibraryFile(dir.filePath("k.lib"), 1000, "Kiln")),
               LibraryLoad::Loaded);
-    LibraryWriteDialog d(nullptr, library, runner());
+    LibraryWriteDialog d(nullptr, library, slot, runner());
     EXPECT_EQ(d.objectName(), "DlgWriteLib");
     EXPECT_EQ(d.form().libraryGroup->title(), "Library");
     EXPECT_EQ(d.form().fileLabel->text(), "File            :");
@@ -312,8 +316,9 @@ TEST_F(MaintenanceWindow, WriteLibraryShowsTheLoadedFileAndSendsIt) {
     EXPECT_EQ(d.form().slotLabel->text(), "Slot No : ");
     EXPECT_EQ(d.form().fileText->text(), dir.filePath("k.lib"));
     EXPECT_EQ(d.form().descriptionText->text(), "Kiln");
-    EXPECT_EQ(d.form().slotList->currentIndex(), -1);
+    EXPECT_EQ(d.form().slotList->currentIndex(), 0);  // the shared slot, 0 at start
     d.show();
+    d.form().slotList->setCurrentIndex(-1);
     d.form().writeButton->click();  // no slot: nothing happens
     EXPECT_TRUE(port.written.empty());
 
@@ -420,17 +425,17 @@ TEST_F(MaintenanceWindow, OpenLibLoadsOnlyAConfirmedLibrary) {
 }
 
 TEST_F(MaintenanceWindow, NothingIsCutOff) {
-    ModeDialog mode(nullptr, runner());
+    ModeDialog mode(nullptr, slot, runner());
     mode.show();
     expectNothingClipped(mode);
-    SystemInfoDialog info(nullptr, runner());
+    SystemInfoDialog info(nullptr, slot, runner());
     info.show();
     expectNothingClipped(info);
     LibraryState library;
     library.loaded = true;
     library.path = "/home/user/libraries/a-rather-long-library-name.lib";
     library.description = std::string(42, 'W');
-    LibraryWriteDialog write(nullptr, library, runner());
+    LibraryWriteDialog write(nullptr, library, slot, runner());
     write.show();
     expectNothingClipped(write);
 }
