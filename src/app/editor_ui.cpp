@@ -1,6 +1,7 @@
 #include "app/editor_ui.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringDecoder>
 
@@ -10,6 +11,28 @@
 namespace tarn {
 
 namespace {
+
+// A window that takes input shows the normal pointer, also while the main window shows the
+// wait pointer (Connect waiting for the module): the message of that very wait, or the CPU
+// choice it asks for, must not look busy.
+class NormalPointer {
+  public:
+    NormalPointer() : pushed_(QGuiApplication::overrideCursor() != nullptr) {
+        if (pushed_) {
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+    }
+    ~NormalPointer() {
+        if (pushed_) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    NormalPointer(const NormalPointer&) = delete;
+    NormalPointer& operator=(const NormalPointer&) = delete;
+
+  private:
+    bool pushed_;
+};
 
 // Messages carry paths (UTF-8 here) and document texts (single bytes, shown as Latin-1
 // everywhere in the editor); a text that is not valid UTF-8 is taken byte for byte.
@@ -60,6 +83,7 @@ QWidget* EditorUi::currentOwner() const {
 
 Answer EditorUi::showMessage(std::string_view text, std::string_view caption, Icon icon,
                              Buttons buttons) {
+    const NormalPointer pointer;
     QMessageBox box(currentOwner());
     box.setWindowTitle(fromBytes(caption));
     box.setText(fromBytes(text));
@@ -155,6 +179,7 @@ void EditorUi::keepPainted() {
 }
 
 bool EditorUi::chooseCpu(int& cpuMode) {
+    const NormalPointer pointer;
     return runSelectCpuDialog(currentOwner(), cpuMode);
 }
 

@@ -7,6 +7,7 @@
 #include "link/connection.h"
 #include "link/link_context.h"
 #include "seams/forwarding_ui.h"
+#include "serial/com_port.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -113,6 +114,19 @@ bool LinkController::busy() const {
 }
 
 QString LinkController::statusText() const {
+    if (connecting_) {
+        // A long device name (a by-id link, a server's address) is cut in the middle, so the
+        // bottom line never widens the window.
+        constexpr qsizetype kDeviceRoom = 40;
+        QString device = QString::fromStdString(state_.ports.resolve(state_.comPort).device);
+        if (device.size() > kDeviceRoom) {
+            device =
+                device.left(kDeviceRoom / 2 - 1) + QChar(0x2026) + device.right(kDeviceRoom / 2);
+        }
+        const std::string_view com = comPortName(state_.comPort);
+        return QString("Connecting to %1 (%2)\u2026")
+            .arg(QString::fromUtf8(com.data(), static_cast<qsizetype>(com.size())), device);
+    }
     return connected_ ? cpuStatusText(state_.cpuMode) : QString();
 }
 
@@ -146,11 +160,16 @@ bool LinkController::runWith(Ui& ui, const std::function<bool(LinkContext&)>& ex
 }
 
 bool LinkController::connectModule() {
+    // Nothing may answer for ten seconds: the window says what it waits for meanwhile.
+    connecting_ = true;
+    emit statusChanged();
     const bool ok =
         run([this](LinkContext& ctx) { return connectLink(ctx, state_.comPort, state_.cpuMode); });
+    connecting_ = false;
     if (ok) {
         setConnected(true);
     }
+    emit statusChanged();
     return ok;
 }
 

@@ -36,8 +36,11 @@ class LinkController : public QObject {
     bool portOpen() const;
     // While an exchange runs on the port nothing may start another; the window stays open.
     bool busy() const;
-    // The CPU status of the open connection, empty while not connected.
+    // While Connect runs, "Connecting to COM2 (/dev/ttyUSB0)…" (the port and the device it
+    // stands for); then the CPU status of the open connection; empty while not connected.
     QString statusText() const;
+    // True while Connect waits for the port and the module: the window shows it is busy.
+    bool connecting() const { return connecting_; }
     // Beside it: the online windows' shared slot ("SLOT 2"), empty while not connected.
     QString slotText() const;
 
@@ -72,6 +75,7 @@ class LinkController : public QObject {
     Clock& clock_;
     Ui& ui_;
     bool connected_ = false;
+    bool connecting_ = false;
 };
 
 }  // namespace tarn

@@ -44,6 +44,9 @@ MainWindow::MainWindow(ProgramState& state, Ui& ui, FileDialogs& files, LinkCont
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    if (busyPointer_) {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void MainWindow::setUpControls() {
@@ -155,6 +158,19 @@ void MainWindow::connectionChanged(bool connected) {
 void MainWindow::showLinkStatus() {
     setStatusText(link_.statusText());
     form_->slotStatusLabel->setText(link_.slotText());
+    // While Connect waits the window takes no input: the pointer says so, and the bottom
+    // line is painted now, before the wait begins.
+    if (link_.connecting() != busyPointer_) {
+        busyPointer_ = link_.connecting();
+        if (busyPointer_) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    if (busyPointer_ && isVisible()) {
+        form_->statusLabel->repaint();
+    }
 }
 
 void MainWindow::setStatusText(const QString& text) {

@@ -123,6 +123,7 @@ class MainWindow : public QMainWindow, public DocumentPane, private CommandHost 
     QString caption_;  // the caption as showTitle made it; null before the initialisation
     bool connected_ = false;
     bool libraryLoaded_ = false;
+    bool busyPointer_ = false;  // the wait pointer this window set while Connect waits
     bool initialised_ = false;
     bool exited_ = false;
     bool historyLost_ = false;

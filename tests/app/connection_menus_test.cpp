@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 
 #include "editor_fixture.h"
 #include "support/scripted_port.h"
@@ -75,6 +76,48 @@ TEST_F(ConnectionMenusTest, ConnectSingleCpu) {
     EXPECT_EQ(ui.messages[0].text, "Connection is completed.");
     EXPECT_EQ(port.bodies(), std::vector<std::string>({"yCFF"}));
     EXPECT_EQ(ui.cpuAsked, 0);
+}
+
+// A module that does not answer keeps Connect waiting ten seconds: meanwhile the bottom line
+// says what it waits for and the pointer is the wait pointer; both go with the time-out.
+TEST_F(ConnectionMenusTest, ConnectShowsThatItIsWaiting) {
+    state.comPort = 1;
+    state.ports.overrides = {"", "/dev/pts/21", "", ""};
+    port.answerNothing();
+    std::vector<QString> seen;
+    std::vector<Qt::CursorShape> pointers;
+    port.onWait = [&] {
+        seen.push_back(status());
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        pointers.push_back(pointer != nullptr ? pointer->shape() : Qt::BitmapCursor);
+    };
+    window->command(107);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), QString("Connecting to COM2 (/dev/pts/21)\u2026"));
+    EXPECT_EQ(seen.back(), seen.front());
+    EXPECT_EQ(pointers.front(), Qt::WaitCursor);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "No Response");
+    EXPECT_FALSE(menusConnected());
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A device name too long for the bottom line is cut in the middle.
+    state.ports.overrides = {"", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                             "", ""};
+    port.answerNothing();
+    seen.clear();
+    window->command(107);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(),
+              QString("Connecting to COM2 (/dev/serial/by-id/u\u2026_A50285BI-if00-port0)\u2026"));
+
+    // A connect that succeeds ends with the CPU status and the normal pointer too.
+    port.onWait = nullptr;
+    port.answer(ack("y79"));
+    window->command(107);
+    EXPECT_EQ(status(), "CPU : Single");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ConnectionMenusTest, ConnectRedundantCpuShowsTheChosenCpu) {

@@ -2,6 +2,7 @@
 
 #include "app/editor_ui.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -107,6 +108,34 @@ TEST(EditorUiTest, AQuestionWithNoAsItsDefaultAnswersNoToEnterAndEscape) {
         EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(chosenByDefault, no);
     }
+}
+
+// While the main window shows the wait pointer (Connect waiting), a message box and the CPU
+// choice take input and show the normal pointer; the wait pointer comes back after them.
+TEST(EditorUiTest, WindowsThatTakeInputShowTheNormalPointerWhileTheMainWindowWaits) {
+    EditorUi ui;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<Qt::CursorShape> inside;
+    auto note = [&](QWidget* modal) {
+        inside.push_back(QGuiApplication::overrideCursor()->shape());
+        qobject_cast<QDialog*>(modal)->reject();
+    };
+    whenModalOpens(note);
+    ui.showMessage("Time Out Error.", "No Response", Icon::Information, Buttons::Ok);
+    whenModalOpens(note);
+    int cpuMode = 1;
+    EXPECT_FALSE(ui.chooseCpu(cpuMode));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(inside, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::ArrowCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Without a wait pointer a box sets none.
+    whenModalOpens([&](QWidget* modal) {
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    ui.showMessage("Completed.", "Write", Icon::Information, Buttons::Ok);
 }
 
 TEST(EditorUiTest, WorkingDialogShowsRateAndOnlyCancelCancels) {
