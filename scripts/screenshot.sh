@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Pictures of the main window on a virtual display (Xvfb): the window as it starts, with its
 # Online menu open, with its File menu open, with the widest texts it takes, with the
-# caption's "modified" marker, and beside the Port, Select CPU and About dialogs, the segment
-# editor filled in (with its layout strip and a warning), the BCC Setting dialog, the two
-# monitor setup dialogs, the monitor window after a capture (live in hex, a page in View) and
-# the online windows: Read, Write (also with the line a failed write leaves), Verify, Change
-# Run/Stop, Online Change Mode, System Infomation, Write Library, the Open Lib chooser and the
-# working dialog of a transfer.
+# caption's "modified" marker, with the summary of a deleted frame, and beside the Port,
+# Select CPU and About dialogs, the segment editor filled in (with its layout strip and a
+# warning, and with the message OK gives for a bad constant, its second line saying what a
+# constant may be), the BCC Setting dialog, the two monitor setup dialogs, the monitor window
+# after a capture (live in hex, a page in View, each with its page count) and the online
+# windows: Read, Write (also with the line a failed write leaves), Verify, Change Run/Stop,
+# Online Change Mode, System Infomation, Write Library (also with the question before a flash
+# write), the Open Lib chooser and the working dialog of a transfer.
 # Usage: scripts/screenshot.sh [OUT_DIR] (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,12 +47,14 @@ shoot_framed main-window-modified.png --modified
 shoot main-window-menu.png --menu
 shoot main-window-file-menu.png --file-menu
 shoot main-window-filled.png --filled
+shoot main-window-deleted-frame.png --deleted-frame
 shoot port-dialog.png --port
 shoot port-dialog-assigned.png --port-assigned
 shoot port-dialog-address.png --port-address
 shoot select-cpu-dialog.png --cpu
 shoot about-box.png --about
 shoot segment-editor.png --editor
+shoot segment-editor-validation.png --validation
 shoot bcc-dialog.png --bcc
 shoot monitor-gate-dialog.png --monitor-gate
 shoot monitor-parameter-dialog.png --monitor-params
@@ -64,5 +68,6 @@ shoot run-stop-dialog.png --runstop
 shoot mode-dialog.png --mode
 shoot system-info-dialog.png --sysinfo
 shoot write-library-dialog.png --writelib
+shoot flash-question.png --flash-question
 shoot open-lib-chooser.png --openlib
 shoot working-dialog.png --working

@@ -1,16 +1,19 @@
 // Shows the main window as the editor starts (first run, in a scratch directory) and saves a
 // picture of the screen: tarn-editor-screenshot OUT.png
-// [--menu|--file-menu|--filled|--modified|--port|--port-assigned|--port-address|--cpu|--about|
-// --editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|--monitor-view|--read|--write|--write-outcome|
-// --verify|--runstop|--mode|--sysinfo|--writelib|--openlib|--working]. The options add the
-// Online menu, the File menu with its shortcuts, an edit that marks the caption as modified,
-// or one of the dialogs (the segment editor filled in, with its layout strip and a warning;
-// the monitor window after a capture; the online windows). Run it on a display.
+// [--menu|--file-menu|--filled|--modified|--deleted-frame|--port|--port-assigned|--port-address|
+// --cpu|--about|--editor|--validation|--bcc|--monitor-gate|--monitor-params|--monitor-live|
+// --monitor-view|--read|--write|--write-outcome|--verify|--runstop|--mode|--sysinfo|--writelib|
+// --flash-question|--openlib|--working]. The options add the Online menu, the File menu with
+// its shortcuts, an edit that marks the caption as modified, the summary of a deleted frame, or
+// one of the dialogs (the segment editor filled in, with its layout strip and a warning, or
+// with the message OK gives for a bad constant; the monitor window after a capture; the online
+// windows; the question before a flash write). Run it on a display.
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -18,9 +21,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/about_dialog.h"
+#include "app/command_ids.h"
 #include "app/editor_assembly.h"
 #include "app/editor_ui.h"
 #include "app/file_dialogs.h"
@@ -35,6 +40,7 @@
 #include "link/select_cpu_dialog.h"
 #include "link/working_dialog.h"
 #include "maintenance/library_chooser.h"
+#include "maintenance/library_write.h"
 #include "maintenance/library_write_dialog.h"
 #include "maintenance/mode_dialog.h"
 #include "maintenance/system_info_dialog.h"
@@ -176,10 +182,11 @@ int main(int argc, char** argv) {
     if (args.size() < 2) {
         std::fputs(
             "usage: tarn-editor-screenshot OUT.png "
-            "[--menu|--file-menu|--filled|--modified|--port|--port-assigned|--port-address|--cpu|"
-            "--about|--editor|--bcc|--monitor-gate|--monitor-params|--monitor-live|"
-            "--monitor-view|--read|--write|--write-outcome|--verify|--runstop|--mode|"
-            "--sysinfo|--writelib|--openlib|--working]\n",
+            "[--menu|--file-menu|--filled|--modified|--deleted-frame|--port|--port-assigned|"
+            "--port-address|--cpu|--about|--editor|--validation|--bcc|--monitor-gate|"
+            "--monitor-params|--monitor-live|--monitor-view|--read|--write|--write-outcome|"
+            "--verify|--runstop|--mode|--sysinfo|--writelib|--flash-question|--openlib|"
+            "--working]\n",
             stderr);
         return 2;
     }
@@ -212,7 +219,23 @@ int main(int argc, char** argv) {
         window.form().frameList->item(63)->setText("63 WWWWWWWWWWWWWWW");
         window.form().frameList->setCurrentRow(63);
         window.setStatusText("CPU : Redundancy-B");
+        window.form().slotStatusLabel->setText("SLOT 55");
         window.form().rs422Radio->click();
+    }
+    if (extra == "--deleted-frame") {
+        // Frame 2 was "ANSWER" with the tail [ETX][CR][LF]; Delete leaves its old bytes behind
+        // the cleared first ones, and the summary shows the record as a new one.
+        tarn::RecordView r = state.docs.working.record(2);
+        r.setName("ANSWER");
+        std::ranges::copy(tarn::parseHeader("[STX][A]").bytes, r.header().begin());
+        std::ranges::copy(tarn::parseTail("[ETX][CR][LF]").bytes, r.tail().begin());
+        r.slot(0).setKind(tarn::SegmentKind::ConstAscii);
+        r.slot(0).setText("OK");
+        r.slot(0).setSize(2);
+        window.showDocument();
+        window.form().frameList->setCurrentRow(2);
+        window.form().frameList->setFocus();
+        window.command(tarn::cmd::kDelete);
     }
     // Room above for the title bar that a window manager adds.
     window.move(0, extra == "--modified" ? 40 : 0);
@@ -223,6 +246,8 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<QDialog> dialog;
+    // Run once the dialog is up (a message box in front of it).
+    std::function<void()> afterShown;
     tarn::WorkingBcc bcc;
     PictureDevices devices;
     PictureAssignments assignments;
@@ -251,6 +276,20 @@ int main(int argc, char** argv) {
         window.showDocument();
         window.form().frameList->setCurrentRow(5);
         dialog = std::make_unique<tarn::SegmentEditorDialog>(&window, state.docs.working, 5, ui);
+    } else if (extra == "--validation") {
+        // A constant typed with an odd digit: the strip says what OK would refuse, and OK's
+        // message says on its second line what a constant may be.
+        fillEditedFrame(state.docs.working);
+        window.showDocument();
+        window.form().frameList->setCurrentRow(5);
+        auto editor =
+            std::make_unique<tarn::SegmentEditorDialog>(&window, state.docs.working, 5, ui);
+        tarn::SegmentEditorDialog* shown = editor.get();
+        QLineEdit* constant = editor->segment(3).text;
+        constant->setText("1E0");
+        emit constant->textEdited(constant->text());  // as typing it does
+        afterShown = [shown] { shown->accept(); };
+        dialog = std::move(editor);
     } else if (extra == "--bcc") {
         bcc.rule = 3;
         bcc.maskOp = 3;
@@ -308,8 +347,21 @@ int main(int argc, char** argv) {
         dialog = std::make_unique<tarn::ModeDialog>(&window, state.slot, noLink);
     } else if (extra == "--sysinfo") {
         dialog = std::make_unique<tarn::SystemInfoDialog>(&window, state.slot, noLink);
-    } else if (extra == "--writelib") {
-        dialog = std::make_unique<tarn::LibraryWriteDialog>(&window, library, state.slot, noLink);
+    } else if (extra == "--writelib" || extra == "--flash-question") {
+        if (extra == "--flash-question") {
+            state.slot.slot = 4;  // the slot the other online windows used last
+        }
+        auto write =
+            std::make_unique<tarn::LibraryWriteDialog>(&window, library, state.slot, noLink);
+        if (extra == "--flash-question") {
+            // The question Write asks before anything is sent, No its default.
+            afterShown = [&ui, &library, &state] {
+                const tarn::Question q = tarn::libraryWriteQuestion(library, state.slot.slot);
+                ui.showMessage(q.text, q.caption, tarn::Icon::Question,
+                               tarn::Buttons::YesNoDefaultNo);
+            };
+        }
+        dialog = std::move(write);
     } else if (extra == "--openlib") {
         dialog = std::make_unique<tarn::LibraryChooser>(&window, library);
     } else if (extra == "--working") {
@@ -336,6 +388,11 @@ int main(int argc, char** argv) {
                                               right - dialog->frameGeometry().width())),
                          40);
             dialog->show();
+            if (afterShown) {
+                // A message box the dialog opens runs a loop of its own: the picture is taken
+                // from inside it.
+                QTimer::singleShot(0, afterShown);
+            }
         }
         QTimer::singleShot(500, [&] {
             QPixmap shot = window.screen()->grabWindow(0);
