@@ -20,12 +20,8 @@ namespace {
 // The received data buffer holds at most one frame document.
 constexpr std::size_t kReceiveCapacity = kDocumentSize;
 
-void info(Ui& ui, std::string_view text, std::string_view caption) {
-    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
-}
-
 void reportInvalid(Ui& ui) {
-    info(ui, "Receive data is invalid.", "Communication Error");
+    showInformation(ui, "Receive data is invalid.", "Communication Error");
 }
 
 }  // namespace
@@ -102,11 +98,12 @@ bool receiveBlocks(LinkContext& ctx, FrameDocument& working, int slot, std::stri
                 return false;
             }
             if (r->at(0) == kNak) {
-                info(ctx.ui, negativeMessage(*r, NakTable::BlockReceive), "Response NAK");
+                showInformation(ctx.ui, negativeMessage(*r, NakTable::BlockReceive),
+                                "Response NAK");
                 return false;
             }
             if (r->at(0) != kAck) {
-                info(ctx.ui, "Unknown Response", "Communication Error");
+                showInformation(ctx.ui, "Unknown Response", "Communication Error");
                 return false;
             }
             const DataResponse data = decodeDataResponse(*r);
@@ -126,7 +123,7 @@ bool receiveBlocks(LinkContext& ctx, FrameDocument& working, int slot, std::stri
             }
             dialog.showRate(received.size(), expected);
             if (!data.bccMatches) {
-                info(ctx.ui, "BCC is incorrect. ", "Communication Error");
+                showInformation(ctx.ui, "BCC is incorrect. ", "Communication Error");
                 return false;
             }
         }

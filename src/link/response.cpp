@@ -19,10 +19,6 @@ constexpr std::size_t kReadChunk = 256;
 // meanwhile, so a flood costs some twenty reads a second.
 constexpr std::uint32_t kDropPause = 20;
 
-void info(Ui& ui, std::string_view text, std::string_view caption) {
-    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
-}
-
 // Lets characters that will all be dropped gather for a while (at most `leftMs`, which may
 // be 0), keeping the window painted: a reader that gets only such characters then takes a
 // few hundred at a time instead of waking for each one.
@@ -161,19 +157,19 @@ void dropLateAnswer(LinkContext& ctx, std::uint32_t timedOutAt) {
 bool checkShortAck(Ui& ui, const ResponseBuffer& r, char letter) {
     const std::uint8_t echo = r.at(1);
     if (letter == 'z' && echo != 'z' && echo != 'Z') {
-        info(ui, "'Z(z)': no response!!", "Response ACK");
+        showInformation(ui, "'Z(z)': no response!!", "Response ACK");
         return false;
     }
     if (letter == 'y' && echo != 'y' && echo != 'Y') {
-        info(ui, "'Y(y)': No response!!", "Response ACK");
+        showInformation(ui, "'Y(y)': No response!!", "Response ACK");
         return false;
     }
     if (decodeHexPair(r.at(2), r.at(3)) != echo) {
-        info(ui, "BCC isn't coincident!!", "Response ACK");
+        showInformation(ui, "BCC isn't coincident!!", "Response ACK");
         return false;
     }
     if (r.at(4) != kEot) {
-        info(ui, "EOT : No response!!", "Response ACK");
+        showInformation(ui, "EOT : No response!!", "Response ACK");
         return false;
     }
     return true;
@@ -217,10 +213,10 @@ std::optional<std::uint8_t> negativeCode(const ResponseBuffer& response) {
 
 bool reportNegative(Ui& ui, const ResponseBuffer& r) {
     if (r.at(0) != kNak) {
-        info(ui, "Unknown Response !!", "Response Error");
+        showInformation(ui, "Unknown Response !!", "Response Error");
         return false;
     }
-    info(ui, negativeMessage(r, NakTable::Full), "Response NAK");
+    showInformation(ui, negativeMessage(r, NakTable::Full), "Response NAK");
     return false;
 }
 
@@ -242,7 +238,7 @@ void reportTimeOut(LinkContext& ctx, std::string_view text) {
         message += "\n" + (device.empty() ? std::string() : device + ": ") +
                    "the module did not answer in time";
     }
-    info(ctx.ui, message, "No Response");
+    showInformation(ctx.ui, message, "No Response");
     dropLateAnswer(ctx, timedOutAt);
 }
 

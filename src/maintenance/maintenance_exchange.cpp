@@ -13,14 +13,6 @@
 
 namespace tarn {
 
-namespace {
-
-void info(Ui& ui, std::string_view text, std::string_view caption) {
-    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
-}
-
-}  // namespace
-
 bool sendMaintenanceBlocks(LinkContext& ctx, int slot, std::string_view area,
                            std::span<const std::uint8_t> bytes, WorkingDisplay working) {
     ExchangeGuard guard(ctx);
@@ -108,7 +100,7 @@ MaintenanceReply receiveMaintenanceReply(LinkContext& ctx, int slot, std::string
             return failed;
         }
         if (r.at(0) != kAck) {
-            info(ctx.ui, "Unknown Response", "Response Error");
+            showInformation(ctx.ui, "Unknown Response", "Response Error");
             return failed;
         }
         const DataResponse data = decodeDataResponse(r);
@@ -128,7 +120,7 @@ MaintenanceReply receiveMaintenanceReply(LinkContext& ctx, int slot, std::string
         // A BCC that lies beyond the kept characters cannot be checked: the response was cut
         // short or announced more than it carried.
         if (!data.reachesBcc || !data.bccMatches) {
-            info(ctx.ui, "BCC is incorrect. ", "Response Error");
+            showInformation(ctx.ui, "BCC is incorrect. ", "Response Error");
             return failed;
         }
         if (!data.more) {

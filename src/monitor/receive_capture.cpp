@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::uint8_t kNakFatal = 0x01;
 
-void info(Ui& ui, std::string_view text, std::string_view caption) {
-    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
-}
-
 // A NAK: gives true when the capture goes on (the codes that only mean "poll again").
 bool judgeNak(Ui& ui, const ResponseBuffer& r) {
     const std::uint8_t code = decodeHexPair(r.at(1), r.at(2));
@@ -24,16 +20,16 @@ bool judgeNak(Ui& ui, const ResponseBuffer& r) {
         return true;
     }
     if (code == kNakFatal) {
-        info(ui, " Error : 0x01 ", "Response : NAK");
+        showInformation(ui, " Error : 0x01 ", "Response : NAK");
         return false;
     }
     const auto sum = static_cast<std::uint8_t>(r.at(1) + r.at(2));
     if (sum != decodeHexPair(r.at(3), r.at(4))) {
-        info(ui, "BCC Error", "Response : NAK");
+        showInformation(ui, "BCC Error", "Response : NAK");
     } else if (r.at(5) == kEot) {
-        info(ui, "NAK is recived.", "Response : NAK");
+        showInformation(ui, "NAK is recived.", "Response : NAK");
     } else {
-        info(ui, "EOT is not recieved.", "Response : NAK");
+        showInformation(ui, "EOT is not recieved.", "Response : NAK");
     }
     return false;
 }

@@ -39,4 +39,12 @@ class Ui {
     virtual bool chooseCpu(int& cpuMode) = 0;
 };
 
+// The two boxes most messages are: an information or a warning with OK.
+inline void showInformation(Ui& ui, std::string_view text, std::string_view caption) {
+    ui.showMessage(text, caption, Icon::Information, Buttons::Ok);
+}
+inline void showWarning(Ui& ui, std::string_view text, std::string_view caption) {
+    ui.showMessage(text, caption, Icon::Warning, Buttons::Ok);
+}
+
 }  // namespace tarn
