@@ -4,6 +4,7 @@
 
 #include "link/link_codec.h"
 #include "link/link_context.h"
+#include "link/port_opening.h"
 #include "link/response.h"
 #include "serial/com_port.h"
 #include "serial/line_settings.h"
@@ -12,48 +13,10 @@ namespace tarn {
 
 namespace {
 
-void warn(Ui& ui, std::string_view text, std::string_view caption) {
-    ui.showMessage(text, caption, Icon::Warning, Buttons::Ok);
-}
-
 // Closing after a failed connect: whatever close() says, the link counts as closed.
 bool closeAndFail(LinkContext& ctx) {
     ctx.port.close();
     return false;
-}
-
-bool openAndConfigure(LinkContext& ctx, int comPort) {
-    if (!ctx.port.open(comPortName(comPort), kLinkReceiveQueue, kLinkTransmitQueue)) {
-        // The second line tells the user which device was tried and why it failed.
-        std::string text = "Can't open port";
-        std::string why = ctx.port.openFailure();
-        if (!why.empty()) {
-            text += "\n" + why;
-        }
-        warn(ctx.ui, text, "Communication Error");
-        ctx.port.close();
-        return false;
-    }
-    std::optional<LineSettings> settings = buildLineSettings(linkSettingsText(comPort));
-    if (!settings) {
-        warn(ctx.ui, "DCB Error", "Communication Error");
-        return closeAndFail(ctx);
-    }
-    settings->baud = kLinkBaud;
-    if (!ctx.port.applySettings(*settings)) {
-        std::string text = "SET COMM STATE Error";
-        if (std::string why = ctx.port.settingsFailure(); !why.empty()) {
-            text += "\n" + why;
-        }
-        warn(ctx.ui, text, "Communication Error");
-        return closeAndFail(ctx);
-    }
-    bool transmitFlushed = ctx.port.flush(Queue::Transmit);
-    if (!transmitFlushed || !ctx.port.flush(Queue::Receive)) {
-        warn(ctx.ui, "System Error", "Communication Error");
-        return closeAndFail(ctx);
-    }
-    return true;
 }
 
 }  // namespace
@@ -108,7 +71,9 @@ bool connectLink(LinkContext& ctx, int comPort, int& cpuMode) {
     if (!guard) {
         return false;
     }
-    if (!ctx.port.isOpen() && !openAndConfigure(ctx, comPort)) {
+    if (!ctx.port.isOpen() &&
+        !openLinkPort(ctx, {comPortName(comPort), kLinkReceiveQueue, kLinkTransmitQueue,
+                            linkLineSettings(comPort), "Can't open port"})) {
         return false;
     }
     if (cpuMode != 0) {

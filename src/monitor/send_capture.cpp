@@ -5,25 +5,12 @@
 #include <vector>
 
 #include "link/link_context.h"
+#include "link/port_opening.h"
 #include "monitor/capture_times.h"
 #include "monitor/monitor_session.h"
 #include "serial/com_port.h"
-#include "serial/line_settings.h"
 
 namespace tarn {
-
-namespace {
-
-void warn(Ui& ui, std::string_view text) {
-    ui.showMessage(text, "Communication Error", Icon::Warning, Buttons::Ok);
-}
-
-bool closeAndFail(LinkContext& ctx) {
-    ctx.port.close();
-    return false;
-}
-
-}  // namespace
 
 bool openSendMonitorPort(LinkContext& ctx, int comPort, const SendMonitorSettings& settings) {
     ExchangeGuard guard(ctx);
@@ -33,34 +20,9 @@ bool openSendMonitorPort(LinkContext& ctx, int comPort, const SendMonitorSetting
     if (ctx.port.isOpen()) {
         return true;  // Connect's port, with its own settings
     }
-    if (!ctx.port.open(comPortName(comPort), kSendMonitorReceiveQueue, kSendMonitorTransmitQueue)) {
-        std::string text = "Can't open port.";
-        if (std::string why = ctx.port.openFailure(); !why.empty()) {
-            text += "\n" + why;
-        }
-        warn(ctx.ui, text);
-        ctx.port.close();
-        return false;
-    }
-    std::optional<LineSettings> line = sendLineSettings(comPort, settings);
-    if (!line) {
-        warn(ctx.ui, "DCB Error");
-        return closeAndFail(ctx);
-    }
-    if (!ctx.port.applySettings(*line)) {
-        std::string text = "SET COMM STATE Error";
-        if (std::string why = ctx.port.settingsFailure(); !why.empty()) {
-            text += "\n" + why;
-        }
-        warn(ctx.ui, text);
-        return closeAndFail(ctx);
-    }
-    const bool transmitFlushed = ctx.port.flush(Queue::Transmit);
-    if (!transmitFlushed || !ctx.port.flush(Queue::Receive)) {
-        warn(ctx.ui, "System Error");
-        return closeAndFail(ctx);
-    }
-    return true;
+    return openLinkPort(ctx,
+                        {comPortName(comPort), kSendMonitorReceiveQueue, kSendMonitorTransmitQueue,
+                         sendLineSettings(comPort, settings), "Can't open port."});
 }
 
 SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
@@ -123,7 +85,7 @@ void beginSendCapture(LinkContext& ctx, MonitorSession& session) {
 }
 
 void reportSendFailure(LinkContext& ctx, const SendPass& pass) {
-    warn(ctx.ui, pass.failure);
+    showWarning(ctx.ui, pass.failure, "Communication Error");
 }
 
 void showSendPending(MonitorSession& session) {

@@ -85,4 +85,12 @@ std::string linkSettingsText(int comPort) {
     return std::string(comPortName(comPort)) + ":19200,n,8,1";
 }
 
+std::optional<LineSettings> linkLineSettings(int comPort) {
+    std::optional<LineSettings> settings = buildLineSettings(linkSettingsText(comPort));
+    if (settings) {
+        settings->baud = kLinkBaud;
+    }
+    return settings;
+}
+
 }  // namespace tarn

@@ -28,5 +28,8 @@ std::optional<LineSettings> buildLineSettings(std::string_view text);
 
 // The text form the link builds its settings from: "COM1:19200,n,8,1" for comPort 0.
 std::string linkSettingsText(int comPort);
+// The link's line settings for comPort 0..3: its text form with the rate set to kLinkBaud
+// (38400, 8 data bits, no parity, 1 stop bit); nothing when the text is not accepted.
+std::optional<LineSettings> linkLineSettings(int comPort);
 
 }  // namespace tarn

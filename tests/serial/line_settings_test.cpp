@@ -18,6 +18,15 @@ TEST(LineSettings, LinkTextParses) {
     EXPECT_EQ(linkSettingsText(2), "COM3:19200,n,8,1");
 }
 
+// The link always runs at 38400, 8 data bits, no parity, 1 stop bit, whatever its text says.
+TEST(LineSettings, LinkSettingsAreTheTextWithTheLinkRate) {
+    for (int port = 0; port < 4; ++port) {
+        EXPECT_EQ(linkLineSettings(port),
+                  (LineSettings{"COM" + std::to_string(port + 1), 38400, Parity::None, 8, 1}));
+    }
+    EXPECT_FALSE(linkLineSettings(4));  // no such port: the text is not accepted
+}
+
 TEST(LineSettings, OtherForms) {
     auto s = buildLineSettings("COM2:9600,e,7,2");
     ASSERT_TRUE(s);
