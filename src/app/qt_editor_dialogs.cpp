@@ -13,10 +13,10 @@
 #include "maintenance/mode_dialog.h"
 #include "maintenance/system_info_dialog.h"
 #include "monitor/monitor_setup_dialogs.h"
+#include "monitor/monitor_start.h"
 #include "monitor/monitor_window.h"
 #include "monitor/receive_capture.h"
 #include "monitor/send_capture_thread.h"
-#include "serial/line_settings.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -95,11 +95,7 @@ void QtEditorDialogs::receiveMonitor() {
     if (runMonitorGateDialog(owner(), state_.receiveMonitor) != 1) {
         return;
     }
-    CaptureBuffer buffer;
-    const bool obtained = buffer.ok();
-    if (!obtained) {
-        ui_.showMessage("Insufficient Memory.", "Monitoring Received Data", Icon::Warning);
-    }
+    MonitorStart start = startReceiveMonitor(ui_);
     MonitorBehaviour behaviour;
     behaviour.kind = MonitorKind::Receive;
     behaviour.capture = [settings = state_.receiveMonitor](LinkContext& ctx,
@@ -109,8 +105,9 @@ void QtEditorDialogs::receiveMonitor() {
         return receiveNote(stats);
     };
     behaviour.cancel = cancelReceiveMonitor;
+    behaviour.line = start.line;
     MonitorWindow window(owner(), std::move(behaviour), ui_, runner(), state_.docs.working,
-                         std::move(buffer));
+                         std::move(start.buffer));
     window.exec();
 }
 
@@ -118,7 +115,10 @@ void QtEditorDialogs::sendMonitor() {
     if (runMonitorParameterDialog(owner(), state_.sendMonitor) == 0) {
         return;
     }
-    CaptureBuffer buffer;
+    MonitorStart start = startSendMonitor(ui_, runner(), state_.comPort, state_.sendMonitor);
+    if (!start.portReady) {
+        return;  // the message has been shown; the port is closed again
+    }
     MonitorBehaviour behaviour;
     behaviour.kind = MonitorKind::Send;
     behaviour.capture = [](LinkContext& ctx, MonitorSession& session) {
@@ -127,25 +127,9 @@ void QtEditorDialogs::sendMonitor() {
         return std::string();
     };
     behaviour.cancel = cancelSendMonitor;
-    // Connect's port keeps its own settings; a port the monitor opens has the chosen ones.
-    behaviour.line = lineTimingOf(LineSettings{"", kLinkBaud, Parity::None, 8, 1});
-    const bool obtained = buffer.ok();
-    if (!obtained) {
-        ui_.showMessage("Insufficient Memory.", "Send Frames", Icon::Warning);
-    } else {
-        const bool wasOpen = link_.portOpen();
-        const int comPort = state_.comPort;
-        const SendMonitorSettings settings = state_.sendMonitor;
-        if (!link_.run(
-                [&](LinkContext& ctx) { return openSendMonitorPort(ctx, comPort, settings); })) {
-            return;  // the message has been shown; the port is closed again
-        }
-        if (!wasOpen) {
-            behaviour.line = lineTimingOf(*sendLineSettings(comPort, settings));
-        }
-    }
+    behaviour.line = start.line;
     MonitorWindow window(owner(), std::move(behaviour), ui_, runner(), state_.docs.working,
-                         std::move(buffer));
+                         std::move(start.buffer));
     window.exec();
 }
 

@@ -21,10 +21,10 @@
 #include "monitor/capture_export.h"
 #include "monitor/monitor_display.h"
 #include "monitor/monitor_session.h"
+#include "monitor/monitor_start.h"
 #include "monitor/receive_capture.h"
 #include "monitor/send_capture.h"
 #include "serial/clock.h"
-#include "serial/line_settings.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -137,8 +137,8 @@ class MonitorUi : public OnlineUi {
     std::uint32_t startMs_ = 0;
 };
 
-// What both monitors run on once set up: the Ui, the program state, the frames that label the
-// capture, and the session with its live display.
+// What both monitors run on: the Ui, the program state, the frames that label the capture, the
+// live display and, once the monitor has started, the session and the line's timing.
 struct MonitorRig {
     Clock& clock;
     MonitorUi& ui;
@@ -146,35 +146,49 @@ struct MonitorRig {
     const FrameDocument* frames;
     LineWriter& writer;
     TerminalDisplay& display;
-    MonitorSession& session;
+    std::optional<MonitorSession> session;
+    LineTiming line;
 
+    // The monitor's start-up done (the core's, as the window's): the session over its buffer.
+    // False when it could not start (its message has been shown).
+    bool begin(MonitorKind kind, MonitorStart start, const MonitorOptions& o) {
+        if (!start.buffer.ok() || !start.portReady) {
+            return false;
+        }
+        session.emplace(kind, display, std::move(start.buffer));
+        if (o.hex != 0) {
+            session->pressHex();
+        }
+        line = start.line;
+        return true;
+    }
     // "Start": the capture begins and the Ui starts watching for the stop.
     void startCapture() {
-        session.pressStart();
-        session.beginCapture();
-        ui.watch(session);
+        session->pressStart();
+        session->beginCapture();
+        ui.watch(*session);
     }
 };
 
 // After the capture: the last partial line, the file, a summary; the live lines may still be
 // on their way to a slow reader meanwhile.
-bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig, const LineTiming& line) {
+bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig) {
     rig.display.endLine();
     bool saved = true;
     if (!o.output.empty()) {
         ExportOptions options;
-        options.line = line;
+        options.line = rig.line;
         options.silenceChars = o.silence;
         options.frames = rig.frames;
-        options.chunkBlocks = rig.session.kind() == MonitorKind::Receive;
+        options.chunkBlocks = rig.session->kind() == MonitorKind::Receive;
         const auto format = static_cast<CaptureFormat>(o.saveFormat);
-        saved = saveCapture(qpath(o.output), rig.session.buffer(), format, options, rig.ui);
+        saved = saveCapture(qpath(o.output), rig.session->buffer(), format, options, rig.ui);
         if (saved) {
             run.err << "tarn-frame: " << o.output << ": saved (" << captureFormatName(format)
                     << ")\n";
         }
     }
-    run.err << "tarn-frame: " << rig.session.buffer().count() << " bytes captured\n";
+    run.err << "tarn-frame: " << rig.session->buffer().count() << " bytes captured\n";
     rig.writer.finish();
     return saved;
 }
@@ -194,11 +208,9 @@ bool loadFrames(const MonitorOptions& o, CliRun& run, Ui& ui, ProgramState& stat
     return true;
 }
 
-// Sets up a monitor of `kind` and hands it to `capture`; a capture buffer that cannot be had is
-// reported under `caption` and nothing is captured.
-template <typename Capture>
-void runMonitor(const MonitorOptions& o, CliRun& run, MonitorKind kind, std::string_view caption,
-                Capture capture) {
+// Sets up what a monitor runs on and hands it to `monitor`, which starts it and captures.
+template <typename Monitor>
+void runMonitor(const MonitorOptions& o, CliRun& run, Monitor monitor) {
     InterruptAsStop interrupt;
     SteadyClock steady;
     Clock& clock = run.clock != nullptr ? *run.clock : steady;
@@ -210,29 +222,25 @@ void runMonitor(const MonitorOptions& o, CliRun& run, MonitorKind kind, std::str
     }
     LineWriter writer(run.out);
     TerminalDisplay display(writer);
-    MonitorSession session(kind, display, CaptureBuffer(o.bytes));
-    if (!session.able()) {
-        ui.showMessage("Insufficient Memory.", caption, Icon::Warning);
-        run.exitCode = kExitFailed;
-        return;
-    }
-    if (o.hex != 0) {
-        session.pressHex();
-    }
-    MonitorRig rig{clock, ui, state, frames, writer, display, session};
-    capture(rig);
+    MonitorRig rig{clock, ui, state, frames, writer, display, std::nullopt, LineTiming{}};
+    monitor(rig);
 }
 
 void runReceive(const MonitorOptions& o, CliRun& run) {
-    runMonitor(o, run, MonitorKind::Receive, "Monitoring Received Data", [&](MonitorRig& rig) {
+    runMonitor(o, run, [&](MonitorRig& rig) {
         ProgramState& state = rig.state;
         state.receiveMonitor = {static_cast<std::uint16_t>(o.slot),
                                 static_cast<std::uint16_t>(o.side)};
+        if (!rig.begin(MonitorKind::Receive, startReceiveMonitor(rig.ui, CaptureBuffer(o.bytes)),
+                       o)) {
+            run.exitCode = kExitFailed;
+            return;
+        }
         ReceiveStats stats;
         auto exchange = [&](LinkContext& ctx) {
             rig.startCapture();
-            runReceiveCapture(ctx, rig.session, state.receiveMonitor, stats);
-            rig.session.pressStop();
+            runReceiveCapture(ctx, *rig.session, state.receiveMonitor, stats);
+            rig.session->pressStop();
             return true;
         };
         const int status =
@@ -242,29 +250,32 @@ void runReceive(const MonitorOptions& o, CliRun& run) {
         if (!note.empty()) {
             run.err << "tarn-frame: " << note << '\n';
         }
-        const bool saved = finishCapture(run, o, rig, LineTiming{});
+        const bool saved = finishCapture(run, o, rig);
         run.exitCode = status != kExitOk ? status : (saved ? kExitOk : kExitFailed);
     });
 }
 
 void runSend(const MonitorOptions& o, CliRun& run) {
-    runMonitor(o, run, MonitorKind::Send, "Send Frames", [&](MonitorRig& rig) {
+    runMonitor(o, run, [&](MonitorRig& rig) {
         ProgramState& state = rig.state;
         state.sendMonitor = o.send;
         const int comPort = commandComPort(o.link, 0);
         const std::unique_ptr<LinkPort> port = commandPort(run, o.link, comPort);
         LinkContext ctx(*port, rig.clock, rig.ui, state.linkBusy);
-        if (!openSendMonitorPort(ctx, comPort, state.sendMonitor)) {
+        const LinkRunner onThisPort = [&ctx](const Exchange& exchange) { return exchange(ctx); };
+        if (!rig.begin(MonitorKind::Send,
+                       startSendMonitor(rig.ui, onThisPort, comPort, state.sendMonitor,
+                                        CaptureBuffer(o.bytes)),
+                       o)) {
             run.exitCode = kExitFailed;
             return;
         }
         rig.startCapture();
         SendStats stats;
-        runSendCapture(ctx, rig.session, stats);
-        rig.session.pressStop();
+        runSendCapture(ctx, *rig.session, stats);
+        rig.session->pressStop();
         cancelSendMonitor(ctx);
-        const LineTiming line = lineTimingOf(*sendLineSettings(comPort, state.sendMonitor));
-        run.exitCode = finishCapture(run, o, rig, line) ? kExitOk : kExitFailed;
+        run.exitCode = finishCapture(run, o, rig) ? kExitOk : kExitFailed;
     });
 }
 
