@@ -387,12 +387,15 @@ TEST(OnlineWindowsInTheEditor, WorkingDialogIsInFrontAndOnlyItsCancelTakesInput)
             ASSERT_NE(box, nullptr);
             boxes.push_back(box->text());
             box->button(QMessageBox::Ok)->click();
-            // After the cancelled transfer the window is still there; close it.
-            QTimer::singleShot(50, [&] {
-                if (commRead) {
+            // After the cancelled transfer the window is still there; close it once the
+            // transfer has ended (a timer of fixed length could fire before, on a busy machine).
+            auto* closer = new QTimer(commRead);
+            QObject::connect(closer, &QTimer::timeout, [&] {
+                if (commRead && !link.busy() && editorUi.workingDialog() == nullptr) {
                     commRead->reject();
                 }
             });
+            closer->start(10);
         },
     };
     // The fixture's frames carry warnings (their bytes are a pattern): that question comes
