@@ -1,11 +1,11 @@
 #include "cli/terminal_text.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
 namespace {
 
 std::string escaped(std::string_view text, bool latin1) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
@@ -16,8 +16,7 @@ std::string escaped(std::string_view text, bool latin1) {
             out += static_cast<char>(0x80 | (b & 0x3F));
         } else {
             out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
+            appendHexPair(out, b);
         }
     }
     return out;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editing/decimal_text.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
@@ -19,17 +20,6 @@ bool maskBoxEnabledFor(int rule) {
 bool refuse(Ui& ui, std::string_view text) {
     ui.showMessage(text, kCaption, Icon::Information, Buttons::Ok);
     return false;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // A range index, read as the size box is read; nothing outside 0..255 instead of cutting it
@@ -173,7 +163,7 @@ bool readBccDialog(const BccDialogState& d, WorkingBcc& bcc, Ui& ui) {
     }
     std::string_view digits = std::string_view(d.maskText).substr(1);
     for (char c : digits) {
-        if (hexDigit(c) < 0) {
+        if (hexDigitValue(c) < 0) {
             return refuse(ui,
                           "Invalid Mask.\nA mask is & (AND), | (OR) or ^ (XOR) and one or two hex "
                           "digits, e.g. ^FF.");
@@ -182,9 +172,9 @@ bool readBccDialog(const BccDialogState& d, WorkingBcc& bcc, Ui& ui) {
     char op = d.maskText[0];
     bcc.maskOp = op == '&' ? 1 : op == '^' ? 3 : 2;
     if (digits.size() == 1) {
-        bcc.maskValue = static_cast<std::uint8_t>(hexDigit(digits[0]));
+        bcc.maskValue = static_cast<std::uint8_t>(hexDigitValue(digits[0]));
     } else if (digits.size() == 2) {
-        bcc.maskValue = static_cast<std::uint8_t>(hexDigit(digits[0]) * 16 + hexDigit(digits[1]));
+        bcc.maskValue = static_cast<std::uint8_t>(hexDigitValue(digits[0]) * 16 + hexDigitValue(digits[1]));
     }
     return true;
 }

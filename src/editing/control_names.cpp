@@ -1,4 +1,5 @@
 #include "editing/control_names.h"
+#include "text/hex_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,19 +92,6 @@ ParsedList parseList(std::string_view text, bool tail) {
     return out;
 }
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 std::optional<std::string_view> controlName(std::uint8_t code, bool tail) {
@@ -163,14 +151,7 @@ std::vector<std::uint8_t> hexToBytes(std::string_view text) {
 }
 
 std::string bytesToHex(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned>(b));
-        text += pair;
-    }
-    return text;
+    return hexText(bytes);
 }
 
 bool tailHasBcc(std::span<const std::uint8_t, RecordView::kListSize> tail) {

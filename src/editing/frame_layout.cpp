@@ -7,16 +7,11 @@
 #include "editing/bcc_settings.h"
 #include "editing/control_names.h"
 #include "editing/frame_line.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
 namespace {
-
-std::string hexByte(std::uint8_t b) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned>(b));
-    return pair;
-}
 
 // The bytes of a header, constant or tail as cells; header and tail cells count their place
 // in the list (the BCC places of the tail included).
@@ -124,7 +119,7 @@ std::string groupLabel(const LayoutCell& c) {
 }  // namespace
 
 std::string layoutByteText(std::uint8_t b, bool tail) {
-    std::string text = hexByte(b);
+    std::string text = hexPairText(b);
     if (b < 0x20 || b == 0x7F || (tail && b == kBccMarker)) {
         text += '[' + std::string(*controlName(b, tail)) + ']';
     }

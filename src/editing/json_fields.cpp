@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editing/control_names.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
@@ -51,17 +52,8 @@ std::optional<std::vector<std::uint8_t>> bytesOfHex(std::string_view text) {
     }
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        auto digit = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            return -1;
-        };
-        int hi = digit(text[i]);
-        int lo = digit(text[i + 1]);
+        int hi = hexDigitValue(text[i]);
+        int lo = hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0) {
             return std::nullopt;
         }

@@ -2,14 +2,11 @@
 
 #include "link/area_codes.h"
 #include "serial/link_port.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
 namespace {
-
-char nibbleChar(int v) {
-    return static_cast<char>(v < 10 ? 0x30 + v : 0x37 + v);
-}
 
 std::uint8_t standardDigit(std::uint8_t c) {
     return static_cast<std::uint8_t>(c < 0x40 ? c - 0x30 : c - 0x37);
@@ -48,7 +45,7 @@ std::string channelBody(char code, int slot, int channel) {
 }  // namespace
 
 std::array<char, 2> encodeHexPair(std::uint8_t value) {
-    return {nibbleChar(value >> 4), nibbleChar(value & 0x0F)};
+    return hexPair(value);
 }
 
 std::uint8_t decodeHexPair(std::uint8_t high, std::uint8_t low) {

@@ -11,6 +11,7 @@
 #include "monitor/page_view.h"
 #include "monitor/pcap_file.h"
 #include "seams/user_seam.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
@@ -20,11 +21,6 @@ constexpr std::uint32_t kDumpLineBytes = 16;
 
 constexpr CaptureFormat kFormats[] = {CaptureFormat::Raw, CaptureFormat::HexDump,
                                       CaptureFormat::Csv, CaptureFormat::Pcap};
-
-std::string twoDigits(std::uint8_t b) {
-    static const char* digits = "0123456789abcdef";
-    return {digits[b >> 4], digits[b & 0x0F]};
-}
 
 std::string seconds(std::int64_t us) {
     char text[40];
@@ -186,7 +182,7 @@ void appendHexDumpBlock(std::string& out, const CaptureBlock& b,
         const std::uint32_t n = std::min(kDumpLineBytes, b.length - line);
         for (std::uint32_t k = 0; k < n; ++k) {
             out += ' ';
-            out += twoDigits(bytes[b.offset + line + k]);
+            out += hexPairText(bytes[b.offset + line + k], HexCase::Lower);
         }
         out += '\n';
     }
@@ -208,7 +204,7 @@ void appendCsvRows(std::string& out, const CaptureBlock& b, std::span<const std:
                 hex += ' ';
                 ascii += ' ';
             }
-            hex += twoDigits(bytes[i]);
+            appendHexPair(hex, bytes[i], HexCase::Lower);
             ascii += cellGlyph(bytes[i], DisplayMode::Ascii);
         }
         const double t = times.byteStartUs(at);

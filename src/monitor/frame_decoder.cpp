@@ -5,6 +5,7 @@
 
 #include "document/frame_document.h"
 #include "monitor/capture_times.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
@@ -14,19 +15,6 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // The longest tail on the line: eight places, each a BCC of two characters at most.
 constexpr std::size_t kMaxTailBytes = 16;
-
-int hexDigit(std::uint8_t c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 FieldKind fieldKindOf(LineFieldKind kind) {
     switch (kind) {
@@ -325,15 +313,15 @@ std::vector<DecodedField> FrameDecoder::fields(const DecodedFrame& piece,
         d.hexDigits = f.hexDigits;
         if (f.hexDigits) {
             for (std::size_t k = 0; k < d.bytes.size(); ++k) {
-                if (hexDigit(d.bytes[k]) < 0) {
+                if (hexDigitValue(static_cast<char>(d.bytes[k])) < 0) {
                     d.notHexAt = static_cast<std::uint32_t>(d.offset + k);
                     break;
                 }
             }
             if (!d.notHexAt) {
                 for (std::size_t k = 0; k + 1 < d.bytes.size(); k += 2) {
-                    d.value.push_back(static_cast<std::uint8_t>(hexDigit(d.bytes[k]) * 16 +
-                                                                hexDigit(d.bytes[k + 1])));
+                    d.value.push_back(static_cast<std::uint8_t>(hexDigitValue(static_cast<char>(d.bytes[k])) * 16 +
+                                                                hexDigitValue(static_cast<char>(d.bytes[k + 1]))));
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "monitor/capture_buffer.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
@@ -189,7 +190,8 @@ const MonitorTextArea::Glyph& MonitorTextArea::glyph(std::uint8_t byte, DisplayM
         const QString text = QString::fromStdString(cellGlyph(byte, mode));
         // A control picture the font does not have is drawn as the byte's value, boxed.
         g.boxed = text.size() == 1 && text[0].unicode() > 0xFF && !fontMetrics().inFont(text[0]);
-        g.text = QStaticText(g.boxed ? QString::asprintf("%02x", byte) : text);
+        g.text = QStaticText(
+            g.boxed ? QString::fromStdString(hexPairText(byte, HexCase::Lower)) : text);
         g.text.setPerformanceHint(QStaticText::AggressiveCaching);
         g.ready = true;
     }

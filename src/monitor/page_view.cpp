@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "monitor/monitor_names.h"
+#include "text/hex_text.h"
 
 namespace tarn {
 
@@ -39,12 +40,9 @@ char32_t visibleCharacter(std::uint8_t b) {
 }  // namespace
 
 std::string cellGlyph(std::uint8_t byte, DisplayMode mode) {
-    static const char* digits = "0123456789abcdef";
     std::string out;
     if (mode == DisplayMode::Hex) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0x0F]);
-        return out;
+        return hexPairText(byte, HexCase::Lower);
     }
     if (std::string_view name = monitorName(byte); !name.empty()) {
         return std::string(name);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/hex_text.h"
+
 namespace tarn::sim {
 
 inline constexpr char kStx = 0x02;
@@ -16,20 +18,12 @@ inline constexpr char kEot = 0x04;
 inline constexpr char kAck = 0x06;
 inline constexpr char kNak = 0x15;
 
-inline char hexDigit(unsigned v) {
-    v &= 0x0F;
-    return static_cast<char>(v < 10 ? '0' + v : 'A' + v - 10);
-}
-
 inline void appendHex(std::string& out, std::uint8_t byte) {
-    out += hexDigit(byte >> 4);
-    out += hexDigit(byte);
+    appendHexPair(out, byte);
 }
 
 inline std::string hexPair(std::uint8_t byte) {
-    std::string s;
-    appendHex(s, byte);
-    return s;
+    return hexPairText(byte);
 }
 
 inline std::optional<unsigned> strictDigit(char c) {
