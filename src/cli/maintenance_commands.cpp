@@ -5,10 +5,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
+#include "cli/json_output.h"
 #include "cli/maintenance_commands.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
@@ -34,6 +36,7 @@ struct MaintenanceOptions {
     int operation = kStandAlone;
     int what = static_cast<int>(SystemInfoKind::Library);
     std::string libraryFile;
+    bool json = false;  // mode read, info: the result as JSON
 };
 
 // What a read found: the modes as the module reported them (after the mode switch's row), not
@@ -73,19 +76,40 @@ bool replyRead(CliRun& run, ReplyOutcome outcome) {
     return outcome == ReplyOutcome::Received;
 }
 
+JsonResult modeJson(const MaintenanceOptions& o, const std::optional<ReportedMode>& reported,
+                    const ModeDialogState& s) {
+    JsonResult j;
+    j["slot"] = o.slot;
+    j["location"] = o.location == kLocationLocal ? "local" : "remote";
+    j["read"] = reported.has_value();
+    if (reported) {
+        const OperationModeRecord& r = reported->record;
+        j["rs232"] = rs232ModeName(r.rs232Mode);
+        j["rs232Code"] = r.rs232Mode;
+        j["rs422"] = rs422ModeName(r.rs422Mode);
+        j["rs422Code"] = r.rs422Mode;
+        j["rs422Greyed"] = r.channelOperation == kInterlock;
+        j["channel"] = channelOperationName(r.channelOperation);
+        j["modeSwitch"] = reported->modeSwitch;
+        j["status"] = textOrNull(s.status);
+    }
+    return j;
+}
+
 void runModeRead(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     ModeDialogState mode = modeState(o);
-    OperationModeRecord reported;
+    std::optional<ReportedMode> reported;
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
-            return replyRead(run, readOperationMode(ctx, mode, [&](const OperationModeRecord& r) {
-                                 reported = r;
-                             }));
+            return replyRead(
+                run, readOperationMode(ctx, mode, [&](const ReportedMode& r) { reported = r; }));
         });
-    if (run.exitCode == kExitOk) {
-        printModeRead(run.out, mode, reported);
+    if (o.json) {
+        printJson(run.out, modeJson(o, run.exitCode == kExitOk ? reported : std::nullopt, mode));
+    } else if (run.exitCode == kExitOk) {
+        printModeRead(run.out, mode, reported->record);
     }
 }
 
@@ -110,7 +134,14 @@ void runInfo(const MaintenanceOptions& o, CliRun& run) {
                              readSystemInformation(ctx, o.slot, static_cast<SystemInfoKind>(o.what),
                                                    description));
         });
-    if (run.exitCode == kExitOk) {
+    if (o.json) {
+        JsonResult j;
+        j["slot"] = o.slot;
+        j["what"] = o.what == static_cast<int>(SystemInfoKind::Os) ? "os" : "library";
+        j["read"] = run.exitCode == kExitOk;
+        j["description"] = run.exitCode == kExitOk ? JsonResult(description) : JsonResult(nullptr);
+        printJson(run.out, j);
+    } else if (run.exitCode == kExitOk) {
         run.out << "Description: " << printable(description) << '\n';
     }
 }
@@ -163,6 +194,7 @@ void addMaintenanceCommands(CLI::App& app, CliRun& run) {
     CLI::App* read = mode->add_subcommand("read", "Read the operation mode and the mode switch");
     addSlotOption(*read, o->slot);
     addLocationOption(*read, o->location);
+    read->add_flag("--json", o->json, "print the result as JSON on standard output");
     addLinkOptions(*read, o->link);
     read->callback([o, &run] { runModeRead(*o, run); });
 
@@ -196,6 +228,7 @@ void addMaintenanceCommands(CLI::App& app, CliRun& run) {
                      {"os", static_cast<int>(SystemInfoKind::Os)}},
                     "the module's library or its OS")
         ->required();
+    info->add_flag("--json", o->json, "print the result as JSON on standard output");
     addLinkOptions(*info, o->link);
     info->callback([o, &run] { runInfo(*o, run); });
 

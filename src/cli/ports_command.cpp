@@ -9,6 +9,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
+#include "cli/json_output.h"
 #include "cli/terminal_text.h"
 #include "serial/com_option_help.h"
 #include "serial/port_address.h"
@@ -23,7 +24,37 @@ struct PortsOptions {
     std::vector<std::string> set;    // COMn PATH, COMn PATH, ...
     std::vector<std::string> unset;  // COMn, ...
     PortOverrides com;
+    bool json = false;
 };
+
+JsonResult devicesJson(const std::vector<SerialDevice>& devices) {
+    JsonResult list = JsonResult::array();
+    for (const SerialDevice& d : devices) {
+        list.push_back(
+            {{"path", d.path},
+             {"description", d.description},
+             {"manufacturer", d.manufacturer},
+             {"serialNumber", d.serialNumber},
+             {"stableLink", textOrNull(d.stableLink)},
+             {"inUse", d.inUse},
+             {"holderPid", d.holderPid > 0 ? JsonResult(d.holderPid) : JsonResult(nullptr)},
+             {"holderName", textOrNull(d.holderName)}});
+    }
+    return list;
+}
+
+JsonResult comPortsJson(const PortOverrides& overrides, const SavedPorts& saved) {
+    JsonResult list = JsonResult::array();
+    for (int i = 0; i < kComPortCount; ++i) {
+        const ResolvedPort r = resolveComPortSource(i, overrides, saved);
+        list.push_back({{"name", std::string(comPortName(i))},
+                        {"device", r.device},
+                        {"source", std::string(portSourceWord(r.source))},
+                        {"detail", sourceDetail(i, r)},
+                        {"saved", textOrNull(saved[static_cast<std::size_t>(i)])}});
+    }
+    return list;
+}
 
 // 0..3 for COM1..COM4 in any case, else -1.
 int comOf(std::string name) {
@@ -91,13 +122,40 @@ void runPorts(CliRun& run, const PortsOptions& o) {
     }
     const bool changing =
         std::any_of(changes.begin(), changes.end(), [](const auto& c) { return c.has_value(); });
-    if (changing) {
-        if (!store.assign(changes)) {
-            run.err << "tarn-frame ports: the assignment could not be kept: " << store.failure()
-                    << '\n';
-            run.exitCode = kExitFailed;
-            return;
+    if (changing && !store.assign(changes)) {
+        run.err << "tarn-frame ports: the assignment could not be kept: " << store.failure()
+                << '\n';
+        run.exitCode = kExitFailed;
+        return;
+    }
+    const std::string problem = store.readProblem();
+    if (!problem.empty()) {
+        run.err << "tarn-frame ports: " << printable(problem) << '\n';
+    }
+    run.exitCode = kExitOk;
+    if (o.json) {
+        JsonResult j;
+        if (changing) {
+            JsonResult changed = JsonResult::array();
+            for (int i = 0; i < kComPortCount; ++i) {
+                if (const auto& change = changes[static_cast<std::size_t>(i)]) {
+                    changed.push_back({{"name", std::string(comPortName(i))},
+                                       {"assigned", textOrNull(*change)},
+                                       {"present", !change->empty() && !isNetworkName(*change) &&
+                                                       QFileInfo::exists(qpath(*change))}});
+                }
+            }
+            j["changes"] = changed;
+        } else {
+            j["devices"] = devicesJson(run.devices->list());
         }
+        j["comPorts"] = comPortsJson(o.com, store.load());
+        j["assignmentsFile"] = store.location();
+        j["problem"] = textOrNull(problem);
+        printJson(run.out, j);
+        return;
+    }
+    if (changing) {
         for (int i = 0; i < 4; ++i) {
             const auto& change = changes[static_cast<std::size_t>(i)];
             if (!change) {
@@ -118,10 +176,6 @@ void runPorts(CliRun& run, const PortsOptions& o) {
     }
     printComPorts(run.out, o.com, store.load());
     run.out << "Assignments are kept in " << printable(store.location()) << ".\n";
-    if (const std::string problem = store.readProblem(); !problem.empty()) {
-        run.err << "tarn-frame ports: " << printable(problem) << '\n';
-    }
-    run.exitCode = kExitOk;
 }
 
 }  // namespace
@@ -179,8 +233,8 @@ void printComPorts(std::ostream& out, const PortOverrides& overrides, const Save
     for (int i = 0; i < 4; ++i) {
         const ResolvedPort& r = resolved[static_cast<std::size_t>(i)];
         const std::string device = printable(r.device);
-        out << "  " << comPortName(i) << "  " << device << std::string(width - device.size() + 2, ' ')
-            << sourceDetail(i, r);
+        out << "  " << comPortName(i) << "  " << device
+            << std::string(width - device.size() + 2, ' ') << sourceDetail(i, r);
         // A saved assignment hidden by an option or the environment still shows.
         const std::string& kept = saved[static_cast<std::size_t>(i)];
         if (r.source != PortSource::Saved && r.source != PortSource::Default && !kept.empty()) {
@@ -206,6 +260,7 @@ void addPortsCommand(CLI::App& app, CliRun& run) {
                          comOptionHelp(i, ComOptionHelp::Ports))
             ->type_name("PATH");
     }
+    ports->add_flag("--json", o->json, "print the devices and the COM ports as JSON");
     ports->callback([&run, o] { runPorts(run, *o); });
 }
 

@@ -11,6 +11,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
+#include "cli/difference_json.h"
 #include "cli/file_commands.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
@@ -34,6 +35,7 @@ struct TransferOptions {
     int what = kOptionBasic;
     std::string imageDir;  // where "frame.dwn" is written; empty: the current directory
     bool force = false;    // write a file that does not look like a frame file
+    bool json = false;     // verify: the result as JSON
 };
 
 void runWrite(const TransferOptions& o, CliRun& run) {
@@ -51,7 +53,8 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     state.writeChoice.option = o.what;
     const int side = state.docs.working.channel();
     state.writeChoice.channel = side;  // as the write sets it, for the question's side
-    const std::vector<Question> before = questionsBeforeWrite(state.docs.working, state.writeChoice);
+    const std::vector<Question> before =
+        questionsBeforeWrite(state.docs.working, state.writeChoice);
     WriteOutcome outcome;
     auto exchange = [&](LinkContext& ctx) {
         outcome = writeToModule(ctx, state.docs.working, state.writeChoice, o.file,
@@ -115,6 +118,23 @@ void runRead(const TransferOptions& o, CliRun& run) {
     run.out << o.file << ": read from slot " << o.slot << ", RS-" << o.side << '\n';
 }
 
+const char* whatWord(int what) {
+    return what == kOptionBasic ? "basic" : what == kOptionFrames ? "frames" : "all";
+}
+
+JsonResult verifyJson(const TransferOptions& o, const VerifyReport& report, int side) {
+    JsonResult j;
+    j["file"] = o.file;
+    j["slot"] = o.slot;
+    j["side"] = side == kChannel422 ? kChannel422 : kChannel232;
+    j["what"] = whatWord(o.what);
+    j["result"] = report.result == VerifyResult::Same        ? "same"
+                  : report.result == VerifyResult::Different ? "different"
+                                                             : "failed";
+    j["differences"] = differencesJson(report.differences);
+    return j;
+}
+
 void runVerify(const TransferOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
@@ -130,7 +150,9 @@ void runVerify(const TransferOptions& o, CliRun& run) {
     };
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, state.comPort), exchange);
-    if (report.result != VerifyResult::Failed) {
+    if (o.json) {
+        printJson(run.out, verifyJson(o, report, state.docs.working.channel()));
+    } else if (report.result != VerifyResult::Failed) {
         printLines(run.out, verifyReportText(report));
     }
 }
@@ -198,6 +220,7 @@ void addTransferCommands(CLI::App& app, CliRun& run) {
         addChoiceOption(*verify, "--what", o->what,
                         {{"basic", kOptionBasic}, {"frames", kOptionFrames}, {"all", kOptionAll}},
                         "basic parameters, frames or all (default all)");
+    verify->add_flag("--json", o->json, "print the result as JSON on standard output");
     addLinkOptions(*verify, o->link);
     verify->callback([o, verifyWhat, &run] {
         if (verifyWhat->count() == 0) {

@@ -106,9 +106,8 @@ void ModeDialog::read() {
     useSlot();
     run_([this](LinkContext& ctx) {
         // The controls show the record before "Operation mode is received." appears.
-        return readOperationMode(ctx, state_, [this](const OperationModeRecord&) {
-                   showState();
-               }) == ReplyOutcome::Received;
+        return readOperationMode(ctx, state_, [this](const ReportedMode&) { showState(); }) ==
+               ReplyOutcome::Received;
     });
     showState();
 }

@@ -41,9 +41,8 @@ ReplyOutcome readReportedMode(LinkContext& ctx, int slot, std::uint8_t location,
     return got.outcome;
 }
 
-ReplyOutcome readOperationMode(
-    LinkContext& ctx, ModeDialogState& state,
-    const std::function<void(const OperationModeRecord& reported)>& shown) {
+ReplyOutcome readOperationMode(LinkContext& ctx, ModeDialogState& state,
+                               const std::function<void(const ReportedMode& reported)>& shown) {
     state.status.clear();
     // The location as the controls give it, 0 "Local" or 1 "Remote".
     ReportedMode reported;
@@ -55,7 +54,7 @@ ReplyOutcome readOperationMode(
     state.status = modeSwitchStatus(reported.modeSwitch);
     showModeRecord(state, reported.record);
     if (shown) {
-        shown(reported.record);
+        shown(reported);
     }
     ctx.ui.showMessage("Operation mode is received.", "Read", Icon::Information);
     return ReplyOutcome::Received;

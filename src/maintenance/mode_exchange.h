@@ -34,12 +34,11 @@ ReplyOutcome readReportedMode(LinkContext& ctx, int slot, std::uint8_t location,
                               ReportedMode& reported);
 
 // Clears the status line, requests the mode for the chosen location and reads the reply. On
-// success (Received) sets the status line, shows the record, calls `shown` with the record the
+// success (Received) sets the status line, shows the record, calls `shown` with what the
 // module reported (so a window can repaint its controls, and a front end without them can say
 // what the module holds where the controls keep their state) and then says "Operation mode is
 // received.". Otherwise the controls keep their state.
-ReplyOutcome readOperationMode(
-    LinkContext& ctx, ModeDialogState& state,
-    const std::function<void(const OperationModeRecord& reported)>& shown = {});
+ReplyOutcome readOperationMode(LinkContext& ctx, ModeDialogState& state,
+                               const std::function<void(const ReportedMode& reported)>& shown = {});
 
 }  // namespace tarn

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <csignal>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "online_fixture.h"
 
@@ -231,6 +232,52 @@ TEST_F(OnlineCommand, NegativeAnswerFailsTheCommand) {
     EXPECT_EQ(cli({"info", "--slot", "0", "--what", "library"}), kExitFailed);
     EXPECT_TRUE(errHas("Response NAK: Tarn is not in online mode!"));
     EXPECT_EQ(peer.bodies().back(), "yDFF");
+}
+
+}  // namespace
+}  // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+// mode read --json and info --json: what the words print, as values; a failed read says so.
+TEST_F(OnlineCommand, ModeReadAndInfoGiveTheirResultAsJson) {
+    sim::OperationMode& mode = peer.state().slot[3].mode;
+    mode.mode232 = 1;
+    mode.mode422 = 2;
+    mode.channelOperation = 0;
+    peer.state().osDescription = "Tarn OS 4";
+    ASSERT_EQ(cli({"mode", "read", "--slot", "3", "--json"}), kExitOk) << err;
+    nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["slot"], 3);
+    EXPECT_EQ(j["location"], "local");
+    EXPECT_EQ(j["read"], true);
+    EXPECT_EQ(j["rs232"], "Dedicated Mode");
+    EXPECT_EQ(j["rs232Code"], 1);
+    EXPECT_EQ(j["rs422"], "Library Mode");
+    EXPECT_EQ(j["rs422Code"], 2);
+    EXPECT_EQ(j["rs422Greyed"], true);
+    EXPECT_EQ(j["channel"], "Interlock");
+    EXPECT_EQ(j["modeSwitch"], 9);
+    EXPECT_EQ(j["status"], "Mode switch number : 9 [Online Mode]");
+
+    ASSERT_EQ(cli({"info", "--slot", "3", "--what", "os", "--json"}), kExitOk) << err;
+    j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["slot"], 3);
+    EXPECT_EQ(j["what"], "os");
+    EXPECT_EQ(j["read"], true);
+    EXPECT_EQ(j["description"], "Tarn OS 4");
+
+    peer.state().slot[3].present = false;
+    EXPECT_EQ(cli({"info", "--slot", "3", "--what", "library", "--json"}), kExitFailed);
+    j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["what"], "library");
+    EXPECT_EQ(j["read"], false);
+    EXPECT_TRUE(j["description"].is_null());
+    EXPECT_EQ(cli({"mode", "read", "--slot", "3", "--json"}), kExitFailed);
+    j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["read"], false);
+    EXPECT_FALSE(j.contains("rs232"));
 }
 
 }  // namespace

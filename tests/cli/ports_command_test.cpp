@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli_run.h"
@@ -77,8 +78,8 @@ TEST_F(PortsCommandTest, NoDevicesAndTextsThatCouldSteerTheTerminal) {
 TEST_F(PortsCommandTest, SetAndUnsetChangeTheAssignmentsInOneGo) {
     store.saved = {"/dev/ttyUSB0", "", "", ""};
     // Paths that no machine has, so that each is reported as not present.
-    EXPECT_EQ(run({"ports", "--set", "COM2", "/dev/tarn-none/3", "--unset", "com1", "--set",
-                   "com4", "/dev/serial/by-id/usb-x"}),
+    EXPECT_EQ(run({"ports", "--set", "COM2", "/dev/tarn-none/3", "--unset", "com1", "--set", "com4",
+                   "/dev/serial/by-id/usb-x"}),
               0)
         << err;
     EXPECT_EQ(store.saved, (SavedPorts{"", "/dev/tarn-none/3", "", "/dev/serial/by-id/usb-x"}));
@@ -187,6 +188,69 @@ TEST_F(PortsCommandTest, ASettingsFileThatMayNotBeWrittenIsNamedAndLeftAsItIs) {
     EXPECT_EQ(runOn({"ports", "--set", "COM1", "/dev/ttyUSB0"}), kExitFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_FALSE(QFileInfo(dir.filePath("fifo.conf")).isFile());
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// ports --json: what the words list, as values.
+TEST_F(PortsCommandTest, JsonListsTheDevicesAndEachPortsSource) {
+    store.saved = {"/dev/ttyUSB0", "/dev/ttyUSB1", "", ""};
+    ::setenv("TARN_COM3", "/dev/ttyACM0", 1);
+    ASSERT_EQ(run({"ports", "--com2", "/dev/pts/7", "--json"}), 0) << err;
+    const nlohmann::json j = nlohmann::json::parse(out);
+    ASSERT_EQ(j["devices"].size(), 2u);
+    EXPECT_EQ(j["devices"][0]["path"], "/dev/ttyS0");
+    EXPECT_EQ(j["devices"][0]["inUse"], true);
+    EXPECT_EQ(j["devices"][0]["holderPid"], 812);
+    EXPECT_EQ(j["devices"][0]["holderName"], "minicom");
+    EXPECT_EQ(j["devices"][1]["description"], "FT232R USB UART");
+    EXPECT_EQ(j["devices"][1]["manufacturer"], "FTDI");
+    EXPECT_EQ(j["devices"][1]["serialNumber"], "A50285BI");
+    EXPECT_EQ(j["devices"][1]["stableLink"],
+              "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    struct Port {
+        const char* device;
+        const char* source;
+        const char* detail;
+        const char* saved;
+    };
+    const Port ports[] = {{"/dev/ttyUSB0", "saved", "saved", "/dev/ttyUSB0"},
+                          {"/dev/pts/7", "option", "option --com2", "/dev/ttyUSB1"},
+                          {"/dev/ttyACM0", "environment", "environment TARN_COM3", nullptr},
+                          {"/dev/ttyS3", "default", "default", nullptr}};
+    ASSERT_EQ(j["comPorts"].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& p = j["comPorts"][i];
+        EXPECT_EQ(p["name"], "COM" + std::to_string(i + 1));
+        EXPECT_EQ(p["device"], ports[i].device);
+        EXPECT_EQ(p["source"], ports[i].source);
+        EXPECT_EQ(p["detail"], ports[i].detail);
+        if (ports[i].saved == nullptr) {
+            EXPECT_TRUE(p["saved"].is_null());
+        } else {
+            EXPECT_EQ(p["saved"], ports[i].saved);
+        }
+    }
+    EXPECT_EQ(j["assignmentsFile"], "/memory/ports.conf");
+    EXPECT_TRUE(j["problem"].is_null());
+    EXPECT_FALSE(j.contains("changes"));
+
+    ASSERT_EQ(run({"ports", "--set", "COM4", "tcp://rack2:4001", "--unset", "COM1", "--json"}), 0)
+        << err;
+    const nlohmann::json changed = nlohmann::json::parse(out);
+    ASSERT_EQ(changed["changes"].size(), 2u);
+    EXPECT_EQ(changed["changes"][0]["name"], "COM1");
+    EXPECT_TRUE(changed["changes"][0]["assigned"].is_null());
+    EXPECT_EQ(changed["changes"][1]["name"], "COM4");
+    EXPECT_EQ(changed["changes"][1]["assigned"], "tcp://rack2:4001");
+    EXPECT_EQ(changed["comPorts"][3]["device"], "tcp://rack2:4001");
+    EXPECT_FALSE(changed.contains("devices"));
+    ::unsetenv("TARN_COM3");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <csignal>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/commands.h"
@@ -306,6 +307,48 @@ TEST_F(OnlineCommand, StopRefusedByTheModuleFails) {
     EXPECT_TRUE(errHas("Response NAK: Tarn is not in online mode!"));
     // A failed run says so through its exit status too.
     EXPECT_EQ(cli({"run", "--slot", "0", "--side", "232", "--yes"}), kExitFailed);
+}
+
+}  // namespace
+}  // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+// verify --json: the comparison's result and each difference as values, with the words' exit
+// statuses.
+TEST_F(TransferCommand, VerifyJsonGivesTheResultAndEachDifference) {
+    const std::string file = path("sample.frm");
+    ASSERT_EQ(cli({"write", file, "--slot", "4", "--what", "all", "--yes", "--image-dir",
+                   dir.path().toStdString()}),
+              kExitOk)
+        << err;
+    ASSERT_EQ(cli({"verify", file, "--slot", "4", "--json"}), kExitOk) << err;
+    nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["file"], file);
+    EXPECT_EQ(j["slot"], 4);
+    EXPECT_EQ(j["side"], 232);
+    EXPECT_EQ(j["what"], "all");
+    EXPECT_EQ(j["result"], "same");
+    EXPECT_TRUE(j["differences"].empty());
+
+    // The module's basic parameters changed behind the file's back.
+    peer.state().slot[4].sides[0].basic[0] = 9;  // the station
+    ASSERT_EQ(cli({"verify", file, "--slot", "4", "--what", "basic", "--json"}), kExitFailed);
+    j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["what"], "basic");
+    EXPECT_EQ(j["result"], "different");
+    ASSERT_EQ(j["differences"].size(), 1u);
+    EXPECT_EQ(j["differences"][0]["field"], "Basic parameter Station");
+    EXPECT_EQ(j["differences"][0]["first"], "01");
+    EXPECT_EQ(j["differences"][0]["second"], "09");
+    EXPECT_TRUE(j["differences"][0]["record"].is_null());
+    EXPECT_EQ(j["differences"][0]["text"], "Basic parameter Station differs (file 01, module 09)");
+
+    peer.state().slot[4].present = false;
+    ASSERT_EQ(cli({"verify", file, "--slot", "4", "--json"}), kExitFailed);
+    EXPECT_EQ(nlohmann::json::parse(out)["result"], "failed");
+    EXPECT_TRUE(errHas("Response NAK: Invalid Slot Number!")) << err;
 }
 
 }  // namespace

@@ -67,16 +67,18 @@ TEST_F(MaintenanceLink, ModeReadShowsTheSwitchRowAndStatus) {
     state.location = kLocationRemote;
     int shownCalls = 0;
     OperationModeRecord reported;
-    ASSERT_EQ(ReplyOutcome::Received,
-              readOperationMode(ctx, state, [&](const OperationModeRecord& r) {
+    int modeSwitch = -1;
+    ASSERT_EQ(ReplyOutcome::Received, readOperationMode(ctx, state, [&](const ReportedMode& r) {
                   ++shownCalls;
-                  reported = r;
+                  reported = r.record;
+                  modeSwitch = r.modeSwitch;
                   EXPECT_TRUE(ui.messages.empty());  // the controls are shown before the message
               }));
     // The switch's row, whatever the reply's first bytes said.
     EXPECT_EQ(reported,
               (OperationModeRecord{kLocationRemote, kModeTolvan, kModeUserDefined, kStandAlone}));
     EXPECT_EQ(shownCalls, 1);
+    EXPECT_EQ(modeSwitch, 6);
     auto bodies = port.bodies();
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], requestBody(2, {0xF2, 1}));
