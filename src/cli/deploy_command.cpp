@@ -28,6 +28,7 @@
 #include "cli/deploy_report.h"
 #include "cli/deploy_session.h"
 #include "cli/file_commands.h"
+#include "cli/json_output.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
 #include "cli/terminal_text.h"
@@ -53,6 +54,7 @@ struct DeployOptions {
     int jobs = 0;  // ports at once; 0: all
     std::string report;
     std::string resume;
+    bool json = false;
 };
 
 // Ctrl-C during a deploy: every port's transfer under way is cancelled and no further slot
@@ -356,6 +358,22 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         return !s->resumed || (s->entry->run && !s->report.result.running);
     };
 
+    if (o.dryRun && o.json) {
+        JsonResult list = JsonResult::array();
+        for (const DeployPort& p : ports) {
+            for (const DeploySlot* s : p.onPort) {
+                list.push_back({{"port", p.label},
+                                {"slot", s->entry->slot},
+                                {"file", s->entry->file},
+                                {"side", s->report.side},
+                                {"run", s->entry->run},
+                                {"resumed", s->resumed},
+                                {"steps", steps(*s)}});
+            }
+        }
+        printJson(run.out, {{"plan", o.plan}, {"dryRun", true}, {"slots", list}});
+        return;
+    }
     if (o.dryRun) {
         for (const DeployPort& p : ports) {
             for (const DeploySlot* s : p.onPort) {
@@ -464,7 +482,16 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
             }
         }
     }
-    printSummary(run.out, ports, several);
+    if (o.json) {
+        // The report's document, as --report leaves it at the end.
+        std::vector<ReportedSlot> listed;
+        for (const DeploySlot& s : planned) {
+            listed.push_back(s.report);
+        }
+        run.out << deployReportJson(o.plan, listed, true);
+    } else {
+        printSummary(run.out, ports, several);
+    }
 
     const bool cancelled = deployInterrupted.load();
     const bool allOk = std::all_of(planned.begin(), planned.end(),
@@ -505,6 +532,9 @@ void addDeployCommand(CLI::App& app, CliRun& run) {
         ->add_option("--resume", o->resume,
                      "skip the slots FILE.json (a --report) says were written and verified")
         ->type_name("FILE");
+    deploy->add_flag("--json", o->json,
+                     "print the outcome of each slot as JSON (the --report document) in place "
+                     "of the table");
     addLinkOptions(*deploy, o->link);
     deploy->callback([o, &run] { runDeploy(*o, run); });
 }

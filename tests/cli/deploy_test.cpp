@@ -419,6 +419,31 @@ TEST_F(DeployRacks, TheReportTellsEachSlotAndAResumeWritesOnlyWhatIsLeft) {
     EXPECT_NE(out.find("ok, running"), std::string::npos) << out;  // slot 1 once more
 }
 
+TEST_F(DeployRacks, JsonPrintsTheReportInPlaceOfTheTable) {
+    third.state().slot[3].present = false;
+    const std::string plan = rackPlan();
+    EXPECT_EQ(deploy({"deploy", plan, "--yes", "--keep-going", "--json", "--report",
+                      path("report.json")}),
+              kExitFailed);
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(j, nlohmann::json::parse(readAll(dir.filePath("report.json")).toStdString()));
+    EXPECT_EQ(j["finished"], true);
+    ASSERT_EQ(j["slots"].size(), 5u);
+    EXPECT_EQ(j["slots"][2]["outcome"], "stop-failed");
+    EXPECT_EQ(j["slots"][2]["result"], "stop failed");
+    EXPECT_EQ(j["slots"][3]["outcome"], "ok-running");  // --keep-going
+    EXPECT_EQ(out.find("Port "), std::string::npos);    // no table
+
+    EXPECT_EQ(cli({"deploy", plan, "--dry-run", "--json"}), kExitOk);
+    const nlohmann::json dry = nlohmann::json::parse(out);
+    EXPECT_EQ(dry["dryRun"], true);
+    ASSERT_EQ(dry["slots"].size(), 5u);
+    EXPECT_EQ(dry["slots"][0]["port"], peer.devicePath());
+    EXPECT_EQ(dry["slots"][0]["steps"], "stop the RS-232C side, write all of a.frm, verify, run");
+    EXPECT_EQ(dry["slots"][1]["slot"], 5);  // by port, as the words list them
+    EXPECT_EQ(dry["slots"][2]["port"], second.devicePath());
+}
+
 TEST_F(DeployRacks, JobsOneRunsThePortsInTurn) {
     using Clock = std::chrono::steady_clock;
     std::mutex m;
