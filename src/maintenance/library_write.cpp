@@ -1,6 +1,8 @@
 #include "maintenance/library_write.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "link/link_context.h"
 #include "maintenance/library_state.h"
@@ -10,12 +12,35 @@
 
 namespace tarn {
 
+namespace {
+
+// The description is the library file's bytes: its control characters (C0, DEL and C1) are
+// written as \xHH, so that a damaged or hostile file cannot send escape sequences to the
+// terminal that asks, and every byte can still be told.
+std::string shownDescription(std::string_view description) {
+    if (description.empty()) {
+        return "(no description)";
+    }
+    std::string out;
+    for (char ch : description) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || (b >= 0x7F && b <= 0x9F)) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(b));
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 Question libraryWriteQuestion(const LibraryState& library, int slot) {
-    return {
-        "Write library file[" + library.path + "] into the flash memory of link" +
-            std::to_string(slot) + " ?\nDescription: " +
-            (library.description.empty() ? std::string("(no description)") : library.description),
-        "Write Library"};
+    return {"Write library file[" + library.path + "] into the flash memory of link" +
+                std::to_string(slot) + " ?\nDescription: " + shownDescription(library.description),
+            "Write Library"};
 }
 
 bool writeLibrary(LinkContext& ctx, int slot, const LibraryState& library) {

@@ -243,6 +243,13 @@ TEST_F(MaintenanceLink, TheLibraryWriteAsksFirstAndNoSendsNothing) {
     EXPECT_EQ(libraryWriteQuestion(library, 7).text,
               "Write library file[/opt/libs/modbus.lib] into the flash memory of link7 "
               "?\nDescription: (no description)");
+    // A file's control bytes never reach a terminal as they are.
+    library.description =
+        "v2\x1b[2J\x9b"
+        "1m\x7f\xe9";
+    EXPECT_EQ(libraryWriteQuestion(library, 7).text,
+              "Write library file[/opt/libs/modbus.lib] into the flash memory of link7 "
+              "?\nDescription: v2\\x1B[2J\\x9B1m\\x7F\xe9");
     for (Answer answer : {Answer::No, Answer::Cancel, Answer::Ok}) {
         ui.messages.clear();
         ui.answers = {answer};
