@@ -95,11 +95,11 @@ TEST_F(OnlineCommand, ModeWriteInInterlockSendsTheRs422Mode) {
 }
 
 // The maintenance request's acknowledgement may take longer than any other answer: 11 s is
-// inside its 15000 ms and outside the receive loop's 10000 ms. The time limits run ten times as
-// fast over the real line (the answer comes 1.1 s late); the real wait of a time limit is in
-// e2e_time_limit_tests.
+// inside its 15000 ms and outside the receive loop's 10000 ms. The time limits run on fast time
+// over the real line (the answer comes 11 s late on the link's clock); the real wait of a time
+// limit is in e2e_time_limit_tests.
 TEST_F(OnlineCommand, SendLoopWaitsLongerThanTheReceiveLoop) {
-    peer.fault("write.11:delay=1100");
+    peer.fault("write.11:delay=" + std::to_string(11000 / kFastTimeFactor));
     useFastTime();
     EXPECT_EQ(cli({"mode", "write", "--slot", "0", "--rs232", "user", "--rs422", "user",
                    "--operation", "interlock", "--yes"}),

@@ -55,12 +55,12 @@ class OnlineCommand : public ::testing::Test {
         return out.find(line + "\n") != std::string::npos;
     }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
-    // The commands that follow keep their time limits ten times as fast (a time-out in a
-    // second), over the same line.
+    // The commands that follow keep their time limits kFastTimeFactor times as fast (a
+    // time-out in half a second), over the same line.
     void useFastTime() { fastTime = true; }
 
     EnginePeer peer;
-    FastClock fastClock{10};
+    FastClock fastClock{kFastTimeFactor};
     bool fastTime = false;
     QTemporaryDir dir;
     std::string out;

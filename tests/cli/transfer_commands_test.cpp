@@ -214,7 +214,7 @@ TEST_F(TransferCommand, FailedReadLeavesTheFileAsItWas) {
 }
 
 // A stop that times out before a write leaves the side as it was: nothing is written. The time
-// limits run ten times as fast over the real line; the real wait of a time-out is in
+// limits run on fast time (FastClock) over the real line; the real wait of a time-out is in
 // e2e_time_limit_tests.
 TEST_F(TransferCommand, StopTimingOutBeforeAWriteWritesNothing) {
     peer.fault("stop:silent");

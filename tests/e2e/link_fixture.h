@@ -31,7 +31,8 @@ class LinkTest : public SimTest {
         Clock& linkClock = fastTime ? static_cast<Clock&>(fastClock) : clock;
         ctx = std::make_unique<LinkContext>(*port, linkClock, ui, busy);
     }
-    // Before start(): the link's time limits pass ten times as fast (a time-out in a second).
+    // Before start(): the link's time limits pass kFastTimeFactor times as fast (a time-out in
+    // half a second).
     void useFastTime() { fastTime = true; }
 
     bool connect(int cpuMode = 0) { return connectLink(*ctx, 0, cpuMode); }
@@ -61,7 +62,7 @@ class LinkTest : public SimTest {
 
     std::unique_ptr<QSerialLinkPort> port;
     SteadyClock clock;
-    test::FastClock fastClock{10};
+    test::FastClock fastClock{test::kFastTimeFactor};
     bool fastTime = false;
     test::RecordingUi ui;
     bool busy = false;

@@ -13,6 +13,10 @@
 
 namespace tarn::test {
 
+// How much faster the fixtures' fast time runs: the 10000 ms limit in half a second, so the
+// answers before the withheld one have to come within 500 ms.
+inline constexpr std::uint32_t kFastTimeFactor = 20;
+
 class FastClock : public Clock {
   public:
     explicit FastClock(std::uint32_t factor) : factor_(factor) {}
