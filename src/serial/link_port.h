@@ -29,8 +29,9 @@ class LinkPort {
   public:
     virtual ~LinkPort() = default;
 
-    // Opens "COM1".."COM4" (or a device path). False on failure; openFailure() then tells
-    // which device was tried and why it failed.
+    // Opens "COM1".."COM4" (or a device path, or a device server's tcp:// or rfc2217://
+    // address). False on failure; openFailure() then tells which device was tried and why
+    // it failed.
     virtual bool open(std::string_view portName, int receiveQueue, int transmitQueue) = 0;
     virtual std::string openFailure() const = 0;
     // Why the line failed after opening (the device is gone); empty while it works.
