@@ -133,7 +133,6 @@ std::vector<CaptureBlock> captureBlocks(std::span<const std::uint8_t> bytes,
         }
     }
     const double zero = times.byteStartUs(0);
-    const std::int64_t wallZero = times.wallUs(0);
     std::size_t piece = 0;
     for (auto it = starts.begin(); it != starts.end(); ++it) {
         const std::uint32_t end = std::next(it) == starts.end() ? count : *std::next(it);
@@ -145,7 +144,8 @@ std::vector<CaptureBlock> captureBlocks(std::span<const std::uint8_t> bytes,
             const std::int64_t previous = blocks.empty() ? 0 : blocks.back().timeUs;
             b.timeUs =
                 std::max<std::int64_t>(previous, std::llround(times.byteStartUs(from) - zero));
-            b.wallUs = wallZero + b.timeUs;
+            b.wallUs = std::max(blocks.empty() ? times.wallUs(0) : blocks.back().wallUs,
+                                times.wallUs(from));
             while (piece < pieces.size() && pieces[piece].end() <= from) {
                 ++piece;
             }

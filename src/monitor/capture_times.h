@@ -13,8 +13,6 @@
 
 namespace tarn {
 
-struct LineSettings;
-
 // The time a character takes on the line: start bit, data bits, parity bit, stop bits.
 struct LineTiming {
     int baud = 0;  // 0: no line timing (the receive monitor's polls): no silence is judged
@@ -23,13 +21,6 @@ struct LineTiming {
     double charMicros() const { return baud > 0 ? charBits * 1e6 / baud : 0.0; }
     friend bool operator==(const LineTiming&, const LineTiming&) = default;
 };
-LineTiming lineTimingOf(const LineSettings& settings);
-
-class Clock;
-
-// A capture starts: its chunks' times (clock.nowMicros()) can be told as times of day.
-void startWallClock(CaptureBuffer& buffer, Clock& clock);
-
 class CaptureTimes {
   public:
     // `chunks` in offset order, covering the bytes; they must outlive this object.

@@ -56,7 +56,11 @@ FrameDecoder::FrameDecoder(const FrameDocument& doc) {
         }
         recordsByName_.emplace_back(r.name(), i);
         FrameLine line = frameLine(r, i);
-        if (!line.header().empty() && line.readable()) {
+        if (line.header().empty()) {
+            skipped_.push_back({i, line.name, "has no header"});
+        } else if (!line.readable()) {
+            skipped_.push_back({i, line.name, "holds a segment of a kind no frame file holds"});
+        } else {
             lines_.push_back(std::move(line));
         }
     }
@@ -65,7 +69,7 @@ FrameDecoder::FrameDecoder(const FrameDocument& doc) {
     });
     for (std::size_t k = 0; k < lines_.size(); ++k) {
         const FrameLine& line = lines_[k];
-        Pattern p;
+        FramePattern p;
         bool tailHasByte = false;
         for (const LineField& f : line.fields) {
             if (f.kind == LineFieldKind::Constant || f.kind == LineFieldKind::Tail) {
@@ -295,6 +299,7 @@ std::vector<DecodedField> FrameDecoder::fields(const DecodedFrame& piece,
         d.kind = fieldKindOf(f.kind);
         d.segment = f.segment;
         d.label = fieldLabel(f);
+        d.name = f.name;
         d.offset = static_cast<std::uint32_t>(piece.offset + f.offset);
         d.width = f.width;
         const std::size_t from = std::min<std::size_t>(d.offset, end);

@@ -70,6 +70,7 @@ struct DecodedField {
     // "Header", "Constant", "Tail", "Extra bytes", "Immediate response", or the line's label
     // of an array or a BCC place ("SD1 ×3 Convert: 6 bytes"); Latin-1.
     std::string label;
+    std::string name;                    // an array's name (Latin-1)
     std::uint32_t offset = 0;            // in the capture
     std::size_t width = 0;               // on the frame's layout
     std::vector<std::uint8_t> bytes;     // what the capture holds there (fewer: the piece ends)
@@ -89,12 +90,29 @@ struct DecodedField {
     friend bool operator==(const DecodedField&, const DecodedField&) = default;
 };
 
+// What a frame's layout fixes, as the decoder matches it: the constant and tail bytes after
+// the header (offset in the frame, byte), and the tail from its first byte or BCC place to the
+// end (-1 stands for any byte), empty when it holds no fixed byte (a bare BCC would be found
+// anywhere).
+struct FramePattern {
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> fixed;
+    std::vector<int> tail;
+};
+
 class FrameDecoder {
   public:
     explicit FrameDecoder(const FrameDocument& doc);
 
-    // The frames looked for, in the order they are tried at one place.
+    // The frames looked for, in the order they are tried at one place, and their patterns.
     const std::vector<FrameLine>& frames() const { return lines_; }
+    const std::vector<FramePattern>& patterns() const { return patterns_; }
+    // The defined frames that cannot be found in a capture, and why ("has no header").
+    struct Skipped {
+        int record = 0;
+        std::string name;
+        std::string why;
+    };
+    const std::vector<Skipped>& skipped() const { return skipped_; }
     // The line of record `record`; null when it is not looked for.
     const FrameLine* lineOf(int record) const;
 
@@ -114,13 +132,6 @@ class FrameDecoder {
                                      std::span<const std::uint8_t> bytes) const;
 
   private:
-    struct Pattern {
-        // The constant and tail bytes after the header: offset in the frame, byte.
-        std::vector<std::pair<std::uint32_t, std::uint8_t>> fixed;
-        // The tail from its first byte or BCC place to the end; -1 stands for any byte. Empty
-        // when it holds no fixed byte (a bare BCC would be found anywhere).
-        std::vector<int> tail;
-    };
     struct Trial {
         int line = 0;
         std::size_t mismatch = 0;
@@ -135,7 +146,8 @@ class FrameDecoder {
     DecodedFrame piece(PieceKind kind, int line, std::size_t from, std::size_t to) const;
 
     std::vector<FrameLine> lines_;
-    std::vector<Pattern> patterns_;
+    std::vector<FramePattern> patterns_;
+    std::vector<Skipped> skipped_;
     // The lines whose header starts with each byte value, in the order they are tried.
     std::array<std::vector<int>, 256> byFirst_;
     // The record of each name a frame names as its immediate response.

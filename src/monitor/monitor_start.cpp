@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "link/link_context.h"
+#include "monitor/capture_clock.h"
 #include "monitor/monitor_session.h"
 #include "monitor/send_capture.h"
 #include "serial/line_settings.h"

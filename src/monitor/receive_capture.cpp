@@ -1,10 +1,10 @@
 #include "monitor/receive_capture.h"
 
 #include "link/data_response.h"
-#include "monitor/capture_times.h"
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
+#include "monitor/capture_clock.h"
 #include "monitor/monitor_session.h"
 
 namespace tarn {

@@ -6,7 +6,7 @@
 
 #include "link/link_context.h"
 #include "link/port_opening.h"
-#include "monitor/capture_times.h"
+#include "monitor/capture_clock.h"
 #include "monitor/monitor_session.h"
 #include "serial/com_port.h"
 

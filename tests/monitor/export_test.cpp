@@ -114,14 +114,14 @@ TEST_F(ExportTest, PcapHoldsTheBlocksAsPacketsWithTheirTimesOfDay) {
     const std::vector<PcapPacket> want = {
         {first, bytesOf("\x02P1\x03")},
         {first + 3000, bytesOf("\x02P2\x03")},
-        {first + 92'083, bytesOf("xy")},
+        {first + 92'084, bytesOf("xy")},
     };
     EXPECT_EQ(read->packets, want);
     EXPECT_EQ(read->truncated, 0);
     // The blocks say the same.
     const auto blocks = captureBlocks(buffer, o);
     ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[2].wallUs, first + 92'083);
+    EXPECT_EQ(blocks[2].wallUs, first + 92'084);  // 97916.7 us rounded on its own
 }
 
 TEST(ReceiveExportTest, OnePacketPerDataResponseAndFrame) {

@@ -14,7 +14,7 @@ namespace tarn::test {
 
 struct SegmentSpec {
     SegmentKind kind = SegmentKind::Null;
-    std::string text;        // ConstHex: hex digits
+    std::string text = {};   // ConstHex: hex digits
     std::uint16_t size = 0;  // arrays
 };
 
@@ -26,7 +26,7 @@ struct FrameSpec {
     std::string tail;              // bracket text, [BCC] for the BCC place
     std::uint8_t bccDataType = 1;  // 1 ASCII, 2 Hex
     std::uint8_t bccRule = 1;
-    std::string response;
+    std::string response = {};
 };
 
 // Writes `f` into record `index` of `doc`, over whatever the record held.
