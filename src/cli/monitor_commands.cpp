@@ -13,12 +13,14 @@
 
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
+#include "cli/decoded_text.h"
 #include "cli/file_commands.h"
 #include "cli/line_writer.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
 #include "link/link_context.h"
 #include "monitor/capture_export.h"
+#include "monitor/frame_decoder.h"
 #include "monitor/monitor_display.h"
 #include "monitor/monitor_session.h"
 #include "monitor/monitor_start.h"
@@ -68,17 +70,37 @@ struct MonitorOptions {
     std::string output;
     int saveFormat = static_cast<int>(CaptureFormat::Raw);
     std::string frames;
+    bool decode = false;
     double silence = kDefaultSilenceChars;
 };
 
 // The live display as lines: "000400  41 42 ..." for each line of 20 bytes, and a line of its
-// own each time a new page begins.
+// own each time a new page begins. With --decode instead one line per piece of the capture as
+// the frames of --frames read it, each written as soon as it is settled.
 class TerminalDisplay : public MonitorDisplay {
   public:
     explicit TerminalDisplay(LineWriter& writer) : writer_(writer) {}
 
+    void decodeWith(const FrameDocument& frames, const CaptureBuffer& buffer) {
+        decoder_.emplace(frames);
+        buffer_ = &buffer;
+    }
+    // The line's timing, for the times of the decoded pieces.
+    void setLineTiming(const LineTiming& line) { timing_ = line; }
+    // The capture has ended: the last partial line, or the last pieces.
+    void finish() {
+        if (decoder_) {
+            writeDecoded(true);
+        } else {
+            endLine();
+        }
+    }
+
     void clear() override { endLine(); }
     void appendCell(std::uint32_t index, std::string_view cell) override {
+        if (decoder_) {
+            return;
+        }
         if (line_.empty()) {
             char offset[16];
             std::snprintf(offset, sizeof offset, "%06u ", static_cast<unsigned>(index));
@@ -94,16 +116,37 @@ class TerminalDisplay : public MonitorDisplay {
         }
     }
     void showCurrentPage(std::uint32_t page) override {
+        if (decoder_) {
+            return;
+        }
         writer_.write("--- Current Page: " + std::to_string(page) +
                       "  Buffer(%) : " + std::to_string(percent_) + '\n');
     }
     void showBufferPercent(std::uint32_t percent) override { percent_ = percent; }
-    void flush() override {}
+    void flush() override {
+        if (decoder_) {
+            writeDecoded(false);
+        }
+    }
 
   private:
+    void writeDecoded(bool ended) {
+        const std::span<const std::uint8_t> bytes = buffer_->bytes();
+        const CaptureTimes times(*buffer_, timing_);
+        TimeStyle style;
+        style.wall = times.knowsWallTime();
+        style.zeroUs = times.wallUs(0);
+        for (const DecodedFrame& piece : decoder_->advance(bytes, ended, &times)) {
+            writer_.write(briefLine(piece, decoder_->fields(piece, bytes), bytes, style) + '\n');
+        }
+    }
+
     LineWriter& writer_;
     std::string line_;
     std::uint32_t percent_ = 0;
+    std::optional<FrameDecoder> decoder_;
+    const CaptureBuffer* buffer_ = nullptr;
+    LineTiming timing_;
 };
 
 // The terminal Ui, whose serving of "window messages" is where Ctrl-C and --seconds stop
@@ -160,6 +203,10 @@ struct MonitorRig {
             session->pressHex();
         }
         line = start.line;
+        if (o.decode) {
+            display.decodeWith(*frames, session->buffer());
+            display.setLineTiming(line);
+        }
         return true;
     }
     // "Start": the capture begins and the Ui starts watching for the stop.
@@ -173,7 +220,7 @@ struct MonitorRig {
 // After the capture: the last partial line, the file, a summary; the live lines may still be
 // on their way to a slow reader meanwhile.
 bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig) {
-    rig.display.endLine();
+    rig.display.finish();
     bool saved = true;
     if (!o.output.empty()) {
         ExportOptions options;
@@ -296,8 +343,13 @@ void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
                      {"pcap", static_cast<int>(CaptureFormat::Pcap)}},
                     "raw bytes (default, their times in FILE.times), a hex dump for text2pcap, "
                     "csv, or pcap");
-    sub.add_option("--frames", o.frames, "label the saved frames by the frames of FILE (*.frm)")
-        ->type_name("FILE");
+    CLI::Option* frames =
+        sub.add_option("--frames", o.frames, "label the saved frames by the frames of FILE (*.frm)")
+            ->type_name("FILE");
+    sub.add_flag("--decode", o.decode,
+                 "print one line per frame of --frames (time, offset, frame, fields) instead of "
+                 "the raw lines")
+        ->needs(frames);
     sub.add_option("--silence", o.silence,
                    "a frame of the hex dump starts after a silence of this many character times")
         ->check(CLI::Range(0.5, 1000.0))

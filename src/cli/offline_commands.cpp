@@ -1,5 +1,6 @@
 #include "cli/offline_commands.h"
 
+#include "cli/decode_commands.h"
 #include "cli/diff_command.h"
 #include "cli/file_commands.h"
 #include "cli/text_commands.h"
@@ -10,6 +11,7 @@ void addOfflineCommands(CLI::App& app, CliRun& run) {
     addFileCommands(app, run);
     addTextCommands(app, run);
     addDiffCommand(app, run);
+    addDecodeCommands(app, run);
 }
 
 }  // namespace tarn

@@ -66,6 +66,11 @@ expect "tarn-frame monitor send --parity " "even none odd"
 expect "tarn-frame monitor send --stop " "1 2"
 expect "tarn-frame monitor send --format " "ascii hex"
 expect "tarn-frame monitor send --save-format " "csv hexdump pcap raw"
+expect "tarn-frame dec" "decode"
+expect "tarn-frame decode x.bin --format " "csv json text"
+expect "tarn-frame monitor receive --format " "ascii hex"
+expect "tarn-frame monitor send --dec" "--decode"
+expect "tarn-frame dissector x.frm --o" "--output"
 
 # Files: frame files and folders for FILE, library files for flash, JSON for import.
 work=$(mktemp -d)

@@ -6,12 +6,16 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <chrono>
 
+#include "document/frame_file.h"
 #include "e2e/monitor_e2e.h"
 #include "e2e/tool_fixture.h"
 #include "monitor/pcap_file.h"
+#include "seams/silent_ui.h"
+#include "support/frame_specs.h"
 
 namespace tarn::e2e {
 namespace {
@@ -101,6 +105,44 @@ TEST_F(MonitorToolTest, ReceivePcapHoldsOnePacketPerDataResponseWithItsTimeOfDay
     int frames = 0;
     ASSERT_TRUE(isGeneratedRun(joined, 1, 0, frames, why)) << why;
     EXPECT_GE(frames, 5);
+}
+
+TEST_F(MonitorToolTest, DecodePrintsEachFrameAsSavedCapturesDecodeIt) {
+    Documents docs;
+    resetDocument(docs);
+    copySavedToWorking(docs);
+    test::putFrame(docs.working, 1,
+                   {"TRAFFIC",
+                    2,
+                    "[STX][D]",
+                    {{SegmentKind::ArrayConvert, "RD1", 1},
+                     {SegmentKind::ArrayNone, "RD2", 1},
+                     {SegmentKind::ArrayNone, "RD3", 5}},
+                    "[BCC][ETX][CR]"});
+    SilentUi ui;
+    ASSERT_TRUE(saveFrameFileAt(path("traffic.frm"), docs, 0, ui));
+    startSim({"--stream=25"});
+    ToolResult r = tool({"monitor", "send", "--seconds", "1", "--decode", "--frames",
+                         path("traffic.frm"), "-o", path("tx.bin")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // One line per frame instead of the raw lines and pages.
+    EXPECT_EQ(r.out.find("--- Current Page"), std::string::npos);
+    const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 10);
+    const QRegularExpression frame(
+        "^\\d\\d:\\d\\d:\\d\\d\\.\\d{6} [0-9a-f]{6} 1 TRAFFIC \\| H 02 44 \\| RD1 \"00\" = 0x00 "
+        "\\| "
+        "RD2 \"A\" \\| RD3 \"\\d{5}\" \\| BCC \"[0-9A-F]{2}\" = 0x[0-9a-f]{2} \\| T 03 0d$");
+    int frames = 0;
+    for (const QString& line : lines) {
+        frames += frame.match(line).hasMatch() ? 1 : 0;
+    }
+    EXPECT_GE(frames, lines.size() - 2) << r.out;  // the first and last may be cut
+    // The saved capture with its times decodes to the same lines.
+    ToolResult decoded =
+        runTool({"decode", path("tx.bin"), "--frames", path("traffic.frm")}, dir.path());
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, r.out);
 }
 
 TEST_F(MonitorToolTest, SendMonitorCapturesAFloodByteForByte) {

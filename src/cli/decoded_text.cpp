@@ -1,0 +1,316 @@
+#include "cli/decoded_text.h"
+
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "cli/terminal_text.h"
+#include "document/parameter_words.h"
+#include "editing/json_fields.h"
+#include "text/hex_text.h"
+
+namespace tarn {
+
+namespace {
+
+// The bytes of a "no frame" piece a line shows before "…".
+constexpr std::size_t kBriefBytes = 16;
+
+std::string offsetText(std::uint32_t offset) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06x", static_cast<unsigned>(offset));
+    return text;
+}
+
+std::string hexPairs(std::span<const std::uint8_t> bytes, std::string_view separator = " ") {
+    std::string out;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (k > 0) {
+            out += separator;
+        }
+        appendHexPair(out, bytes[k], HexCase::Lower);
+    }
+    return out;
+}
+
+std::string asText(std::span<const std::uint8_t> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string quoted(std::span<const std::uint8_t> bytes) {
+    return '"' + printable(asText(bytes)) + '"';
+}
+
+std::string csvQuoted(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    return out + '"';
+}
+
+// "%Y-%m-%d %H:%M:%S" or "%H:%M:%S" in local time, and the microseconds.
+std::string localTime(std::int64_t us, const char* format) {
+    const std::int64_t seconds = us >= 0 ? us / 1'000'000 : (us - 999'999) / 1'000'000;
+    const std::int64_t micros = us - seconds * 1'000'000;
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    char text[64];
+    const std::size_t n = std::strftime(text, sizeof text, format, &parts);
+    std::snprintf(text + n, sizeof text - n, ".%06lld", static_cast<long long>(micros));
+    return text;
+}
+
+std::string relativeSeconds(std::int64_t us) {
+    char text[40];
+    const char* sign = us < 0 ? "-" : "";
+    const std::int64_t a = us < 0 ? -us : us;
+    std::snprintf(text, sizeof text, "%s%lld.%06lld", sign, static_cast<long long>(a / 1'000'000),
+                  static_cast<long long>(a % 1'000'000));
+    return text;
+}
+
+// How a field is named at the start of its brief text.
+std::string fieldHead(const DecodedField& f) {
+    switch (f.kind) {
+        case FieldKind::Header:
+            return "H";
+        case FieldKind::Constant:
+            return "SG" + std::to_string(f.segment);
+        case FieldKind::Array:
+            return printableLatin1(f.name.empty() ? "(no name)" : f.name);
+        case FieldKind::Tail:
+            return "T";
+        case FieldKind::Bcc:
+            return "BCC";
+        case FieldKind::Extra:
+            return "+";
+        case FieldKind::Response:
+            return "->";
+    }
+    return {};
+}
+
+std::string fieldKindName(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Header:
+            return "header";
+        case FieldKind::Constant:
+            return "constant";
+        case FieldKind::Array:
+            return "array";
+        case FieldKind::Tail:
+            return "tail";
+        case FieldKind::Bcc:
+            return "bcc";
+        case FieldKind::Extra:
+            return "extra";
+        case FieldKind::Response:
+            return "response";
+    }
+    return {};
+}
+
+// The field's name in a CSV row: "Header", "SG1 Constant", "SD1 ×2 Convert: 4 bytes".
+std::string fieldName(const DecodedField& f) {
+    if (f.kind == FieldKind::Constant) {
+        return "SG" + std::to_string(f.segment) + " " + f.label;
+    }
+    return f.label;
+}
+
+std::string nearText(const DecodedFrame& piece, std::span<const std::uint8_t> bytes) {
+    if (piece.kind != PieceKind::Near) {
+        return {};
+    }
+    if (!piece.expected) {
+        return "ends at " + offsetText(piece.nearAt) + ", before its layout";
+    }
+    const std::uint8_t found = piece.nearAt < bytes.size() ? bytes[piece.nearAt] : 0;
+    return "byte " + offsetText(piece.nearAt) + " is " + hexPairs({&found, 1}) + ", expected " +
+           hexPairs({&*piece.expected, 1});
+}
+
+}  // namespace
+
+std::string lineTime(std::int64_t us, const TimeStyle& style) {
+    if (!style.known) {
+        return "-";
+    }
+    return style.wall ? localTime(us, "%H:%M:%S") : relativeSeconds(us - style.zeroUs);
+}
+
+std::string fullTime(std::int64_t us, const TimeStyle& style) {
+    if (!style.known) {
+        return {};
+    }
+    return style.wall ? localTime(us, "%Y-%m-%d %H:%M:%S") : relativeSeconds(us - style.zeroUs);
+}
+
+std::string fieldMeaning(const DecodedField& f) {
+    const bool missing = f.bytes.empty() && f.width > 0;
+    const bool short_ = !f.bytes.empty() && f.bytes.size() < f.width;
+    switch (f.kind) {
+        case FieldKind::Header:
+        case FieldKind::Constant:
+        case FieldKind::Tail:
+            if (missing) {
+                return "missing";
+            }
+            if (f.differsAt && *f.differsAt < f.offset + f.bytes.size()) {
+                return "differs at " + offsetText(*f.differsAt);
+            }
+            return short_ ? "cut short" : "matches";
+        case FieldKind::Array:
+        case FieldKind::Bcc: {
+            if (missing) {
+                return "missing";
+            }
+            std::string text;
+            if (f.notHexAt) {
+                text = "not hex digits from " + offsetText(*f.notHexAt);
+            } else if (!f.value.empty()) {
+                text = "= 0x" + hexPairs(f.value, "");
+            }
+            if (short_) {
+                text += text.empty() ? "cut short" : " (cut short)";
+            }
+            return text;
+        }
+        case FieldKind::Extra:
+            return "past the frame's layout";
+        case FieldKind::Response:
+            return f.responseRecord >= 0
+                       ? "answered by " + std::to_string(f.responseRecord) + " " + f.response
+                       : "no frame is named " + f.response;
+    }
+    return {};
+}
+
+std::string briefLine(const DecodedFrame& piece, const std::vector<DecodedField>& fields,
+                      std::span<const std::uint8_t> bytes, const TimeStyle& style) {
+    std::string line = lineTime(piece.timeUs, style) + " " + offsetText(piece.offset) + " " +
+                       printableLatin1(pieceLabel(piece));
+    if (piece.kind == PieceKind::NoFrame) {
+        const auto shown =
+            bytes.subspan(piece.offset, std::min<std::size_t>(piece.length, kBriefBytes));
+        line += " (" + std::to_string(piece.length) +
+                (piece.length == 1 ? " byte) | " : " bytes) | ") + hexPairs(shown) +
+                (piece.length > kBriefBytes ? " \u2026" : "");
+        return line;
+    }
+    const std::string near = nearText(piece, bytes);
+    if (!near.empty()) {
+        line += " (" + near + ")";
+    }
+    for (const DecodedField& f : fields) {
+        line += " | " + fieldHead(f);
+        switch (f.kind) {
+            case FieldKind::Array:
+            case FieldKind::Bcc:
+                if (!f.bytes.empty()) {
+                    line += " " + (f.kind == FieldKind::Array || f.hexDigits ? quoted(f.bytes)
+                                                                             : hexPairs(f.bytes));
+                }
+                break;
+            case FieldKind::Response:
+                line += " " + printableLatin1(f.response);
+                if (f.responseRecord < 0) {
+                    line += " (no frame of that name)";
+                }
+                continue;
+            default:
+                if (!f.bytes.empty()) {
+                    line += " " + hexPairs(f.bytes);
+                }
+                break;
+        }
+        const std::string meaning = fieldMeaning(f);
+        if (!meaning.empty() && meaning != "matches" && f.kind != FieldKind::Extra) {
+            line += " " + meaning;
+        }
+    }
+    return line;
+}
+
+std::string csvRows(const DecodedFrame& piece, const std::vector<DecodedField>& fields,
+                    std::span<const std::uint8_t> bytes, const TimeStyle& style) {
+    const std::string head = csvQuoted(fullTime(piece.timeUs, style)) + "," +
+                             std::to_string(piece.offset) + "," + std::to_string(piece.length) +
+                             "," + (piece.matched() ? std::to_string(piece.record) : "") + "," +
+                             csvQuoted(latin1ToUtf8(piece.matched() ? piece.name : "")) + "," +
+                             csvQuoted(pieceKindName(piece.kind)) + ",";
+    if (fields.empty()) {
+        return head + ",," + hexPairs(bytes.subspan(piece.offset, piece.length)) + "," +
+               csvQuoted(piece.kind == PieceKind::Near ? nearText(piece, bytes) : "") + "\n";
+    }
+    std::string out;
+    for (const DecodedField& f : fields) {
+        std::string meaning = fieldMeaning(f);
+        out += head + csvQuoted(latin1ToUtf8(fieldName(f))) + "," + std::to_string(f.offset) + "," +
+               hexPairs(f.bytes) + "," +
+               csvQuoted(latin1ToUtf8(f.kind == FieldKind::Response ? meaning : meaning)) + "\n";
+    }
+    return out;
+}
+
+nlohmann::json pieceJson(const DecodedFrame& piece, const std::vector<DecodedField>& fields,
+                         std::span<const std::uint8_t> bytes, const TimeStyle& style) {
+    nlohmann::json j;
+    j["offset"] = piece.offset;
+    j["length"] = piece.length;
+    j["status"] = pieceKindName(piece.kind);
+    if (style.known) {
+        j["time"] = fullTime(piece.timeUs, style);
+        j["time_us"] = style.wall ? piece.timeUs : piece.timeUs - style.zeroUs;
+    } else {
+        j["time"] = nullptr;
+        j["time_us"] = nullptr;
+    }
+    if (!piece.matched()) {
+        j["hex"] = hexPairs(bytes.subspan(piece.offset, piece.length), "");
+        return j;
+    }
+    j["record"] = piece.record;
+    j["name"] = latin1ToUtf8(piece.name);
+    j["direction"] = directionName(piece.txRx);
+    if (piece.kind == PieceKind::Near) {
+        j["near"] = {{"offset", piece.nearAt},
+                     {"expected", piece.expected ? nlohmann::json(*piece.expected) : nullptr}};
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (const DecodedField& f : fields) {
+        nlohmann::json field;
+        field["field"] = fieldKindName(f.kind);
+        if (f.segment > 0) {
+            field["segment"] = f.segment;
+        }
+        field["label"] = latin1ToUtf8(f.label);
+        field["offset"] = f.offset;
+        if (f.kind == FieldKind::Response) {
+            field["response"] = latin1ToUtf8(f.response);
+            field["record"] = f.responseRecord >= 0 ? nlohmann::json(f.responseRecord) : nullptr;
+        } else {
+            field["hex"] = hexPairs(f.bytes, "");
+            field["width"] = f.width;
+        }
+        if (f.hexDigits && f.notHexAt) {
+            field["not_hex_at"] = *f.notHexAt;
+        } else if (f.hexDigits && !f.value.empty()) {
+            field["value"] = hexPairs(f.value, "");
+        }
+        if (f.differsAt) {
+            field["differs_at"] = *f.differsAt;
+        }
+        field["meaning"] = latin1ToUtf8(fieldMeaning(f));
+        list.push_back(std::move(field));
+    }
+    j["fields"] = std::move(list);
+    return j;
+}
+
+}  // namespace tarn
