@@ -435,7 +435,7 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
     auto publish = [&](DeploySlot& slot, const SlotResult& result) {
         std::string why;
         if (!report.publish(slot, result, why) && !reportFailed.exchange(true)) {
-            board.toolLine(0, o.report + ": cannot be written\n" + why);
+            board.toolLine(o.report + ": cannot be written; the deploy goes on without it\n" + why);
         }
     };
     DeployContext context{run, board, o.keepGoing, deployInterrupted, publish};

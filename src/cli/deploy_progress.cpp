@@ -83,6 +83,11 @@ void DeployBoard::toolLine(int port, std::string_view text) {
                std::string(text));
 }
 
+void DeployBoard::toolLine(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    printAbove("tarn-frame: " + std::string(text));
+}
+
 void DeployBoard::finish() {
     std::lock_guard lock(mutex_);
     if (live_) {

@@ -45,6 +45,8 @@ class DeployBoard {
     void message(int port, std::string_view text);
     // A line of the tool's own: "tarn-frame: LABEL: text".
     void toolLine(int port, std::string_view text);
+    // A line of the tool's own about no one port: "tarn-frame: text".
+    void toolLine(std::string_view text);
     // Draws the lines as they end; nothing is drawn after.
     void finish();
 

@@ -444,6 +444,37 @@ TEST_F(DeployRacks, JsonPrintsTheReportInPlaceOfTheTable) {
     EXPECT_EQ(dry["slots"][2]["port"], second.devicePath());
 }
 
+TEST_F(Deploy, AReportThatCannotBeWrittenOrAResumeThatIsNoReportSendsNothing) {
+    const std::string plan = writePlan(R"({"slots": [{"slot": 1, "file": "a.frm"}]})");
+    EXPECT_EQ(cli({"deploy", plan, "--yes", "--report", path("no/such/dir/r.json")}), kExitFailed);
+    EXPECT_NE(err.find("tarn-frame: " + path("no/such/dir/r.json") +
+                       ": cannot be written, nothing sent\n"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(peer.bodies().empty());
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not json", "tarn-frame: r.json: not a deploy report (not JSON)\n"},
+        {R"({"plan": "x"})", "tarn-frame: r.json: not a deploy report (no \"slots\" list)\n"},
+        {R"({"slots": [{"slot": 1}]})",
+         "tarn-frame: r.json: not a deploy report (a slot without port, slot, file, sha256, "
+         "written or verified)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writePlan(c.text, "r.json");
+        EXPECT_EQ(cli({"deploy", plan, "--yes", "--resume", path("r.json")}), kExitUsage);
+        EXPECT_EQ(err, c.error);
+    }
+    EXPECT_EQ(cli({"deploy", plan, "--yes", "--resume", path("none.json")}), kExitUsage);
+    EXPECT_EQ(err.rfind("tarn-frame: none.json: cannot be read (", 0), 0u) << err;
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
 TEST_F(DeployRacks, JobsOneRunsThePortsInTurn) {
     using Clock = std::chrono::steady_clock;
     std::mutex m;
