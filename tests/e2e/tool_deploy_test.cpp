@@ -2,7 +2,11 @@
 // middle and --keep-going: the summary says which slots succeeded, the exit status says one
 // did not.
 
+#include <signal.h>
+
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <sstream>
 
 #include "document/frame_file.h"
@@ -208,6 +212,65 @@ TEST_F(DeployTest, RacksAtOnceWithAReportAndAResumeThatWritesOnlyWhatIsLeft) {
             ++connects;
         }
         EXPECT_EQ(connects, 1u);
+    }
+}
+
+// Ctrl-C while two racks are written at once: each port's transfer is cancelled with its
+// cancel frame, no further slot begins, and the tool says so with exit status 130.
+TEST_F(DeployTest, CtrlCCancelsEveryPortsTransfer) {
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::unique_ptr<SimProcess>> racks;
+    for (const char* name : {"rack1", "rack2"}) {
+        racks.push_back(std::make_unique<SimProcess>(
+            QStringList{"--pace", "38400", "--verbose", "--link", path(name)}, dir.path()));
+        ASSERT_TRUE(racks.back()->started());
+    }
+    // Paced, a large document's frame data takes seconds: time enough for Ctrl-C.
+    Documents docs;
+    resetDocument(docs);
+    fillDocument(docs.working, 64, 8);
+    test::RecordingUi ui;
+    ASSERT_TRUE(saveFrameFileAt(path("big.frm"), docs, 0, ui));
+    const std::string r1 = path("rack1").toStdString();
+    const std::string r2 = path("rack2").toStdString();
+    const std::string text = R"({"slots": [
+        {"slot": 0, "file": "big.frm", "port": ")" +
+                             r1 + R"("},
+        {"slot": 1, "file": "big.frm", "port": ")" +
+                             r1 + R"("},
+        {"slot": 0, "file": "big.frm", "port": ")" +
+                             r2 + R"("}]})";
+    QProcess proc;
+    proc.setWorkingDirectory(dir.path());
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start(toolPath(), {"deploy", plan(text.c_str()), "--yes"});
+    ASSERT_TRUE(proc.waitForStarted(10000));
+    // Ctrl-C cancels inside a transfer: wait for both ports' frame data to reach the modules.
+    const std::string frameData = "<- write [STX]z200221";
+    auto writing = [&] {
+        return racks[0]->log().find(frameData) != std::string::npos &&
+               racks[1]->log().find(frameData) != std::string::npos;
+    };
+    for (int i = 0; i < 400 && !writing(); ++i) {
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(writing());
+    ASSERT_EQ(::kill(static_cast<pid_t>(proc.processId()), SIGINT), 0);
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    const std::string out = proc.readAllStandardOutput().toStdString();
+    const std::string err = proc.readAllStandardError().toStdString();
+    EXPECT_EQ(proc.exitCode(), 130) << err;
+    EXPECT_NE(err.find("tarn-frame: cancelled"), std::string::npos) << err;
+    const std::vector<std::string> table = lines(out);
+    ASSERT_EQ(table.size(), 4u) << out;
+    EXPECT_NE(table[1].find("cancelled"), std::string::npos) << out;
+    EXPECT_NE(table[2].find("not reached"), std::string::npos) << out;
+    EXPECT_NE(table[3].find("cancelled"), std::string::npos) << out;
+    for (auto& rack : racks) {
+        EXPECT_EQ(rack->stop(), 0);
+        EXPECT_NE(rack->log().find("<- cancel [STX]z*0022"), std::string::npos)
+            << "no cancel frame";
+        EXPECT_EQ(rack->log().find("[STX]z1010"), std::string::npos);  // slot 1 never stopped
     }
 }
 
