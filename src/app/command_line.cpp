@@ -60,9 +60,18 @@ EditorOptions parseEditorCommandLine(const QStringList& args) {
         return options;
     }
     for (std::size_t i = 0; i < com.size(); ++i) {
-        if (parser.isSet(com[i])) {
-            options.comPaths[i] = parser.value(com[i]).toStdString();
+        if (!parser.isSet(com[i])) {
+            continue;
         }
+        // `--com1 ""` (an unset "$DEV") is a usage error instead of meaning "not given".
+        if (parser.value(com[i]).isEmpty()) {
+            options.exitNow = true;
+            options.exitCode = 2;
+            options.error = "tarn-frame-editor: --" + com[i].names().first() +
+                            ": an empty value is no value (is a variable unset?)\n";
+            return options;
+        }
+        options.comPaths[i] = parser.value(com[i]).toStdString();
     }
     if (!parser.positionalArguments().isEmpty()) {
         options.file = parser.positionalArguments().first();

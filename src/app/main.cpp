@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "app/files_directory.h"
 #include "app/program_start.h"
 #include "document/long_path_memory.h"
+#include "process/stop_signals.h"
 #include "serial/clock.h"
 #include "serial/link_port_factory.h"
 #include "serial/port_settings.h"
@@ -21,9 +21,9 @@
 #include "version/version.h"
 
 int main(int argc, char** argv) {
-    // A write past the file-size limit then fails with EFBIG and is reported like any other
-    // failed write, instead of killing the program without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A write past the file-size limit or into a closed pipe then fails with EFBIG or EPIPE
+    // and is reported like any other failed write.
+    tarn::ignoreFailingWriteSignals();
     // The options first: --help and --version work without a display.
     QStringList args;
     for (int i = 0; i < argc; ++i) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "cli/terminal_text.h"
 #include "version/version.h"
 
 namespace tarn {
@@ -46,7 +47,7 @@ int runCommands(const std::vector<std::string>& args, std::ostream& out, std::os
     commands(app, run);
 
     if (std::string error = commandWordsError(app, args); !error.empty()) {
-        err << error << '\n';
+        err << shownText(error) << '\n';
         return kExitUsage;
     }
 
@@ -67,7 +68,7 @@ int runCommands(const std::vector<std::string>& args, std::ostream& out, std::os
         // One line, whatever CLI11 would print.
         std::string what = e.what();
         std::replace(what.begin(), what.end(), '\n', ' ');
-        err << "tarn-frame: " << what << '\n';
+        err << "tarn-frame: " << shownName(what) << '\n';
         return kExitUsage;
     }
     return run.exitCode;

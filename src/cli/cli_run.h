@@ -41,7 +41,8 @@ struct CliRun {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
-// A transfer was cancelled with Ctrl-C (as a shell reports an interrupted program).
+// A transfer was cancelled with Ctrl-C (as a shell reports an interrupted program); SIGTERM
+// and SIGHUP give 128 + their number likewise (process/stop_signals.h).
 inline constexpr int kExitCancelled = 130;
 
 // Registers a group of commands (addFileCommands and the like) on the tool.

@@ -1,6 +1,9 @@
 #include "cli/command_options.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -11,6 +14,30 @@ namespace tarn {
 
 QString qpath(const std::string& path) {
     return QString::fromLocal8Bit(path);
+}
+
+CLI::Option* nonEmpty(CLI::Option* option) {
+    return option->check(CLI::Validator(
+        [](std::string& given) -> std::string {
+            return given.empty() ? "an empty value is no value (is a variable unset?)"
+                                 : std::string();
+        },
+        ""));
+}
+
+CLI::Option* finiteNumber(CLI::Option* option) {
+    return option->check(CLI::Validator(
+        [](std::string& given) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const double value = std::strtod(given.c_str(), &end);
+            const bool number = end != given.c_str() && *end == '\0';
+            if (number && (!std::isfinite(value) || errno == ERANGE)) {
+                return given + " is not a finite number";
+            }
+            return {};  // not a number at all: the conversion says so
+        },
+        ""));
 }
 
 void addSlotOption(CLI::App& sub, int& slot) {

@@ -20,6 +20,13 @@ namespace tarn {
 // A path as the user gave it on the command line.
 QString qpath(const std::string& path);
 
+// An option whose value must not be empty: `--device ""` (an unset "$DEV") is a usage error
+// instead of meaning "not given". Gives `option`.
+CLI::Option* nonEmpty(CLI::Option* option);
+// A floating-point option that takes only finite numbers: nan, inf and a number too large for
+// a double are usage errors. Gives `option`.
+CLI::Option* finiteNumber(CLI::Option* option);
+
 // --slot, required, 0..55.
 void addSlotOption(CLI::App& sub, int& slot);
 

@@ -11,7 +11,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <iomanip>
 #include <map>
@@ -38,6 +37,7 @@
 #include "editing/frame_file_check.h"
 #include "link/area_codes.h"
 #include "link/exchange_question.h"
+#include "process/stop_signals.h"
 #include "serial/com_port.h"
 #include "serial/port_setup.h"
 
@@ -55,34 +55,6 @@ struct DeployOptions {
     std::string report;
     std::string resume;
     bool json = false;
-};
-
-// Ctrl-C during a deploy: every port's transfer under way is cancelled and no further slot
-// begins; a second Ctrl-C ends the tool at once.
-std::atomic<bool> deployInterrupted{false};
-
-extern "C" void onDeployInterrupt(int) {
-    deployInterrupted.store(true);
-    std::signal(SIGINT, SIG_DFL);
-}
-
-// The handler while the sessions run; the one before afterwards.
-class InterruptScope {
-  public:
-    InterruptScope() {
-        deployInterrupted.store(false);
-        struct sigaction action {};
-        action.sa_handler = onDeployInterrupt;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-
-  private:
-    struct sigaction previous_ {};
 };
 
 std::string sha256Of(const QString& path) {
@@ -438,16 +410,18 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
             board.toolLine(o.report + ": cannot be written; the deploy goes on without it\n" + why);
         }
     };
-    DeployContext context{run, board, o.keepGoing, deployInterrupted, publish};
+    // A stop signal (Ctrl-C, SIGTERM, SIGHUP) cancels every port's transfer under way and no
+    // further slot begins; a second one ends the tool at once.
+    StopSignals stopSignals;
+    DeployContext context{run, board, o.keepGoing, publish};
     {
-        InterruptScope interrupts;
         std::atomic<std::size_t> next{0};
         // Each worker ends under this lock, which the command takes after wait(): QThread::wait
         // alone is a hand-over that ThreadSanitizer cannot see through Qt.
         std::mutex endedMutex;
         auto worker = [&] {
             for (std::size_t i; (i = next.fetch_add(1)) < ports.size();) {
-                if (!ports[i].onPort.empty() && !deployInterrupted.load()) {
+                if (!ports[i].onPort.empty() && StopSignals::caught() == 0) {
                     runDeploySession(ports[i], lines[i], context);
                 }
             }
@@ -493,12 +467,12 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         printSummary(run.out, ports, several);
     }
 
-    const bool cancelled = deployInterrupted.load();
+    const int signal = StopSignals::caught();
     const bool allOk = std::all_of(planned.begin(), planned.end(),
                                    [](const DeploySlot& s) { return s.report.result.ok(); });
-    if (cancelled) {
-        run.err << "tarn-frame: cancelled\n";
-        run.exitCode = kExitCancelled;
+    if (signal != 0) {
+        run.err << cancelledLine(signal) << '\n';
+        run.exitCode = signalExitStatus(signal);
     } else {
         run.exitCode = allOk && !report.failed() ? kExitOk : kExitFailed;
     }
@@ -519,18 +493,17 @@ void addDeployCommand(CLI::App& app, CliRun& run) {
     deploy->add_flag("--keep-going", o->keepGoing,
                      "go on with a port's next slot after a failed one");
     deploy->add_flag("--dry-run", o->dryRun, "show what would be done; send nothing");
-    deploy->add_option("--image-dir", o->imageDir,
-                       "directory for frame.dwn (default: the current directory)");
+    nonEmpty(deploy->add_option("--image-dir", o->imageDir,
+                                "directory for frame.dwn (default: the current directory)"));
     deploy->add_option("--jobs", o->jobs, "how many ports run at once (default: all)")
         ->type_name("N")
         ->check(CLI::Range(1, 64));
-    deploy
-        ->add_option("--report", o->report,
-                     "write each slot's outcome to FILE.json as soon as it is known")
+    nonEmpty(deploy->add_option("--report", o->report,
+                                "write each slot's outcome to FILE.json as soon as it is known"))
         ->type_name("FILE");
-    deploy
-        ->add_option("--resume", o->resume,
-                     "skip the slots FILE.json (a --report) says were written and verified")
+    nonEmpty(
+        deploy->add_option("--resume", o->resume,
+                           "skip the slots FILE.json (a --report) says were written and verified"))
         ->type_name("FILE");
     deploy->add_flag("--json", o->json,
                      "print the outcome of each slot as JSON (the --report document) in place "

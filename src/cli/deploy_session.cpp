@@ -14,6 +14,7 @@
 #include "link/run_stop.h"
 #include "link/transfer_choice.h"
 #include "link/verify.h"
+#include "process/stop_signals.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
 
@@ -39,12 +40,11 @@ struct PlannedTransfer {
 
 // The Ui of one port's session: messages go to the board, questions are answered yes (the
 // plan's one question was answered before any session began), the working dialog becomes
-// the port's line, and Ctrl-C is its Cancel button.
+// the port's line, and a stop signal (Ctrl-C, SIGTERM, SIGHUP) is its Cancel button.
 class SessionUi : public Ui {
   public:
-    SessionUi(DeployBoard& board, int line, const std::atomic<bool>& interrupted,
-              std::uint64_t portBytes, int slotCount)
-        : board_(board), line_(line), interrupted_(interrupted), portBytes_(portBytes) {
+    SessionUi(DeployBoard& board, int line, std::uint64_t portBytes, int slotCount)
+        : board_(board), line_(line), portBytes_(portBytes) {
         progress_.count = slotCount;
     }
 
@@ -97,15 +97,15 @@ class SessionUi : public Ui {
         progress_.bytesPerSecond = -1;
     }
     void serveMessages() override {
-        if (cancelFlag_ != nullptr && interrupted_.load() && !*cancelFlag_) {
-            *cancelFlag_ = true;  // Ctrl-C is the working dialog's Cancel button
+        if (cancelFlag_ != nullptr && interrupted() && !*cancelFlag_) {
+            *cancelFlag_ = true;  // a stop signal is the working dialog's Cancel button
             cancelled_ = true;
         }
     }
     void keepPainted() override {}
     bool chooseCpu(int&) override { return true; }  // the CPU comes from the command line
 
-    bool cancelled() const { return cancelled_ || interrupted_.load(); }
+    bool cancelled() const { return cancelled_ || interrupted(); }
 
     // What the port is doing now, and the transfers that follow.
     void step(std::string words, std::vector<PlannedTransfer> next = {}) {
@@ -135,6 +135,8 @@ class SessionUi : public Ui {
     void skipBytes(std::uint64_t bytes) { portBytes_ -= std::min(portBytes_, bytes); }
 
   private:
+    static bool interrupted() { return StopSignals::caught() != 0; }
+
     static std::string printableLines(std::string_view text) {
         std::string out;
         while (true) {
@@ -158,7 +160,6 @@ class SessionUi : public Ui {
 
     DeployBoard& board_;
     int line_;
-    const std::atomic<bool>& interrupted_;
     std::uint64_t portBytes_;  // what the port's slots carry in all
     std::uint64_t bytesDone_ = 0;
     std::uint64_t slotBytes_ = 0;  // what the slot under way carries, and the count before it
@@ -199,7 +200,8 @@ void deploySlot(LinkContext& ctx, SessionUi& ui, DeploySlot& s, SlotResult& r,
                         : !written.confirmed ? SlotOutcome::NotConfirmed
                         : !written.stopped   ? SlotOutcome::StopFailed
                                              : SlotOutcome::WriteFailed;
-            if (const std::string text = writeOutcomeLine(written, slot, side); !text.empty()) {
+            if (const std::string text = writeOutcomeLine(written, slot, side, port.link);
+                !text.empty()) {
                 c.board.toolLine(line, text);
             }
             return;
@@ -243,7 +245,7 @@ bool runDeploySession(DeployPort& port, int line, const DeployContext& c) {
     for (const DeploySlot* s : port.onPort) {
         bytes += deployBytes(*s);
     }
-    SessionUi ui(c.board, line, c.interrupted, bytes, static_cast<int>(port.onPort.size()));
+    SessionUi ui(c.board, line, bytes, static_cast<int>(port.onPort.size()));
     const std::unique_ptr<LinkPort> linkPort = commandPort(c.run, port.link, port.comPort);
     SteadyClock steady;
     Clock& clock = c.run.clock != nullptr ? *c.run.clock : steady;

@@ -48,8 +48,8 @@ struct DeployContext {
     const CliRun& run;  // the assignments, the devices present and the clock; never its streams
     DeployBoard& board;
     bool keepGoing = false;
-    // Set by Ctrl-C: a transfer under way is cancelled, and no further slot begins.
-    const std::atomic<bool>& interrupted;
+    // A stop signal (StopSignals::caught(), held by the deploy) cancels a transfer under way,
+    // and no further slot begins.
     // The slot's result is now `result` (called from the session's thread): the only way a
     // session changes a slot's result while the others run, so that the report, which reads
     // every slot's, sees each whole.

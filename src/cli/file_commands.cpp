@@ -125,19 +125,20 @@ int checkFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int) {
     const CheckResult r = checkDocument(o, ui, docs);
     // Standard error says the same with --json; standard output has the result instead.
     if (r.odd) {
-        run.err << "tarn-frame: " << o.file << " is not a frame file: " << *r.odd << '\n';
+        run.err << "tarn-frame: " << shownName(o.file) << " is not a frame file: " << *r.odd
+                << '\n';
     }
     for (const FrameWarning& w : r.warnings) {
         run.err << "tarn-frame: warning: " << printable(warningLine(w)) << '\n';
     }
     if (r.checkPassed && !r.passed()) {
-        run.err << "tarn-frame: " << o.file << ": " << r.warnings.size()
+        run.err << "tarn-frame: " << shownName(o.file) << ": " << r.warnings.size()
                 << (r.warnings.size() == 1 ? " warning" : " warnings") << " (--strict)\n";
     }
     if (o.json) {
         printJson(run.out, checkJson(o, r));
     } else if (r.passed()) {
-        run.out << o.file << ": check passed\n";
+        run.out << shownName(o.file) << ": check passed\n";
     }
     return r.passed() ? kExitOk : kExitFailed;
 }
@@ -150,14 +151,14 @@ int compileFile(const FileOptions& o, CliRun& run, Ui& ui, Documents& docs, int)
     if (!writeDownloadImageTo(docs.working, ui, qpath(o.output))) {
         return kExitFailed;
     }
-    run.out << o.output << ": " << docs.working.imageLength() + 2 << " bytes, "
+    run.out << shownName(o.output) << ": " << docs.working.imageLength() + 2 << " bytes, "
             << docs.working.frameCount() << " frames\n";
     return kExitOk;
 }
 
 void runNew(const FileOptions& o, CliRun& run) {
     if (!o.force && QFileInfo::exists(qpath(o.file))) {
-        run.err << "tarn-frame: " << o.file << " exists (use --force to replace it)\n";
+        run.err << "tarn-frame: " << shownName(o.file) << " exists (use --force to replace it)\n";
         run.exitCode = kExitFailed;
         return;
     }
@@ -197,7 +198,8 @@ bool looksLikeFrameFile(const std::string& file, CliRun& run, const std::string&
     if (!odd) {
         return true;
     }
-    run.err << "tarn-frame: " << file << " is not a frame file: " << *odd << hint << '\n';
+    run.err << "tarn-frame: " << shownName(file) << " is not a frame file: " << *odd << hint
+            << '\n';
     return false;
 }
 
@@ -207,7 +209,8 @@ bool frameFileOrForced(const std::string& file, CliRun& run, bool force, std::st
                                   " (give --force to " + std::string(verb) + " it all the same)");
     }
     if (std::optional<std::string> odd = examineFrameFile(qpath(file))) {
-        run.err << "tarn-frame: warning: " << file << " is not a frame file: " << *odd << '\n';
+        run.err << "tarn-frame: warning: " << shownName(file) << " is not a frame file: " << *odd
+                << '\n';
     }
     return true;
 }

@@ -16,6 +16,9 @@ LineWriter::~LineWriter() {
 }
 
 void LineWriter::write(std::string text) {
+    if (failed_) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(text));
@@ -39,10 +42,13 @@ void LineWriter::run() {
         batch.swap(queue_);
         writing_ = true;
         lock.unlock();
-        for (const std::string& text : batch) {
-            out_ << text;
+        if (!failed_) {
+            for (const std::string& text : batch) {
+                out_ << text;
+            }
+            out_.flush();
+            failed_ = !out_;
         }
-        out_.flush();
         lock.lock();
         writing_ = false;
         if (queue_.empty()) {

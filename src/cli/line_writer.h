@@ -1,8 +1,10 @@
 #pragma once
 
 // Writes lines to a stream from a thread of its own, so that a slow reader (a pipe into a
-// pager) never holds up the capture: lines wait in memory until the stream takes them.
+// pager) never holds up the capture: lines wait in memory until the stream takes them. Once
+// the stream fails (its reader has gone: EPIPE), lines are dropped instead.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <iosfwd>
@@ -21,8 +23,10 @@ class LineWriter {
 
     // Queues `text` (one or more whole lines); never waits for the stream.
     void write(std::string text);
-    // Waits until everything queued has been written.
+    // Waits until everything queued has been written (or dropped).
     void finish();
+    // True once a write to the stream failed; nothing more is written to it.
+    bool failed() const { return failed_; }
 
   private:
     void run();
@@ -34,6 +38,7 @@ class LineWriter {
     std::deque<std::string> queue_;
     bool writing_ = false;
     bool ending_ = false;
+    std::atomic<bool> failed_ = false;
     std::thread thread_;
 };
 

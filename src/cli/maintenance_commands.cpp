@@ -166,7 +166,7 @@ void runFlash(const MaintenanceOptions& o, CliRun& run) {
             return;
         }
     }
-    run.out << "Library: " << state.library.path << '\n'
+    run.out << "Library: " << shownName(state.library.path) << '\n'
             << "Description: " << printable(state.library.description) << '\n';
     // The editor's question; asked here before connecting, and answered when the write asks.
     if (!confirmedUpFront(run, ui, o.link, libraryWriteQuestion(state.library, o.slot))) {

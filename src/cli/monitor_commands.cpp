@@ -18,6 +18,7 @@
 #include "cli/line_writer.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
+#include "cli/terminal_text.h"
 #include "link/link_context.h"
 #include "monitor/capture_export.h"
 #include "monitor/frame_decoder.h"
@@ -26,38 +27,13 @@
 #include "monitor/monitor_start.h"
 #include "monitor/receive_capture.h"
 #include "monitor/send_capture.h"
+#include "process/stop_signals.h"
 #include "serial/clock.h"
 #include "state/program_state.h"
 
 namespace tarn {
 
 namespace {
-
-volatile std::sig_atomic_t monitorInterrupted = 0;
-
-void onMonitorInterrupt(int) {
-    monitorInterrupted = 1;
-}
-
-// Ctrl-C ends the capture (and the capture is saved) instead of the program.
-class InterruptAsStop {
-  public:
-    InterruptAsStop() {
-        monitorInterrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = onMonitorInterrupt;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptAsStop() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptAsStop(const InterruptAsStop&) = delete;
-    InterruptAsStop& operator=(const InterruptAsStop&) = delete;
-    bool interrupted() const { return monitorInterrupted != 0; }
-
-  private:
-    struct sigaction previous_ {};
-};
 
 struct MonitorOptions {
     LinkOptions link;
@@ -76,10 +52,11 @@ struct MonitorOptions {
 
 // The live display as lines: "000400  41 42 ..." for each line of 20 bytes, and a line of its
 // own each time a new page begins. With --decode instead one line per piece of the capture as
-// the frames of --frames read it, each written as soon as it is settled.
+// the frames of --frames read it, each written as soon as it is settled. Once the reader of
+// the lines has gone (a pipe into `head`), no more lines are made; the capture goes on.
 class TerminalDisplay : public MonitorDisplay {
   public:
-    explicit TerminalDisplay(LineWriter& writer) : writer_(writer) {}
+    TerminalDisplay(LineWriter& writer, std::ostream& err) : writer_(writer), err_(err) {}
 
     void decodeWith(const FrameDocument& frames, const CaptureBuffer& buffer) {
         decoder_.emplace(frames);
@@ -98,7 +75,7 @@ class TerminalDisplay : public MonitorDisplay {
 
     void clear() override { endLine(); }
     void appendCell(std::uint32_t index, std::string_view cell) override {
-        if (decoder_) {
+        if (decoder_ || readerLeft_) {
             return;
         }
         if (line_.empty()) {
@@ -124,7 +101,13 @@ class TerminalDisplay : public MonitorDisplay {
     }
     void showBufferPercent(std::uint32_t percent) override { percent_ = percent; }
     void flush() override {
-        if (decoder_) {
+        if (!readerLeft_ && writer_.failed()) {
+            readerLeft_ = true;
+            line_.clear();
+            err_ << "tarn-frame: standard output was closed: no more live lines, the capture "
+                    "goes on\n";
+        }
+        if (decoder_ && !readerLeft_) {
             writeDecoded(false);
         }
     }
@@ -142,6 +125,8 @@ class TerminalDisplay : public MonitorDisplay {
     }
 
     LineWriter& writer_;
+    std::ostream& err_;
+    bool readerLeft_ = false;
     std::string line_;
     std::uint32_t percent_ = 0;
     std::optional<FrameDecoder> decoder_;
@@ -149,13 +134,12 @@ class TerminalDisplay : public MonitorDisplay {
     LineTiming timing_;
 };
 
-// The terminal Ui, whose serving of "window messages" is where Ctrl-C and --seconds stop
-// the capture.
+// The terminal Ui, whose serving of "window messages" is where a stop signal (Ctrl-C,
+// SIGTERM, SIGHUP) and --seconds stop the capture.
 class MonitorUi : public OnlineUi {
   public:
-    MonitorUi(std::ostream& err, bool yes, const InterruptAsStop& interrupt, Clock& clock,
-              double seconds)
-        : OnlineUi(err, yes, false), interrupt_(interrupt), clock_(clock), seconds_(seconds) {}
+    MonitorUi(std::ostream& err, bool yes, Clock& clock, double seconds)
+        : OnlineUi(err, yes, false), clock_(clock), seconds_(seconds) {}
 
     void watch(MonitorSession& session) {
         session_ = &session;
@@ -167,13 +151,14 @@ class MonitorUi : public OnlineUi {
             return;
         }
         const bool late = seconds_ > 0 && elapsedSince(startMs_, clock_.now()) >= seconds_ * 1000;
-        if (interrupt_.interrupted() || late) {
+        if (stopSignal() != 0 || late) {
             session_->stopFlag = true;
         }
     }
+    // Whether a capture began (and so a stop signal could end it the way Stop does).
+    bool captured() const { return session_ != nullptr; }
 
   private:
-    const InterruptAsStop& interrupt_;
     Clock& clock_;
     double seconds_;
     MonitorSession* session_ = nullptr;
@@ -231,9 +216,12 @@ bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig) {
         const auto format = static_cast<CaptureFormat>(o.saveFormat);
         saved = saveCapture(qpath(o.output), rig.session->buffer(), format, options, rig.ui);
         if (saved) {
-            run.err << "tarn-frame: " << o.output << ": saved (" << captureFormatName(format)
-                    << ")\n";
+            run.err << "tarn-frame: " << shownName(o.output) << ": saved ("
+                    << captureFormatName(format) << ")\n";
         }
+    }
+    if (const int signal = StopSignals::caught(); signal != 0 && signal != SIGINT) {
+        run.err << "tarn-frame: stopped by " << signalName(signal) << '\n';
     }
     run.err << "tarn-frame: " << rig.session->buffer().count() << " bytes captured\n";
     rig.writer.finish();
@@ -258,19 +246,37 @@ bool loadFrames(const MonitorOptions& o, CliRun& run, Ui& ui, ProgramState& stat
 // Sets up what a monitor runs on and hands it to `monitor`, which starts it and captures.
 template <typename Monitor>
 void runMonitor(const MonitorOptions& o, CliRun& run, Monitor monitor) {
-    InterruptAsStop interrupt;
+    // A stop signal ends the capture (and the capture is saved) instead of the program.
+    StopSignals stopSignals;
     SteadyClock steady;
     Clock& clock = run.clock != nullptr ? *run.clock : steady;
-    MonitorUi ui(run.err, o.link.yes, interrupt, clock, o.seconds);
+    MonitorUi ui(run.err, o.link.yes, clock, o.seconds);
     ProgramState state;
     const FrameDocument* frames = nullptr;
     if (!loadFrames(o, run, ui, state, frames)) {
         return;
     }
     LineWriter writer(run.out);
-    TerminalDisplay display(writer);
+    TerminalDisplay display(writer, run.err);
     MonitorRig rig{clock, ui, state, frames, writer, display, std::nullopt, LineTiming{}};
     monitor(rig);
+}
+
+// How a monitor ends for a script: 1 when the capture could not be saved or the link failed
+// under it; 128 + the signal after SIGTERM or SIGHUP (or a Ctrl-C before the capture began);
+// otherwise 0: it stopped at --seconds, --bytes or Ctrl-C, its own ways to end. `session` is
+// the status of the session around the capture (connect failed, a signal).
+int monitorExitStatus(int session, const MonitorUi& ui, bool linkFailed, bool saved) {
+    if (!saved) {
+        return kExitFailed;
+    }
+    if (session == signalExitStatus(SIGINT) && ui.captured()) {
+        return linkFailed ? kExitFailed : kExitOk;
+    }
+    if (session != kExitOk) {
+        return session;
+    }
+    return linkFailed ? kExitFailed : kExitOk;
 }
 
 void runReceive(const MonitorOptions& o, CliRun& run) {
@@ -298,7 +304,7 @@ void runReceive(const MonitorOptions& o, CliRun& run) {
             run.err << "tarn-frame: " << note << '\n';
         }
         const bool saved = finishCapture(run, o, rig);
-        run.exitCode = status != kExitOk ? status : (saved ? kExitOk : kExitFailed);
+        run.exitCode = monitorExitStatus(status, rig.ui, stats.linkFailed, saved);
     });
 }
 
@@ -314,7 +320,8 @@ void runSend(const MonitorOptions& o, CliRun& run) {
                        startSendMonitor(rig.ui, onThisPort, comPort, state.sendMonitor,
                                         CaptureBuffer(o.bytes)),
                        o)) {
-            run.exitCode = kExitFailed;
+            const int signal = StopSignals::caught();
+            run.exitCode = signal != 0 ? signalExitStatus(signal) : kExitFailed;
             return;
         }
         rig.startCapture();
@@ -322,7 +329,10 @@ void runSend(const MonitorOptions& o, CliRun& run) {
         runSendCapture(ctx, *rig.session, stats);
         rig.session->pressStop();
         cancelSendMonitor(ctx);
-        run.exitCode = finishCapture(run, o, rig) ? kExitOk : kExitFailed;
+        const bool saved = finishCapture(run, o, rig);
+        const int signal = StopSignals::caught();
+        run.exitCode = monitorExitStatus(signal != 0 ? signalExitStatus(signal) : kExitOk, rig.ui,
+                                         stats.linkFailed, saved);
     });
 }
 
@@ -332,9 +342,11 @@ void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
     sub.add_option("--bytes", o.bytes, "stop once N bytes are captured (at most 1000000)")
         ->check(CLI::Range(1u, kCaptureSize))
         ->capture_default_str();
-    sub.add_option("--seconds", o.seconds, "stop after S seconds (default: Ctrl-C or --bytes)")
+    finiteNumber(
+        sub.add_option("--seconds", o.seconds, "stop after S seconds (default: Ctrl-C or --bytes)"))
         ->check(CLI::PositiveNumber);
-    sub.add_option("-o,--output", o.output, "save the capture in FILE at the end (Ctrl-C too)")
+    nonEmpty(
+        sub.add_option("-o,--output", o.output, "save the capture in FILE at the end (Ctrl-C too)"))
         ->type_name("FILE");
     addChoiceOption(sub, "--save-format", o.saveFormat,
                     {{"raw", static_cast<int>(CaptureFormat::Raw)},
@@ -343,15 +355,16 @@ void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
                      {"pcap", static_cast<int>(CaptureFormat::Pcap)}},
                     "raw bytes (default, their times in FILE.times), a hex dump for text2pcap, "
                     "csv, or pcap");
-    CLI::Option* frames =
-        sub.add_option("--frames", o.frames, "label the saved frames by the frames of FILE (*.frm)")
-            ->type_name("FILE");
+    CLI::Option* frames = nonEmpty(sub.add_option("--frames", o.frames,
+                                                  "label the saved frames by the frames of FILE (*.frm)"))
+                              ->type_name("FILE");
     sub.add_flag("--decode", o.decode,
                  "print one line per frame of --frames (time, offset, frame, fields) instead of "
                  "the raw lines")
         ->needs(frames);
-    sub.add_option("--silence", o.silence,
-                   "a frame of the hex dump starts after a silence of this many character times")
+    finiteNumber(sub.add_option(
+                     "--silence", o.silence,
+                     "a frame of the hex dump starts after a silence of this many character times"))
         ->check(CLI::Range(0.5, 1000.0))
         ->capture_default_str();
     addLinkOptions(sub, o.link);

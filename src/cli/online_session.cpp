@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "link/connection.h"
 #include "link/exchange_question.h"
 #include "link/link_context.h"
+#include "process/stop_signals.h"
 #include "serial/clock.h"
 #include "serial/com_option_help.h"
 #include "serial/com_port.h"
@@ -22,13 +24,13 @@ namespace tarn {
 
 void addLinkOptions(CLI::App& sub, LinkOptions& o) {
     addComPortOption(sub, o.port, "COM1, COM2, COM3 or COM4");
-    sub.add_option("--device", o.device,
-                   "device to use for the port: a path (e.g. /dev/ttyUSB0) or a device "
-                   "server's tcp://HOST:PORT or rfc2217://HOST:PORT")
+    nonEmpty(sub.add_option("--device", o.device,
+                            "device to use for the port: a path (e.g. /dev/ttyUSB0) or a device "
+                            "server's tcp://HOST:PORT or rfc2217://HOST:PORT"))
         ->type_name("PATH");
     for (int i = 0; i < kComPortCount; ++i) {
-        sub.add_option("--" + comOptionName(i), o.com[static_cast<std::size_t>(i)],
-                       comOptionHelp(i, ComOptionHelp::Command))
+        nonEmpty(sub.add_option("--" + comOptionName(i), o.com[static_cast<std::size_t>(i)],
+                                comOptionHelp(i, ComOptionHelp::Command)))
             ->type_name("PATH");
     }
     sub.add_option("--cpu", o.cpu, "single, A or B (CPU of a redundant controller)")
@@ -90,6 +92,9 @@ std::unique_ptr<LinkPort> commandPort(const CliRun& run, const LinkOptions& o, i
 
 int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o, int comPort,
               const std::function<bool(LinkContext&)>& exchange) {
+    // From here on a stop signal ends the command the way Cancel would: the exchange winds
+    // down, the module is told goodbye, the port and its lock are released.
+    StopSignals stopSignals;
     const std::unique_ptr<LinkPort> owned = commandPort(run, o, comPort);
     LinkPort& port = *owned;
     SteadyClock steady;
@@ -110,15 +115,25 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     state.comPort = comPort;
     state.cpuMode = cpuModeOf(o);
     if (!connectLink(ctx, state.comPort, state.cpuMode)) {
-        return kExitFailed;
+        const int signal = StopSignals::caught();
+        return signal != 0 ? signalExitStatus(signal) : kExitFailed;
     }
-    const bool ok = exchange(ctx);
+    // A signal that came while connecting leaves the module as it was.
+    const bool skipped = StopSignals::caught() != 0;
+    const bool ok = !skipped && exchange(ctx);
     disconnectLink(ctx);
-    if (ui.cancelled()) {
-        run.err << "tarn-frame: cancelled\n";
-        return kExitCancelled;
+    if (const int signal = StopSignals::caught(); signal != 0) {
+        if (skipped || ui.cancelled()) {
+            run.err << cancelledLine(signal) << '\n';
+        }
+        return signalExitStatus(signal);
     }
     return ok ? kExitOk : kExitFailed;
+}
+
+std::string cancelledLine(int signal) {
+    return signal == SIGINT ? "tarn-frame: cancelled"
+                            : "tarn-frame: cancelled by " + signalName(signal);
 }
 
 }  // namespace tarn

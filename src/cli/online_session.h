@@ -53,10 +53,15 @@ bool confirmedUpFront(CliRun& run, OnlineUi& ui, const LinkOptions& options,
 // assignments and the devices present. Nothing is opened yet.
 std::unique_ptr<LinkPort> commandPort(const CliRun& run, const LinkOptions& options, int comPort);
 
-// Connects through `comPort`, runs `exchange` and disconnects; gives the exit status:
-// ok, failed, or cancelled when a transfer was cancelled with Ctrl-C.
+// Connects through `comPort`, runs `exchange` and disconnects; gives the exit status: ok,
+// failed, or 128 + the signal when a stop signal (Ctrl-C, SIGTERM, SIGHUP) came meanwhile. The
+// signal cancels a transfer as its Cancel button would; one that came while connecting skips
+// the exchange. Either way cancelledLine() is said.
 int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& options,
               int comPort, const std::function<bool(LinkContext&)>& exchange);
+
+// "tarn-frame: cancelled" after Ctrl-C, "tarn-frame: cancelled by SIGTERM" after another.
+std::string cancelledLine(int signal);
 
 // Whether the command's standard error is a terminal (for the progress bar).
 bool errIsTerminal(const CliRun& run);

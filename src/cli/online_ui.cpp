@@ -5,15 +5,12 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/terminal_text.h"
+#include "process/stop_signals.h"
+
 namespace tarn {
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int) {
-    interrupted = 1;
-}
 
 constexpr int kBarWidth = 30;
 
@@ -46,7 +43,7 @@ Answer OnlineUi::showMessage(std::string_view text, std::string_view caption, Ic
 
 bool OnlineUi::prompt(const Question& question, std::istream& in) {
     endBar();
-    err_ << question.caption << ": " << question.text << " [y/N] ";
+    err_ << question.caption << ": " << shownText(question.text) << " [y/N] ";
     err_.flush();
     std::string answer;
     if (!std::getline(in, answer)) {
@@ -62,8 +59,8 @@ bool OnlineUi::prompt(const Question& question, std::istream& in) {
     return yes;
 }
 
-void OnlineUi::interrupt() {
-    interrupted = 1;
+int OnlineUi::stopSignal() {
+    return StopSignals::caught();
 }
 
 void OnlineUi::openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) {
@@ -71,12 +68,6 @@ void OnlineUi::openWorking(std::string_view caption, std::string_view text, bool
     text_ = std::string(text);
     working_ = true;
     barShown_ = false;
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESTART;  // a wait for the module goes on; the next pass sees it
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
 }
 
 void OnlineUi::setWorkingRate(int rate) {
@@ -105,14 +96,13 @@ void OnlineUi::closeWorking() {
     }
     working_ = false;
     endBar();
-    sigaction(SIGINT, &previous_, nullptr);
     TerminalUi::closeWorking();
 }
 
 void OnlineUi::serveMessages() {
-    if (working_ && interrupted && cancelFlag_ != nullptr) {
-        // Ctrl-C is the Cancel button: it sets the transfer's flag and closes the dialog.
-        interrupted = 0;
+    if (working_ && stopSignal() != 0 && cancelFlag_ != nullptr) {
+        // A stop signal is the Cancel button: it sets the transfer's flag and closes the
+        // dialog. It stays caught, so a later transfer of the command is cancelled too.
         *cancelFlag_ = true;
         cancelled_ = true;
         closeWorking();

@@ -1,10 +1,9 @@
 #pragma once
 
 // The terminal Ui of the online commands: on a terminal the working dialog is a progress bar
-// with the rate, and Ctrl-C during a transfer is its Cancel button. Outside a transfer
-// Ctrl-C ends the program as usual.
+// with the rate, and a stop signal (Ctrl-C, SIGTERM, SIGHUP; see process/stop_signals.h) is
+// its Cancel button: it cancels the transfer that runs, and every later one of the command.
 
-#include <csignal>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -28,13 +27,12 @@ class OnlineUi : public TerminalUi {
 
     // True once a transfer was cancelled.
     bool cancelled() const { return cancelled_; }
+    // The stop signal that has arrived during the command, 0 when none did.
+    static int stopSignal();
 
     // Shows `question` and reads the answer from `in`: true for y or yes.
     // When the exchange asks it later it is answered OK without being shown again.
     bool prompt(const Question& question, std::istream& in);
-
-    // What the SIGINT handler does; async-signal-safe.
-    static void interrupt();
 
   private:
     void endBar();
@@ -44,7 +42,6 @@ class OnlineUi : public TerminalUi {
     bool barShown_ = false;
     bool cancelled_ = false;
     std::string text_;
-    struct sigaction previous_ {};
     std::vector<Question> answered_;
 };
 

@@ -116,7 +116,7 @@ void runPorts(CliRun& run, const PortsOptions& o) {
     PortChanges changes{};
     std::string error;
     if (!changesOf(o, changes, error)) {
-        run.err << "tarn-frame ports: " << error << '\n';
+        run.err << "tarn-frame ports: " << shownText(error) << '\n';
         run.exitCode = kExitUsage;
         return;
     }
@@ -255,9 +255,8 @@ void addPortsCommand(CLI::App& app, CliRun& run) {
     ports->add_option("--unset", o->unset, "Remove the assignment of COM1..COM4")
         ->type_name("COMn");
     for (int i = 0; i < kComPortCount; ++i) {
-        ports
-            ->add_option("--" + comOptionName(i), o->com[static_cast<std::size_t>(i)],
-                         comOptionHelp(i, ComOptionHelp::Ports))
+        nonEmpty(ports->add_option("--" + comOptionName(i), o->com[static_cast<std::size_t>(i)],
+                                   comOptionHelp(i, ComOptionHelp::Ports)))
             ->type_name("PATH");
     }
     ports->add_flag("--json", o->json, "print the devices and the COM ports as JSON");

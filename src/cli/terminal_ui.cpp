@@ -2,13 +2,17 @@
 
 #include <ostream>
 
+#include "cli/terminal_text.h"
+
 namespace tarn {
 
 TerminalUi::TerminalUi(std::ostream& err, bool answerYes) : err_(err), answerYes_(answerYes) {}
 
 Answer TerminalUi::showMessage(std::string_view text, std::string_view caption, Icon,
                                Buttons buttons) {
-    err_ << caption << ": " << text << '\n';
+    // Names from outside (files, devices, frames) reach the terminal with their control
+    // characters escaped.
+    err_ << caption << ": " << shownText(text) << '\n';
     err_.flush();
     switch (buttons) {
         case Buttons::Ok:

@@ -10,6 +10,7 @@
 #include "cli/cli_run.h"
 #include "cli/command_options.h"
 #include "cli/file_commands.h"
+#include "cli/terminal_text.h"
 #include "cli/terminal_ui.h"
 #include "document/frame_file.h"
 #include "document/whole_file.h"
@@ -59,7 +60,7 @@ void runExport(const TextOptions& o, CliRun& run) {
 
 void runImport(const TextOptions& o, CliRun& run) {
     if (!o.force && QFileInfo::exists(qpath(o.output))) {
-        run.err << "tarn-frame: " << o.output << " exists (use --force to replace it)\n";
+        run.err << "tarn-frame: " << shownName(o.output) << " exists (use --force to replace it)\n";
         run.exitCode = kExitFailed;
         return;
     }
@@ -93,7 +94,7 @@ void runImport(const TextOptions& o, CliRun& run) {
         run.exitCode = kExitFailed;
         return;
     }
-    run.out << o.output << ": " << docs.saved.frameCount() << " frames\n";
+    run.out << shownName(o.output) << ": " << docs.saved.frameCount() << " frames\n";
     run.exitCode = kExitOk;
 }
 

@@ -21,6 +21,7 @@
 #include "link/read_write.h"
 #include "link/run_stop.h"
 #include "link/verify.h"
+#include "process/stop_signals.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -69,10 +70,13 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
         return;
     }
+    // Held past the session, so that what a stop signal left in the module is told.
+    StopSignals stopSignals;
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, state.comPort), exchange);
-    if (!outcome.complete()) {
-        reportWriteOutcome(run, outcome, o.slot, side);
+    const bool signalled = StopSignals::caught() != 0;
+    if (!outcome.complete() || signalled) {
+        reportWriteOutcome(run, outcome, o.slot, side, o.link, signalled);
     }
 }
 
@@ -115,7 +119,7 @@ void runRead(const TransferOptions& o, CliRun& run) {
         run.exitCode = kExitFailed;
         return;
     }
-    run.out << o.file << ": read from slot " << o.slot << ", RS-" << o.side << '\n';
+    run.out << shownName(o.file) << ": read from slot " << o.slot << ", RS-" << o.side << '\n';
 }
 
 const char* whatWord(int what) {
@@ -196,8 +200,8 @@ void addTransferCommands(CLI::App& app, CliRun& run) {
     write->add_option("FILE", o->file, "frame file (*.frm)")->required();
     addSlotOption(*write, o->slot);
     addWhat(*write, o->what);
-    write->add_option("--image-dir", o->imageDir,
-                      "directory for frame.dwn (default: the current directory)");
+    nonEmpty(write->add_option("--image-dir", o->imageDir,
+                               "directory for frame.dwn (default: the current directory)"));
     write->add_flag("--force", o->force, "write FILE even when it does not look like a frame file");
     addLinkOptions(*write, o->link);
     write->callback([o, &run] { runWrite(*o, run); });

@@ -3,27 +3,55 @@
 #include <ostream>
 
 #include "cli/cli_run.h"
+#include "cli/online_session.h"
 #include "cli/terminal_text.h"
 #include "link/area_codes.h"
 #include "link/read_write.h"
+#include "serial/com_option_help.h"
 
 namespace tarn {
 
-std::string startCommand(int slot, int channel) {
-    return "tarn-frame run --slot " + std::to_string(slot) + " --side " +
-           std::to_string(channel == kChannel422 ? kChannel422 : kChannel232);
-}
-
-std::string writeOutcomeLine(const WriteOutcome& outcome, int slot, int channel) {
-    std::string text = writeOutcomeText(outcome, slot, channel);
-    if (!text.empty() && outcome.stopped) {
-        text += " Start it with: " + startCommand(slot, channel);
+std::string linkOptionsText(const LinkOptions& link) {
+    std::string text;
+    auto add = [&text](const std::string& option, const std::string& value) {
+        if (!value.empty()) {
+            text += " " + option + " " + shellQuoted(value);
+        }
+    };
+    add("--port", link.port);
+    add("--device", link.device);
+    for (int i = 0; i < kComPortCount; ++i) {
+        add("--" + comOptionName(i), link.com[static_cast<std::size_t>(i)]);
+    }
+    if (link.cpu != LinkOptions{}.cpu) {
+        add("--cpu", link.cpu);
     }
     return text;
 }
 
-void reportWriteOutcome(CliRun& run, const WriteOutcome& outcome, int slot, int channel) {
-    if (const std::string text = writeOutcomeLine(outcome, slot, channel); !text.empty()) {
+std::string startCommand(int slot, int channel, const LinkOptions& link) {
+    return "tarn-frame run --slot " + std::to_string(slot) + " --side " +
+           std::to_string(channel == kChannel422 ? kChannel422 : kChannel232) +
+           linkOptionsText(link);
+}
+
+std::string writeOutcomeLine(const WriteOutcome& outcome, int slot, int channel,
+                             const LinkOptions& link) {
+    std::string text = writeOutcomeText(outcome, slot, channel);
+    if (!text.empty() && outcome.sideMayBeStopped()) {
+        text += " Start it with: " + startCommand(slot, channel, link);
+    }
+    return text;
+}
+
+void reportWriteOutcome(CliRun& run, const WriteOutcome& outcome, int slot, int channel,
+                        const LinkOptions& link, bool signalled) {
+    std::string text = writeOutcomeLine(outcome, slot, channel, link);
+    if (text.empty() && signalled) {
+        text = "Slot " + std::to_string(slot) + ", " + std::string(sideName(channel)) +
+               " side: nothing sent, the side is as it was.";
+    }
+    if (!text.empty()) {
         run.err << "tarn-frame: " << text << '\n';
     }
 }

@@ -164,7 +164,9 @@ WriteOutcome writeToModule(LinkContext& ctx, FrameDocument& working, TransferCho
         return outcome;
     }
     outcome.confirmed = true;
-    if (!stopChannel(ctx, choice.slot, choice.channel, false)) {
+    const StopResult stop = stopChannelResult(ctx, choice.slot, choice.channel, false);
+    if (stop != StopResult::Stopped) {
+        outcome.stopUnanswered = stop == StopResult::Unanswered;
         return outcome;
     }
     outcome.stopped = true;
@@ -190,7 +192,8 @@ std::string writeOutcomeText(const WriteOutcome& outcome, int slot, int channel)
     std::string text =
         "Slot " + std::to_string(slot) + ", " + std::string(sideName(channel)) + " side: ";
     if (!outcome.stopped) {
-        return text + "nothing written (the module did not acknowledge the stop).";
+        return text + "nothing written (the module did not acknowledge the stop)." +
+               (outcome.stopUnanswered ? " The side may have been stopped all the same." : "");
     }
     auto part = [](const char* name, bool written) {
         return std::string(name) + (written ? " written" : " not written");

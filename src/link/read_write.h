@@ -62,6 +62,9 @@ ReadOutcome readFromModule(LinkContext& ctx, FrameDocument& working, const Trans
 struct WriteOutcome {
     bool confirmed = false;  // every question was answered OK
     bool stopped = false;    // the module acknowledged the stop of the side
+    // The stop went out and no clear answer came back (none in time, or a garbled one): the
+    // module may have stopped the side all the same.
+    bool stopUnanswered = false;
     bool basicWanted = false;
     bool framesWanted = false;
     bool basicWritten = false;
@@ -71,6 +74,8 @@ struct WriteOutcome {
         return stopped && basicWritten == basicWanted && framesWritten == framesWanted;
     }
     explicit operator bool() const { return complete(); }
+    // Whether the side may now be stopped, so that the user is told how to start it again.
+    bool sideMayBeStopped() const { return stopped || stopUnanswered; }
 };
 
 // The questions a Write asks before its own question; each must be answered OK. Front ends
@@ -88,7 +93,8 @@ WriteOutcome writeToModule(LinkContext& ctx, FrameDocument& working, TransferCho
 
 // What the module holds after a write that got past its questions, in words ("Slot 5, RS-232C
 // side: basic parameters written, frame data not written. The side was stopped for the write
-// and is still stopped."); empty when nothing was sent. The front end adds how to start it.
+// and is still stopped."); empty when nothing was sent. The front end adds how to start it
+// when WriteOutcome::sideMayBeStopped().
 std::string writeOutcomeText(const WriteOutcome& outcome, int slot, int channel);
 
 }  // namespace tarn

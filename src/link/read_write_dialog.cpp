@@ -114,7 +114,7 @@ void ReadWriteDialog::write() {
         return outcome.complete();
     });
     const std::string text = writeOutcomeText(outcome, setup_.choice->slot, setup_.choice->channel);
-    showOutcome(outcome.stopped ? text + " Start it with Change Run/Stop." : text);
+    showOutcome(outcome.sideMayBeStopped() ? text + " Start it with Change Run/Stop." : text);
 }
 
 void ReadWriteDialog::verify() {

@@ -43,27 +43,31 @@ bool runChannel(LinkContext& ctx, int slot, int channel) {
     return true;
 }
 
-bool stopChannel(LinkContext& ctx, int slot, int channel, bool ask) {
+StopResult stopChannelResult(LinkContext& ctx, int slot, int channel, bool ask) {
     ExchangeGuard guard(ctx);
     if (!guard) {
-        return false;
+        return StopResult::NotSent;
     }
     if (ask && !tarn::ask(ctx.ui, stopQuestion(slot, channel))) {
-        return false;
+        return StopResult::NotSent;
     }
     sendRequestFrame(ctx.port, stopBody(slot, channel));
     auto r = readResponse(ctx, kLinkTimeLimit, kShortKeep);
     if (!r) {
         reportTimeOut(ctx, "Time Out Error");
-        return false;
+        return StopResult::Unanswered;
     }
     if (!judgeShortResponse(ctx.ui, *r, 'z')) {
-        return false;
+        return r->at(0) == kNak ? StopResult::Refused : StopResult::Unanswered;
     }
     if (ask) {
         ctx.ui.showMessage("OK !!", "Stop", Icon::Information, Buttons::Ok);
     }
-    return true;
+    return StopResult::Stopped;
+}
+
+bool stopChannel(LinkContext& ctx, int slot, int channel, bool ask) {
+    return stopChannelResult(ctx, slot, channel, ask) == StopResult::Stopped;
 }
 
 }  // namespace tarn

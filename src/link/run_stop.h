@@ -17,7 +17,17 @@ Question stopQuestion(int slot, int channel);
 // user cancels. True when the module acknowledged the run frame ("OK !!" was shown).
 bool runChannel(LinkContext& ctx, int slot, int channel);
 
+// How a stop exchange ended.
+enum class StopResult {
+    Stopped,     // the module acknowledged the stop
+    NotSent,     // the question was cancelled (or the link was busy): the side is as it was
+    Refused,     // the module answered with a NAK: it did not stop the side
+    Unanswered,  // no answer in time, or one that is no answer to the stop: the module may
+                 // have stopped the side all the same (a late acknowledgement)
+};
+
 // Sends the stop frame; with `ask` it asks stopQuestion first and reports "OK !!" afterwards.
+StopResult stopChannelResult(LinkContext& ctx, int slot, int channel, bool ask);
 // True when the module acknowledged the stop.
 bool stopChannel(LinkContext& ctx, int slot, int channel, bool ask);
 

@@ -64,11 +64,13 @@ void runReceiveCapture(LinkContext& ctx, MonitorSession& session,
         if (!r) {
             reportTimeOut(ctx);
             session.stopFlag = true;
+            stats.linkFailed = true;
             continue;
         }
         if (r->at(0) == kNak) {
             if (!judgeNak(ctx.ui, *r)) {
                 session.stopFlag = true;
+                stats.linkFailed = true;
             }
             continue;
         }

@@ -18,6 +18,9 @@ struct ReceiveStats {
     std::uint32_t polls = 0;
     // Data responses whose BCC did not match (or that were cut short): not stored.
     std::uint32_t droppedResponses = 0;
+    // The capture ended on a failure of the link (no answer in time, a NAK that ends it, the
+    // device gone) rather than at Stop or the end of the buffer.
+    bool linkFailed = false;
 };
 
 // "Start" of the receive monitor, after MonitorSession::beginCapture(): clears the stop flag,

@@ -111,6 +111,7 @@ void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats)
         if (pass.failed) {
             reportSendFailure(ctx, pass);
             session.stopFlag = true;
+            stats.linkFailed = true;
         }
         showSendPending(session);
         if (!session.stopFlag) {

@@ -42,6 +42,9 @@ struct SendStats {
     std::uint32_t overruns = 0;
     // Bytes read once the buffer was full (not stored).
     std::uint64_t refused = 0;
+    // The capture ended because the line failed (the device gone) rather than at Stop or
+    // the end of the buffer.
+    bool linkFailed = false;
 };
 
 // What one reading pass did: the bytes read (stored or, once the buffer is full, refused),

@@ -84,6 +84,7 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
 
     if (failed.failed) {
         reportSendFailure(ctx, failed);
+        stats.linkFailed = true;
     }
     show();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "process/stop_signals.h"
 #include "serial/port_resolver.h"
 #include "serial/port_settings.h"
 #include "sim/line_device.h"
@@ -79,9 +80,9 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    // Saving the state past the file-size limit then fails with EFBIG and is reported.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Saving the state past the file-size limit then fails with EFBIG and is reported; a
+    // closed pipe on an output fails its write.
+    tarn::ignoreFailingWriteSignals();
 
     LineDevice line;
     // COM1..COM4 stand for the devices the tools resolve them to (no --comN options here).

@@ -8,12 +8,23 @@
 
 namespace tarn::sim {
 
+namespace {
+
+// `--device ""` (an unset "$DEV") is a usage error instead of meaning "not given".
+const CLI::Validator kNonEmpty(
+    [](std::string& given) -> std::string {
+        return given.empty() ? "an empty value is no value (is a variable unset?)" : std::string();
+    },
+    "");
+
+}  // namespace
+
 int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::ostream& out,
                     std::ostream& err) {
     CLI::App app{
         "tarn-sim: a simulated Tarn module answering the link protocol on a pseudo-terminal.\n"
-        "Prints the device path of the far end as its first line, then serves until SIGINT or "
-        "SIGTERM.",
+        "Prints the device path of the far end as its first line, then serves until SIGINT, "
+        "SIGTERM or SIGHUP.",
         "tarn-sim"};
     app.set_version_flag("--version", std::string("tarn-sim ") + kVersion);
     app.add_option("--link", o.link, "Keep a symbolic link at PATH to the pseudo-terminal")
@@ -22,10 +33,12 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
                    "Serve this serial device instead of a pseudo-terminal: a path, a device "
                    "server's tcp://HOST:PORT or rfc2217://HOST:PORT, or COM1..COM4 as the tools "
                    "resolve them ($TARN_COMn, the saved assignment, /dev/ttySn)")
-        ->type_name("PATH");
+        ->type_name("PATH")
+        ->check(kNonEmpty);
     app.add_option("--state", o.stateFile,
                    "Load the module's state from FILE (when it exists) and save it back")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(kNonEmpty);
     app.add_option("--pace", o.paceBaud,
                    "Give every character its time on a line at BAUD (10 bits per character)")
         ->type_name("BAUD")

@@ -87,7 +87,8 @@ TEST_F(TerminalQuestions, FailedWriteSaysWhatTheModuleHoldsAndHowToStartIt) {
     EXPECT_TRUE(
         errHas("tarn-frame: Slot 6, RS-232C side: basic parameters written, frame data "
                "not written. The side was stopped for the write and is still stopped. "
-               "Start it with: tarn-frame run --slot 6 --side 232"))
+               "Start it with: tarn-frame run --slot 6 --side 232 --device " +
+               peer.devicePath()))
         << err;
 
     // A stop that fails: nothing was written, and there is nothing to start.

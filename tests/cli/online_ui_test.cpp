@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 
 #include "cli/cli_run.h"
 #include "cli/online_session.h"
+#include "process/stop_signals.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -34,24 +36,41 @@ TEST(OnlineUi, NoBarOffATerminal) {
     EXPECT_EQ(err.str(), "");
 }
 
-TEST(OnlineUi, InterruptCancelsOnlyAnOpenTransferAtItsNextPass) {
+// Ctrl-C, SIGTERM and SIGHUP are the working dialog's Cancel button, seen at the transfer's
+// next pass; the signal stays caught, so a later transfer of the same command is cancelled
+// at its first pass instead of starting.
+TEST(OnlineUi, AStopSignalCancelsTheOpenTransferAtItsNextPassAndEveryLaterOne) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalName(signal));
+        std::ostringstream err;
+        OnlineUi ui(err, false, true);
+        StopSignals stopSignals;
+        bool cancel = false;
+        ui.openWorking("Sending", "Sending Data......", cancel);
+        ui.setWorkingRate(10);
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_EQ(OnlineUi::stopSignal(), signal);
+        EXPECT_FALSE(cancel);  // seen only when the transfer serves its messages
+        ui.serveMessages();
+        EXPECT_TRUE(cancel);
+        EXPECT_TRUE(ui.cancelled());
+        EXPECT_EQ(err.str().back(), '\n');
+
+        bool next = false;
+        ui.openWorking("Sending", "Sending Data......", next);
+        ui.serveMessages();
+        EXPECT_TRUE(next);
+        ui.closeWorking();
+    }
+    // A signal of an earlier command is forgotten when the next one begins.
+    StopSignals stopSignals;
+    EXPECT_EQ(OnlineUi::stopSignal(), 0);
     std::ostringstream err;
     OnlineUi ui(err, false, true);
     bool cancel = false;
     ui.openWorking("Sending", "Sending Data......", cancel);
-    ui.setWorkingRate(10);
-    OnlineUi::interrupt();
-    EXPECT_FALSE(cancel);  // seen only when the transfer serves its messages
     ui.serveMessages();
-    EXPECT_TRUE(cancel);
-    EXPECT_TRUE(ui.cancelled());
-    EXPECT_EQ(err.str().back(), '\n');
-
-    // After the transfer a stale interrupt does nothing to the next one.
-    bool next = false;
-    ui.openWorking("Sending", "Sending Data......", next);
-    ui.serveMessages();
-    EXPECT_FALSE(next);
+    EXPECT_FALSE(cancel);
     ui.closeWorking();
 }
 

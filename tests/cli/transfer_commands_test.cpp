@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "document/frame_file.h"
 #include "online_fixture.h"
+#include "process/stop_signals.h"
 #include "support/recording_ui.h"
 
 namespace tarn::test {
@@ -257,6 +258,85 @@ TEST_F(TransferCommand, CtrlCDuringAReadSendsTheCancelFrameAndSavesNothing) {
     EXPECT_EQ(peer.cancels()[0], "z*0422023C");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("cut.frm"))));
     EXPECT_TRUE(errHas("tarn-frame: cancelled"));
+}
+
+// SIGTERM, SIGHUP and Ctrl-C cancel a write as the working dialog's Cancel does: the transfer
+// they reach sends the cancel frame, nothing later is started, the module is told goodbye,
+// and the user is told what the module holds, how to start the side (through the port this
+// command used) and that the command was cancelled; the status is 128 + the signal.
+struct WriteSignal {
+    int signal;
+    const char* said;
+};
+
+void PrintTo(const WriteSignal& c, std::ostream* os) {
+    *os << signalName(c.signal);
+}
+
+class WriteSignalled : public TransferCommand, public ::testing::WithParamInterface<WriteSignal> {};
+
+TEST_P(WriteSignalled, CancelsTheTransferAndSaysWhatTheModuleHolds) {
+    // The signal comes while the module answers the basic parameters.
+    peer.onFrame = [&](const std::string& body) {
+        if (body.rfind("z20311", 0) == 0) {
+            kill(getpid(), GetParam().signal);
+        }
+    };
+    EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "3", "--what", "all", "--yes",
+                   "--image-dir", dir.path().toStdString()}),
+              128 + GetParam().signal);
+    ASSERT_EQ(peer.cancels().size(), 1u) << err;
+    EXPECT_EQ(peer.cancels()[0].substr(0, 6), "z*0322");  // the frame data's first block
+    EXPECT_EQ(peer.bodies().back(), "yDFF");
+    EXPECT_TRUE(errHas(GetParam().said)) << err;
+    EXPECT_TRUE(
+        errHas("tarn-frame: Slot 3, RS-232C side: basic parameters written, frame data "
+               "not written. The side was stopped for the write and is still stopped. "
+               "Start it with: tarn-frame run --slot 3 --side 232 --device " +
+               peer.devicePath()))
+        << err;
+    EXPECT_FALSE(peer.state().slot[3].sides[0].running);
+}
+
+// A signal that comes while connecting: nothing is sent but the goodbye, and that is said.
+TEST_P(WriteSignalled, WhileConnectingSendsNothing) {
+    peer.onFrame = [&](const std::string& body) {
+        if (body == "yCFF") {
+            kill(getpid(), GetParam().signal);
+        }
+    };
+    EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "3", "--what", "all", "--yes",
+                   "--image-dir", dir.path().toStdString()}),
+              128 + GetParam().signal);
+    EXPECT_EQ(peer.bodies(), (std::vector<std::string>{"yCFF", "yDFF"}));
+    EXPECT_TRUE(errHas(GetParam().said)) << err;
+    EXPECT_TRUE(errHas("tarn-frame: Slot 3, RS-232C side: nothing sent, the side is as it was."))
+        << err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("frame.dwn")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WriteSignalled,
+                         ::testing::Values(WriteSignal{SIGTERM, "tarn-frame: cancelled by SIGTERM"},
+                                           WriteSignal{SIGHUP, "tarn-frame: cancelled by SIGHUP"},
+                                           WriteSignal{SIGINT, "tarn-frame: cancelled"}),
+                         [](const auto& info) { return signalName(info.param.signal); });
+
+// A stop acknowledged too late: the module did stop the side, so the user is told it may be
+// stopped and how to start it.
+TEST_F(TransferCommand, StopAnsweredTooLateSaysHowToStartTheSide) {
+    peer.state().slot[1].sides[0].running = true;
+    peer.fault("stop:delay=1500");
+    useFastTime();  // the 10 s limit passes in 1 s
+    EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "all", "--yes",
+                   "--image-dir", dir.path().toStdString(), "--cpu", "B"}),
+              kExitFailed);
+    EXPECT_FALSE(peer.state().slot[1].sides[0].running);
+    EXPECT_TRUE(
+        errHas("tarn-frame: Slot 1, RS-232C side: nothing written (the module did not "
+               "acknowledge the stop). The side may have been stopped all the same. "
+               "Start it with: tarn-frame run --slot 1 --side 232 --device " +
+               peer.devicePath() + " --cpu B"))
+        << err;
 }
 
 // Without --port a write goes through the COM port the file was saved with.

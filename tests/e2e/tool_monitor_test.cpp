@@ -16,6 +16,8 @@
 #include "monitor/pcap_file.h"
 #include "seams/silent_ui.h"
 #include "support/frame_specs.h"
+#include "process/stop_signals.h"
+#include "serial/port_lock.h"
 
 namespace tarn::e2e {
 namespace {
@@ -248,6 +250,78 @@ TEST_F(MonitorToolTest, CtrlCEndsTheCaptureAndSavesIt) {
     EXPECT_EQ(csv.rfind("time_s,offset,frame,hex,ascii\n", 0), 0u);
     EXPECT_NE(csv.find(",02 44 30 30 41 30"), std::string::npos) << csv.substr(0, 300);
 }
+
+// The live lines go into a pipe whose reader quits after one line: the program goes on
+// capturing, saves the capture and ends as usual (0), with a word that the lines stopped.
+struct PipeRun {
+    const char* simOption;
+    const char* command;
+};
+
+void PrintTo(const PipeRun& r, std::ostream* os) {
+    *os << r.command;
+}
+
+class ClosedPipe : public MonitorToolTest, public ::testing::WithParamInterface<PipeRun> {};
+
+TEST_P(ClosedPipe, AReaderThatQuitsAfterOneLineLosesNoCapture) {
+    startSim({GetParam().simOption});
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start("sh", {"-c", QString("{ '%1' %2 --device '%3' 2>err.txt; echo $? >status; } "
+                                     "| head -1")
+                                 .arg(toolPath(), GetParam().command, sim->device())});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.readAllStandardOutput().count('\n'), 1);
+    const std::string err = fileText(path("err.txt"));
+    EXPECT_EQ(fileText(path("status")), "0\n") << err;
+    EXPECT_TRUE(QFile::exists(path("tx.bin"))) << err;
+    EXPECT_NE(err.find("tarn-frame: standard output was closed: no more live lines, the "
+                       "capture goes on"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("tarn-frame: tx.bin: saved (raw)"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, ClosedPipe,
+    ::testing::Values(
+        PipeRun{"--stream=20", "monitor send --seconds 1 -o tx.bin --save-format raw"},
+        PipeRun{"--traffic=20", "monitor receive --slot 0 --side 232 --seconds 1 -o tx.bin"}),
+    [](const auto& info) { return std::string(info.index == 0 ? "Send" : "Receive"); });
+
+// SIGTERM and SIGHUP stop the send monitor as Stop does: the capture is saved, the port and
+// its lock released, and the status is 128 + the signal.
+class SignalledMonitor : public MonitorToolTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalledMonitor, SavesTheCaptureAndReleasesTheLock) {
+    const int signal = GetParam();
+    startSim({"--stream=10"});
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(toolPath(), {"monitor", "send", "--device", sim->device(), "-o", path("cut.bin")});
+    ASSERT_TRUE(tool.waitForStarted());
+    QByteArray out;
+    while (out.count('\n') < 4 && tool.waitForReadyRead(20000)) {
+        out += tool.readAllStandardOutput();
+    }
+    ASSERT_GE(out.count('\n'), 4) << out.toStdString();
+    ::kill(static_cast<pid_t>(tool.processId()), signal);
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    const std::string err = tool.readAllStandardError().toStdString();
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 128 + signal) << err;
+    EXPECT_NE(err.find("tarn-frame: stopped by " + signalName(signal)), std::string::npos) << err;
+    EXPECT_NE(fileText(path("cut.bin"))
+                  .find("\x02"
+                        "D00A0"),
+              std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(portLockPath(sim->device().toStdString()))))
+        << "the port's lock was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledMonitor, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return signalName(info.param); });
 
 TEST_F(MonitorToolTest, UnusablePortAndBadOptionsSayWhy) {
     ToolResult r = runTool({"monitor", "send", "--device", path("nothing-here"), "--seconds", "1"},

@@ -7,6 +7,8 @@
 #include "document/frame_file.h"
 #include "e2e/document_maker.h"
 #include "e2e/tool_fixture.h"
+#include "process/stop_signals.h"
+#include "serial/port_lock.h"
 #include "support/recording_ui.h"
 
 namespace tarn::e2e {
@@ -202,6 +204,47 @@ TEST_F(TransferTest, CtrlCDuringAWriteSendsTheCancelFrameAndTheModuleDropsTheTra
     EXPECT_NE(simLog.find("transfer cancelled on slot 3"), std::string::npos);
     EXPECT_EQ(state.slot[3].sides[0].image, (std::vector<std::uint8_t>{2, 0, 0, 0}));
 }
+
+// SIGTERM (kill, timeout) and SIGHUP (a closing terminal) cancel a paced write as Ctrl-C does:
+// the cancel frame, a word of what the module holds and how to start the side through this
+// port, the port's lock released, and 128 + the signal.
+class SignalledWrite : public TransferTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalledWrite, CancelsTheTransferSaysWhatTheModuleHoldsAndReleasesTheLock) {
+    const int signal = GetParam();
+    startSim({"--pace", "38400"});
+    QString doc = makeFrameFile("doc.frm", 64, 8);
+    QProcess proc;
+    proc.setWorkingDirectory(dir.path());
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start(toolPath(),
+               {"write", doc, "--slot", "3", "--what", "all", "--device", sim->device(), "--yes"});
+    ASSERT_TRUE(proc.waitForStarted(10000));
+    for (int i = 0; i < 400 && sim->log().find("<- write [STX]z20322110A") == std::string::npos;
+         ++i) {
+        QThread::msleep(20);
+    }
+    ASSERT_NE(sim->log().find("<- write [STX]z20322110A"), std::string::npos);
+    ASSERT_EQ(::kill(static_cast<pid_t>(proc.processId()), signal), 0);
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    const std::string err = proc.readAllStandardError().toStdString();
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 128 + signal) << err;
+    EXPECT_NE(err.find("tarn-frame: cancelled by " + signalName(signal)), std::string::npos) << err;
+    EXPECT_NE(err.find("tarn-frame: Slot 3, RS-232C side: basic parameters written, frame data "
+                       "not written. The side was stopped for the write and is still stopped. "
+                       "Start it with: tarn-frame run --slot 3 --side 232 --device " +
+                       sim->device().toStdString() + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(portLockPath(sim->device().toStdString()))))
+        << "the port's lock was left";
+    stopSim();
+    EXPECT_NE(simLog.find("<- cancel [STX]z*0322"), std::string::npos) << "no cancel frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledWrite, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return signalName(info.param); });
 
 }  // namespace
 }  // namespace tarn::e2e

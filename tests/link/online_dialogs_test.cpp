@@ -209,8 +209,10 @@ TEST_F(OnlineWindow, StopTimeOutBeforeAWriteWritesNothing) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText("", "Time Out Error"), "No Response"));
     EXPECT_FALSE(QFile::exists(dir.filePath("frame.dwn")));
+    // The module may have stopped the side after all, had its answer come late.
     EXPECT_EQ(d->form().outcomeLabel->text(),
-              "Slot 0, RS-232C side: nothing written (the module did not acknowledge the stop).");
+              "Slot 0, RS-232C side: nothing written (the module did not acknowledge the stop). "
+              "The side may have been stopped all the same. Start it with Change Run/Stop.");
 }
 
 TEST_F(OnlineWindow, FailedResponseFrameCheckStopsTheFramesAfterTheBasicParameters) {

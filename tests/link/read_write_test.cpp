@@ -297,6 +297,8 @@ TEST(WriteOutcomeText, SaysWhatTheModuleHoldsNow) {
         return o;
     };
     const std::string still = " The side was stopped for the write and is still stopped.";
+    WriteOutcome unanswered = outcome(kOptionAll, false, false, false);
+    unanswered.stopUnanswered = true;
     const OutcomeCase cases[] = {
         {outcome(kOptionAll, true, true, false), 232,
          "Slot 5, RS-232C side: basic parameters written, frame data not written." + still},
@@ -310,10 +312,15 @@ TEST(WriteOutcomeText, SaysWhatTheModuleHoldsNow) {
          "Slot 5, RS-232C side: basic parameters written." + still},
         {outcome(kOptionAll, false, false, false), 232,
          "Slot 5, RS-232C side: nothing written (the module did not acknowledge the stop)."},
+        {unanswered, 422,
+         "Slot 5, RS-422 side: nothing written (the module did not acknowledge the stop). The "
+         "side may have been stopped all the same."},
     };
     for (const OutcomeCase& c : cases) {
         EXPECT_EQ(writeOutcomeText(c.outcome, 5, c.channel), c.text);
     }
+    EXPECT_TRUE(unanswered.sideMayBeStopped());
+    EXPECT_FALSE(outcome(kOptionAll, false, false, false).sideMayBeStopped());
     EXPECT_TRUE(outcome(kOptionAll, true, true, true).complete());
     EXPECT_FALSE(outcome(kOptionAll, true, true, false).complete());
     EXPECT_TRUE(outcome(kOptionBasic, true, true, false).complete());

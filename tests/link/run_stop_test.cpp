@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "link/link_fixture.h"
 
 namespace tarn {
@@ -77,6 +79,27 @@ TEST_F(RunStopTest, StopFailures) {
     // The stop exchange's own time-out text has no full stop.
     EXPECT_EQ(ui.messages[1], infoBox(test::timeOutText("", "Time Out Error"), "No Response"));
     EXPECT_EQ(ui.messages[3], infoBox("Unknown Response !!", "Response Error"));
+}
+
+// A NAK says the module did not stop the side; no answer in time, or one that is no answer
+// to the stop, leaves it open whether it did.
+TEST_F(RunStopTest, StopResultTellsARefusalFromAnAnswerThatNeverCame) {
+    struct Case {
+        std::function<void()> answer;
+        StopResult result;
+    };
+    const Case cases[] = {
+        {[&] { port.answer(ack("z7A")); }, StopResult::Stopped},
+        {[&] { port.answer(nak("4Bxx")); }, StopResult::Refused},
+        {[&] { port.answerNothing(); }, StopResult::Unanswered},
+        {[&] { port.answer("\x02junk\x04"); }, StopResult::Unanswered},
+        {[&] { port.answer(ack("Z5B")); }, StopResult::Unanswered},
+        {[&] { ui.answers = {Answer::Cancel}; }, StopResult::NotSent},
+    };
+    for (const Case& c : cases) {
+        c.answer();
+        EXPECT_EQ(stopChannelResult(ctx, 0, 232, true), c.result);
+    }
 }
 
 TEST_F(RunStopTest, RefusedWhileAnotherExchangeRuns) {

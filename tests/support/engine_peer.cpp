@@ -165,10 +165,13 @@ void EnginePeer::answer(const std::string& frame) {
 }
 
 void EnginePeer::run() {
-    // A Ctrl-C the test raises goes to the thread running the tool, as it would in the tool.
+    // A Ctrl-C (or SIGTERM, SIGHUP) the test sends goes to the thread running the tool, as it
+    // would in the tool.
     sigset_t block;
     sigemptyset(&block);
     sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
     std::string frame;
     bool inFrame = false;

@@ -1,0 +1,195 @@
+// tarn-frame monitor receive|send in this process over a real pseudo-terminal: how each ends
+// for a script (its exit status), and a stop signal ending the capture the way Stop does.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QFile>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "online_fixture.h"
+#include "process/stop_signals.h"
+
+namespace tarn::test {
+namespace {
+
+class MonitorCommand : public OnlineCommand {
+  protected:
+    std::string capture() {
+        QFile f(QString::fromStdString(path("cap.bin")));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return "(none)";
+        }
+        const QByteArray bytes = f.readAll();
+        return std::string(bytes.begin(), bytes.end());
+    }
+    bool saved() { return QFile::exists(QString::fromStdString(path("cap.bin"))); }
+};
+
+// A receive monitor that the link ended (no answer in time, a NAK that ends it, the line
+// gone) is a failure, though the (empty) capture is saved; one that stopped at --seconds or
+// --bytes is not.
+struct LinkFailure {
+    const char* fault;
+    const char* message;
+};
+
+void PrintTo(const LinkFailure& f, std::ostream* os) {
+    *os << f.fault;
+}
+
+class ReceiveLinkFailure : public MonitorCommand,
+                           public ::testing::WithParamInterface<LinkFailure> {};
+
+TEST_P(ReceiveLinkFailure, FailsTheCommandAndSavesTheCapture) {
+    useFastTime();
+    peer.fault(GetParam().fault);
+    EXPECT_EQ(cli({"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "60", "-o",
+                   path("cap.bin")}),
+              kExitFailed)
+        << err;
+    EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+    EXPECT_TRUE(saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReceiveLinkFailure,
+    ::testing::Values(LinkFailure{"read.55:nak=01", "Response : NAK:  Error : 0x01 "},
+                      LinkFailure{"read.55:silent", "No Response: Time Out Error."},
+                      LinkFailure{"read.55:close", "No Response: Time Out Error."}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "Nak" : info.index == 1 ? "Silent" : "Closed");
+    });
+
+TEST_F(MonitorCommand, ReceiveStoppedBySecondsSucceeds) {
+    useFastTime();
+    EXPECT_EQ(cli({"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "2", "-o",
+                   path("cap.bin")}),
+              kExitOk)
+        << err;
+    EXPECT_TRUE(errHas("tarn-frame: 0 bytes captured")) << err;
+}
+
+TEST_F(MonitorCommand, ReceiveStoppedByBytesSucceeds) {
+    peer.state().slot[1].sides[0].received.assign(50, 'A');
+    EXPECT_EQ(cli({"monitor", "receive", "--slot", "1", "--side", "232", "--bytes", "20", "-o",
+                   path("cap.bin")}),
+              kExitOk)
+        << err;
+    EXPECT_EQ(capture(), std::string(20, 'A'));
+}
+
+// A send monitor whose line goes away (an unplugged adapter) fails; the bytes it had are saved.
+TEST_F(MonitorCommand, SendFailsWhenTheLineGoesAway) {
+    std::thread far([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        peer.send("\x02hello\x03");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        peer.hangUp();
+    });
+    const int status = cliAsGiven({"monitor", "send", "--device", peer.devicePath(), "--seconds",
+                                   "20", "-o", path("cap.bin")});
+    far.join();
+    EXPECT_EQ(status, kExitFailed) << err;
+    EXPECT_NE(err.find("the device is gone"), std::string::npos) << err;
+    EXPECT_EQ(capture(), "\x02hello\x03");
+}
+
+// SIGTERM and SIGHUP end a capture as Stop does: the capture is saved, the port closed, and
+// the status is 128 + the signal; Ctrl-C is the monitors' own way to end (0).
+struct SignalCase {
+    int signal;
+    int status;
+    const char* said;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << signalName(c.signal);
+}
+
+class MonitorSignal : public MonitorCommand, public ::testing::WithParamInterface<SignalCase> {
+  protected:
+    void expectSaid() {
+        if (GetParam().said != nullptr) {
+            EXPECT_TRUE(errHas(GetParam().said)) << err;
+        } else {
+            EXPECT_EQ(err.find("stopped by"), std::string::npos) << err;
+        }
+    }
+};
+
+TEST_P(MonitorSignal, EndsTheReceiveCaptureWhichIsSaved) {
+    // The signal comes while the module answers the third poll.
+    int polls = 0;
+    peer.onFrame = [&](const std::string& body) {
+        if (body.rfind("z400", 0) == 0 && ++polls == 3) {
+            kill(getpid(), GetParam().signal);
+        }
+    };
+    peer.state().slot[0].sides[0].received = {'r', 'x'};
+    EXPECT_EQ(cli({"monitor", "receive", "--slot", "0", "--side", "232", "-o", path("cap.bin")}),
+              GetParam().status)
+        << err;
+    EXPECT_EQ(capture(), "rx");
+    expectSaid();
+    EXPECT_EQ(peer.bodies().back(), "yDFF");  // told goodbye
+}
+
+TEST_P(MonitorSignal, EndsTheSendCaptureWhichIsSaved) {
+    std::thread far([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        peer.send("tx");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(getpid(), GetParam().signal);
+    });
+    const int status =
+        cliAsGiven({"monitor", "send", "--device", peer.devicePath(), "-o", path("cap.bin")});
+    far.join();
+    EXPECT_EQ(status, GetParam().status) << err;
+    EXPECT_EQ(capture(), "tx");
+    expectSaid();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, MonitorSignal,
+    ::testing::Values(SignalCase{SIGTERM, 128 + SIGTERM, "tarn-frame: stopped by SIGTERM"},
+                      SignalCase{SIGHUP, 128 + SIGHUP, "tarn-frame: stopped by SIGHUP"},
+                      SignalCase{SIGINT, kExitOk, nullptr}),
+    [](const auto& info) { return signalName(info.param.signal); });
+
+// An empty value ("$OUT" unset) and a number that is not finite are usage errors, before
+// anything is opened.
+TEST_F(MonitorCommand, EmptyPathsAndNumbersThatAreNotFiniteAreRefused) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"monitor", "send", "--device", ""},
+        {"monitor", "send", "--com1", "", "--seconds", "1"},
+        {"monitor", "send", "--device", peer.devicePath(), "-o", ""},
+        {"monitor", "send", "--device", peer.devicePath(), "--frames", ""},
+        {"monitor", "send", "--device", peer.devicePath(), "--seconds", "nan"},
+        {"monitor", "send", "--device", peer.devicePath(), "--seconds", "inf"},
+        {"monitor", "send", "--device", peer.devicePath(), "--seconds", "1e999"},
+        {"monitor", "send", "--device", peer.devicePath(), "--silence", "NaN"},
+        {"monitor", "receive", "--slot", "0", "--side", "232", "--device", peer.devicePath(),
+         "--seconds", "-inf"},
+        {"write", path("x.frm"), "--slot", "0", "--what", "all", "--device", ""},
+        {"write", path("x.frm"), "--slot", "0", "--what", "all", "--image-dir", "", "--device",
+         peer.devicePath()},
+        {"stop", "--slot", "0", "--side", "232", "--port", "COM2", "--com2", ""},
+        {"ports", "--com3", ""},
+    };
+    for (const auto& args : refused) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(cliAsGiven(args), kExitUsage) << err;
+        EXPECT_TRUE(peer.bodies().empty());
+    }
+    cliAsGiven({"monitor", "send", "--device", ""});
+    EXPECT_EQ(err, "tarn-frame: --device: an empty value is no value (is a variable unset?)\n");
+    cliAsGiven({"monitor", "send", "--device", peer.devicePath(), "--seconds", "nan"});
+    EXPECT_EQ(err, "tarn-frame: --seconds: nan is not a finite number\n");
+}
+
+}  // namespace
+}  // namespace tarn::test
