@@ -355,9 +355,10 @@ void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
                      {"pcap", static_cast<int>(CaptureFormat::Pcap)}},
                     "raw bytes (default, their times in FILE.times), a hex dump for text2pcap, "
                     "csv, or pcap");
-    CLI::Option* frames = nonEmpty(sub.add_option("--frames", o.frames,
-                                                  "label the saved frames by the frames of FILE (*.frm)"))
-                              ->type_name("FILE");
+    CLI::Option* frames =
+        nonEmpty(sub.add_option("--frames", o.frames,
+                                "label the saved frames by the frames of FILE (*.frm)"))
+            ->type_name("FILE");
     sub.add_flag("--decode", o.decode,
                  "print one line per frame of --frames (time, offset, frame, fields) instead of "
                  "the raw lines")

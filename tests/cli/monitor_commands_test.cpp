@@ -8,10 +8,12 @@
 #include <QFile>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "online_fixture.h"
 #include "process/stop_signals.h"
+#include "serial/port_lock.h"
 
 namespace tarn::test {
 namespace {
@@ -27,6 +29,37 @@ class MonitorCommand : public OnlineCommand {
         return std::string(bytes.begin(), bytes.end());
     }
     bool saved() { return QFile::exists(QString::fromStdString(path("cap.bin"))); }
+
+    // The far end of a send monitor, on a thread of its own: once the monitor holds the port
+    // (its lock file is there), `bytes` ten times, 30 ms apart, so that the capture has some
+    // of them whenever its start emptied the queue; then `end`.
+    std::thread feedOnceOpen(std::string bytes, std::function<void()> end) {
+        return std::thread([this, bytes, end] {
+            const QString lock = QString::fromStdString(portLockPath(peer.devicePath()));
+            for (int i = 0; i < 500 && !QFile::exists(lock); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            for (int i = 0; i < 10; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                peer.send(bytes);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            end();
+        });
+    }
+    // Whether the capture is one or more copies of `bytes`, and nothing else.
+    bool copiesOf(const std::string& bytes) {
+        const std::string c = capture();
+        if (c.empty() || c.size() % bytes.size() != 0) {
+            return false;
+        }
+        for (std::size_t at = 0; at < c.size(); at += bytes.size()) {
+            if (c.compare(at, bytes.size(), bytes) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 // A receive monitor that the link ended (no answer in time, a NAK that ends it, the line
@@ -84,18 +117,13 @@ TEST_F(MonitorCommand, ReceiveStoppedByBytesSucceeds) {
 
 // A send monitor whose line goes away (an unplugged adapter) fails; the bytes it had are saved.
 TEST_F(MonitorCommand, SendFailsWhenTheLineGoesAway) {
-    std::thread far([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        peer.send("\x02hello\x03");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        peer.hangUp();
-    });
+    std::thread far = feedOnceOpen("\x02hello\x03", [this] { peer.hangUp(); });
     const int status = cliAsGiven({"monitor", "send", "--device", peer.devicePath(), "--seconds",
                                    "20", "-o", path("cap.bin")});
     far.join();
     EXPECT_EQ(status, kExitFailed) << err;
     EXPECT_NE(err.find("the device is gone"), std::string::npos) << err;
-    EXPECT_EQ(capture(), "\x02hello\x03");
+    EXPECT_TRUE(copiesOf("\x02hello\x03")) << capture();
 }
 
 // SIGTERM and SIGHUP end a capture as Stop does: the capture is saved, the port closed, and
@@ -139,17 +167,13 @@ TEST_P(MonitorSignal, EndsTheReceiveCaptureWhichIsSaved) {
 }
 
 TEST_P(MonitorSignal, EndsTheSendCaptureWhichIsSaved) {
-    std::thread far([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        peer.send("tx");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(getpid(), GetParam().signal);
-    });
+    const int signal = GetParam().signal;
+    std::thread far = feedOnceOpen("tx", [signal] { kill(getpid(), signal); });
     const int status =
         cliAsGiven({"monitor", "send", "--device", peer.devicePath(), "-o", path("cap.bin")});
     far.join();
     EXPECT_EQ(status, GetParam().status) << err;
-    EXPECT_EQ(capture(), "tx");
+    EXPECT_TRUE(copiesOf("tx")) << capture();
     expectSaid();
 }
 

@@ -14,10 +14,10 @@
 #include "e2e/monitor_e2e.h"
 #include "e2e/tool_fixture.h"
 #include "monitor/pcap_file.h"
-#include "seams/silent_ui.h"
-#include "support/frame_specs.h"
 #include "process/stop_signals.h"
+#include "seams/silent_ui.h"
 #include "serial/port_lock.h"
+#include "support/frame_specs.h"
 
 namespace tarn::e2e {
 namespace {
