@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "monitor/capture_buffer.h"
-#include "text/hex_text.h"
 
 namespace tarn {
 
@@ -40,7 +39,10 @@ MonitorTextArea::MonitorTextArea(QWidget* parent) : QWidget(parent) {
 }
 
 int MonitorTextArea::cellWidth() const {
-    return fontMetrics().horizontalAdvance(QLatin1Char('0')) * kCellChars;
+    if (cellWidth_ == 0) {
+        cellWidth_ = fontMetrics().horizontalAdvance(QLatin1Char('0')) * kCellChars;
+    }
+    return cellWidth_;
 }
 
 int MonitorTextArea::lineHeight() const {
@@ -68,8 +70,8 @@ void MonitorTextArea::clearLive(DisplayMode mode) {
     liveMode_ = mode;
     liveCount_ = 0;
     liveFirst_ = 0;
-    paintedLive_ = 0;
-    wholeLive_ = true;
+    requestedLive_ = 0;
+    wholeLive_ = true;  // painted at the next refresh
 }
 
 void MonitorTextArea::appendLive(std::uint32_t index) {
@@ -80,7 +82,9 @@ void MonitorTextArea::appendLive(std::uint32_t index) {
 }
 
 void MonitorTextArea::refreshLive() {
-    if (page_ || refreshTimer_.isActive()) {
+    // Nothing new to show: no paint, and the refresh slot stays free for what comes next.
+    const bool changed = wholeLive_ || requestedLive_ != liveCount_;
+    if (page_ || !changed || refreshTimer_.isActive()) {
         return;
     }
     // Live paints keep to a grid of one refresh: each takes the next slot, and may come up to
@@ -106,21 +110,41 @@ void MonitorTextArea::takeLiveSlot(qint64 nowUs) {
     nextLiveUs_ = std::max(nowUs - kLiveEarlyUs, nextLiveUs_) + refreshIntervalUs();
 }
 
+std::uint32_t MonitorTextArea::viewBytes() const {
+    if (!page_) {
+        return liveCount_;
+    }
+    return pageShown_ > pageStart_ ? std::min(pageShown_ - pageStart_, kPageBytes) : 0;
+}
+
+QRect MonitorTextArea::cellBox(int k, int cell) const {
+    return {kMargin + cell * cellWidth(), kMargin + k * lineHeight(), cellWidth(), lineHeight()};
+}
+
+QRect MonitorTextArea::cellsArea() const {
+    return {kMargin, kMargin, cellWidth() * static_cast<int>(kLineBytes),
+            lineHeight() * static_cast<int>(kPageLines)};
+}
+
 void MonitorTextArea::updateLive() {
     if (page_) {
         return;
     }
-    if (wholeLive_ || paintedLive_ > liveCount_) {
+    if (wholeLive_ || requestedLive_ > liveCount_) {
+        // A new page: its cells are cleared.
         wholeLive_ = false;
-        liveDirty_ = rect();
-    } else if (liveCount_ != paintedLive_) {
-        // Only the lines that got new bytes since the last paint, and the line above, which
-        // an accent of theirs may reach into.
-        const int step = lineHeight();
-        const int from = std::max(0, static_cast<int>(paintedLive_ / kLineBytes) - 1);
+        liveDirty_ |= cellsArea();
+    } else if (requestedLive_ < liveCount_) {
+        // The cells of the bytes that came since the last paint, and the cells before them on
+        // their first line, so that a paint is one rectangle.
+        const int from = static_cast<int>(requestedLive_ / kLineBytes);
         const int to = static_cast<int>((liveCount_ - 1) / kLineBytes);
-        liveDirty_ |= QRect(0, kMargin + from * step, width(), (to - from + 1) * step);
+        const int lastCell = static_cast<int>(kLineBytes) - 1;
+        liveDirty_ |= from == to ? cellBox(from, static_cast<int>(requestedLive_ % kLineBytes)) |
+                                       cellBox(to, static_cast<int>((liveCount_ - 1) % kLineBytes))
+                                 : cellBox(from, 0) | cellBox(to, lastCell);
     }
+    requestedLive_ = liveCount_;
     if (!liveDirty_.isEmpty()) {
         update(liveDirty_);
     }
@@ -145,7 +169,9 @@ void MonitorTextArea::showLive() {
 void MonitorTextArea::markBytes(std::uint32_t offset, std::uint32_t length) {
     markFrom_ = offset;
     markLength_ = length;
-    update();
+    if (page_) {
+        update();
+    }
 }
 
 bool MonitorTextArea::lineRange(int k, std::uint32_t& first, std::uint32_t& count) const {
@@ -184,76 +210,73 @@ QString MonitorTextArea::lineText(int k) const {
     return text;
 }
 
-const MonitorTextArea::Glyph& MonitorTextArea::glyph(std::uint8_t byte, DisplayMode mode) {
-    Glyph& g = glyphs_[mode == DisplayMode::Hex ? 1 : 0][byte];
-    if (!g.ready) {
-        const QString text = QString::fromStdString(cellGlyph(byte, mode));
-        // A control picture the font does not have is drawn as the byte's value, boxed.
-        g.boxed = text.size() == 1 && text[0].unicode() > 0xFF && !fontMetrics().inFont(text[0]);
-        g.text = QStaticText(
-            g.boxed ? QString::fromStdString(hexPairText(byte, HexCase::Lower)) : text);
-        g.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        g.ready = true;
+QColor MonitorTextArea::background() const {
+    return page_ ? QColor(Qt::white) : palette().color(QPalette::Base);
+}
+
+CellColours MonitorTextArea::cellColours(int k, std::uint32_t index) const {
+    if (!page_) {
+        return {palette()
+                    .color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text)
+                    .rgb(),
+                background().rgb()};
     }
-    return g;
+    // The page view: even lines black, odd lines blue (0, 0, 255); the chosen frame's bytes on
+    // a yellow ground.
+    CellColours colours{k % 2 == 0 ? qRgb(0, 0, 0) : qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    if (markLength_ > 0 && index >= markFrom_ && index - markFrom_ < markLength_) {
+        colours.background = qRgb(255, 236, 139);
+    }
+    return colours;
 }
 
 void MonitorTextArea::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        for (auto& mode : glyphs_) {
-            for (Glyph& g : mode) {
-                g.ready = false;
-            }
-        }
+        cellWidth_ = 0;
     }
     QWidget::changeEvent(event);
 }
 
 void MonitorTextArea::paintEvent(QPaintEvent* event) {
     ++paints_;
+    const int cell = cellWidth();
+    const int step = lineHeight();
+    sprites_.setGeometry(font(), QSize(cell, step), devicePixelRatioF());
     QPainter p(this);
     const QRect dirty = event->rect();
-    p.fillRect(dirty, page_ ? QColor(Qt::white) : palette().color(QPalette::Base));
-    const int cell = cellWidth();
-    const QFontMetrics fm = fontMetrics();
-    const int step = lineHeight();
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.7);
+    // The ground where no cell is drawn: past the last cell and outside the 20 lines.
+    const std::uint32_t bytes = viewBytes();
+    const int lines = static_cast<int>((bytes + kLineBytes - 1) / kLineBytes);
+    QRegion ground(dirty);
+    if (lines > 1) {
+        ground -= cellBox(0, 0) | cellBox(lines - 2, static_cast<int>(kLineBytes) - 1);
+    }
+    if (lines > 0) {
+        const int last = static_cast<int>(bytes - 1 - (lines - 1) * kLineBytes);
+        ground -= cellBox(lines - 1, 0) | cellBox(lines - 1, last);
+    }
+    const QColor colour = background();
+    for (const QRect& r : ground) {
+        p.fillRect(r, colour);
+    }
+    // The cells the dirty rectangle reaches, each a copy of its sprite.
+    const int firstLine = std::max(0, (dirty.top() - kMargin) / step);
+    const int lastLine = std::min(lines - 1, (dirty.bottom() - kMargin) / step);
+    const int firstCell = std::max(0, (dirty.left() - kMargin) / cell);
+    const int lastCell = (dirty.right() - kMargin) / cell;
     const DisplayMode mode = page_ ? pageMode_ : liveMode_;
-    const QColor liveColour =
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
-    // Only the lines the dirty rectangle reaches, and their neighbours: a glyph may reach a
-    // pixel or two into the next line, and the pixels painted must be those of a whole paint.
-    const int firstLine = std::max(0, (dirty.top() - kMargin) / step - 1);
-    const int lastLine = (dirty.bottom() - kMargin) / step + 1;
     std::uint32_t first = 0;
     std::uint32_t count = 0;
     for (int k = firstLine; k <= lastLine && lineRange(k, first, count); ++k) {
         const int y = kMargin + k * step;
-        // The page view: even lines black, odd lines blue (0, 0, 255).
-        const QColor colour =
-            !page_ ? liveColour : (k % 2 == 0 ? QColor(0, 0, 0) : QColor(0, 0, 255));
-        p.setPen(colour);
-        for (std::uint32_t i = first; i < first + count; ++i) {
-            const int x = kMargin + static_cast<int>(i - first) * cell;
-            if (page_ && markLength_ > 0 && i >= markFrom_ && i - markFrom_ < markLength_) {
-                p.fillRect(x, y, cell, step, QColor(255, 236, 139));
-            }
-            const Glyph& g = glyph(buffer_->at(i), mode);
-            if (g.boxed) {
-                const QRect box(x, y + 1, cell * 2 / 3, std::min(step, fm.height()) - 2);
-                p.drawRect(box);
-                p.setFont(small);
-                p.drawText(box, Qt::AlignCenter, g.text.text());
-                p.setFont(font());
-                continue;
-            }
-            p.drawStaticText(x, y, g.text);
+        for (int c = firstCell; c <= lastCell && c < static_cast<int>(count); ++c) {
+            const std::uint32_t index = first + static_cast<std::uint32_t>(c);
+            p.drawImage(QPoint(kMargin + c * cell, y),
+                        sprites_.sprite(buffer_->at(index), mode, cellColours(k, index)));
         }
     }
     if (!page_) {
-        paintedLive_ = liveCount_;
-        emit painted(liveFirst_ + liveCount_);
+        emit painted(liveFirst_ + requestedLive_);
     }
 }
 

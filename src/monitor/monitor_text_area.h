@@ -3,15 +3,16 @@
 // The monitor's text area, painted from the capture buffer: the live page as the capture shows
 // it (Monitor mode) and the page view (View mode: 20 lines of 20 bytes, even lines black, odd
 // lines blue, the chosen frame's bytes marked). It holds no captured text, so a NUL or a CR
-// shows like any other byte. Live changes are painted at most once per screen refresh.
+// shows like any other byte. Each cell is a copy of its byte's sprite (laid out and drawn once),
+// and a live paint covers only the cells that changed. Live changes are painted at most once
+// per screen refresh.
 
 #include <QElapsedTimer>
-#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 
+#include "monitor/cell_sprites.h"
 #include "monitor/page_view.h"
 
 namespace tarn {
@@ -43,6 +44,8 @@ class MonitorTextArea : public QWidget {
 
     // The text of line `k` of what is shown (for tests and the terminal's mirror).
     QString lineText(int k) const;
+    // Where cell `cell` (0..19) of line `k` (0..19) is drawn.
+    QRect cellBox(int k, int cell) const;
     int paintCount() const { return paints_; }
     // The shortest time between two paints of the live page.
     int refreshIntervalMs() const;
@@ -60,26 +63,28 @@ class MonitorTextArea : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    // What a byte draws as in a mode, laid out once.
-    struct Glyph {
-        bool ready = false;
-        bool boxed = false;
-        QStaticText text;
-    };
-    const Glyph& glyph(std::uint8_t byte, DisplayMode mode);
-    // Asks for a paint of the live lines that changed since the last one.
+    // Asks for a paint of the live cells that changed since the last one.
     void updateLive();
+    // Where the 20 lines of 20 cells are.
+    QRect cellsArea() const;
+    QColor background() const;
+    // The pen and ground of the cell of byte `index` on line `k`.
+    CellColours cellColours(int k, std::uint32_t index) const;
     int cellWidth() const;
     int lineHeight() const;
+    // How many bytes the current view shows (the live page's, or the page's up to 400).
+    std::uint32_t viewBytes() const;
     // The bytes a line of the current view holds.
     bool lineRange(int k, std::uint32_t& first, std::uint32_t& count) const;
 
     const CaptureBuffer* buffer_ = nullptr;
+    mutable int cellWidth_ = 0;  // measured once per font
     // Live page.
     DisplayMode liveMode_ = DisplayMode::Ascii;
     std::uint32_t liveFirst_ = 0;
     std::uint32_t liveCount_ = 0;
-    std::uint32_t paintedLive_ = 0;
+    // Live bytes whose cells have been asked to be painted.
+    std::uint32_t requestedLive_ = 0;
     bool wholeLive_ = true;
     QRect liveDirty_;
     // Page view.
@@ -90,7 +95,7 @@ class MonitorTextArea : public QWidget {
     std::uint32_t markFrom_ = 0;
     std::uint32_t markLength_ = 0;
 
-    std::array<std::array<Glyph, 256>, 2> glyphs_;
+    CellSprites sprites_;
     // The refresh grid of live paints: when the next may come (liveClock_ microseconds).
     void takeLiveSlot(qint64 nowUs);
     QElapsedTimer liveClock_;

@@ -75,12 +75,15 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
     setWindowTitle(qs(monitorCaption(behaviour_.kind)));
     form_->textArea->setBuffer(&session_.buffer());
     form_->rulerLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Fixed sizes: a new number or page place during a capture then asks for no new layout of
+    // the window (a widget whose size cannot change does not invalidate its parent's layout).
     const int digits = form_->pageField->fontMetrics().horizontalAdvance("00000");
-    form_->pageField->setFixedWidth(digits + 12);
-    form_->percentField->setFixedWidth(digits + 12);
+    form_->pageField->setFixedSize(digits + 12, form_->pageField->sizeHint().height());
+    form_->percentField->setFixedSize(digits + 12, form_->percentField->sizeHint().height());
     // Room for the largest count and offset, so the row never moves during a capture.
-    form_->pagePlaceLabel->setMinimumWidth(form_->pagePlaceLabel->fontMetrics().horizontalAdvance(
-        qs(pagePlaceText(kCaptureSize, kCaptureSize))));
+    form_->pagePlaceLabel->setFixedSize(form_->pagePlaceLabel->fontMetrics().horizontalAdvance(
+                                            qs(pagePlaceText(kCaptureSize, kCaptureSize))),
+                                        form_->pagePlaceLabel->sizeHint().height());
     form_->frameList->setMinimumWidth(
         form_->frameList->fontMetrics().horizontalAdvance("000000  63 WWWWWWWWWWWWWWW, 60 bytes") +
         24);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 
 #include "document/frame_document.h"
 #include "link/link_context.h"
+#include "monitor/cell_sprites.h"
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_text_area.h"
 #include "monitor/monitor_window.h"
@@ -413,6 +416,102 @@ TEST(MonitorTextAreaTest, LineByLinePaintsAddUpToTheWholePage) {
                 whole.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(area.lineText(15), QString());
     EXPECT_FALSE(area.lineText(14).isEmpty());
+}
+
+// Every paint event's rectangle.
+class PaintRecorder : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return false;
+    }
+    std::vector<QRect> rects;
+};
+
+// A live paint covers the cells of the bytes that came since the last one (from the first new
+// cell on its line), a new page its 20 lines; a refresh with nothing new paints nothing.
+TEST(MonitorTextAreaTest, ALivePaintCoversOnlyTheCellsThatChanged) {
+    CaptureBuffer buffer;
+    std::vector<std::uint8_t> bytes(400, 'k');
+    buffer.store(bytes, 0);
+    MonitorTextArea area;
+    area.setBuffer(&buffer);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(area.refreshIntervalMs() * 2);
+    PaintRecorder paints;
+    area.installEventFilter(&paints);
+    area.clearLive(DisplayMode::Ascii);
+    std::uint32_t appended = 0;
+    struct Step {
+        std::uint32_t end;  // bytes appended before the refresh
+        QRect painted;      // null: no paint
+    };
+    const Step steps[] = {
+        {45, area.cellBox(0, 0) | area.cellBox(19, 19)},  // the first paint of a page
+        {50, area.cellBox(2, 5) | area.cellBox(2, 9)},    // five more on line 2
+        {70, area.cellBox(2, 0) | area.cellBox(3, 19)},   // on to line 3: both lines
+        {70, QRect()},                                    // nothing new
+        {71, area.cellBox(3, 10)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.end);
+        for (; appended < step.end; ++appended) {
+            area.appendLive(appended);
+        }
+        QTest::qWait(area.refreshIntervalMs() + 1);
+        paints.rects.clear();
+        area.refreshLive();
+        if (step.painted.isNull()) {
+            QTest::qWait(area.refreshIntervalMs() * 3);
+            EXPECT_TRUE(paints.rects.empty());
+            continue;
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !paints.rects.empty(); }, area.refreshIntervalMs() * 3));
+        QApplication::processEvents();
+        ASSERT_EQ(paints.rects.size(), 1u);
+        EXPECT_EQ(paints.rects[0], step.painted);
+    }
+    EXPECT_EQ(area.lineText(3), QString("k ").repeated(11));
+}
+
+// A cell's sprite: one per byte, display mode and colours, of the cell's size in device pixels,
+// the glyph in the pen colour on the ground; a space is ground only.
+TEST(CellSpritesTest, EachByteModeAndColourHasItsOwnImage) {
+    CellSprites sprites;
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    sprites.setGeometry(font, QSize(24, 16), 1.0);
+    const QRgb white = qRgb(255, 255, 255);
+    const CellColours black{qRgb(0, 0, 0), white};
+    const CellColours blue{qRgb(0, 0, 255), white};
+    auto inked = [](const QImage& image, auto test) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (test(image.pixel(x, y))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QImage a = sprites.sprite('A', DisplayMode::Ascii, black);
+    EXPECT_EQ(a.size(), QSize(24, 16));
+    EXPECT_EQ(a.pixel(23, 0), white);
+    EXPECT_TRUE(inked(a, [](QRgb p) { return qGray(p) < 128; }));
+    EXPECT_NE(a, sprites.sprite('B', DisplayMode::Ascii, black));
+    EXPECT_NE(a, sprites.sprite('A', DisplayMode::Hex, black));  // "41"
+    EXPECT_TRUE(inked(sprites.sprite('A', DisplayMode::Ascii, blue),
+                      [](QRgb p) { return qBlue(p) > 128 && qRed(p) < 128; }));
+    EXPECT_FALSE(
+        inked(sprites.sprite(' ', DisplayMode::Ascii, black), [&](QRgb p) { return p != white; }));
+    // At two device pixels per pixel.
+    sprites.setGeometry(font, QSize(24, 16), 2.0);
+    const QImage sharp = sprites.sprite('A', DisplayMode::Ascii, black);
+    EXPECT_EQ(sharp.size(), QSize(48, 32));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
 }
 
 }  // namespace
