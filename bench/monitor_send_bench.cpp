@@ -1,11 +1,14 @@
 // The send monitor's window capturing a tarn-sim flood on a pseudo-terminal, offscreen:
-//   monitor_send_bench TARN_SIM BYTES [BAUD]   (BAUD 0 or absent: unpaced)
+//   monitor_send_bench [--plain] TARN_SIM BYTES [BAUD]   (BAUD 0 or absent: unpaced)
 // Prints the bytes sent and captured (and whether they match the generated stream), the
 // wall and processor time, the throughput, and how far the painted display lagged behind the
 // bytes stored (the worst and the 99th percentile, against one screen refresh). The processor
 // time is split: the window's thread (its paint events, and the rest: event loop, showing,
 // repaint machinery) and the capture, which is every other thread of the process (the
 // reading thread).
+// --plain: the editor's window as it is, measured from outside (bench/monitor_cpu_bench.sh):
+// no timing of the port's calls or of the paint events, no floor thread; "capturing" is
+// printed on standard output when the capture starts.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -87,17 +91,24 @@ class TimedPort : public tarn::QSerialLinkPort {
   public:
     using QSerialLinkPort::QSerialLinkPort;
     int read(std::uint8_t* buffer, int count) override {
+        if (!timed) {
+            return QSerialLinkPort::read(buffer, count);
+        }
         const double t0 = threadCpuSeconds();
         const int n = QSerialLinkPort::read(buffer, count);
         cpu += threadCpuSeconds() - t0;
         return n;
     }
     bool waitReadable(int ms) override {
+        if (!timed) {
+            return QSerialLinkPort::waitReadable(ms);
+        }
         const double t0 = threadCpuSeconds();
         const bool readable = QSerialLinkPort::waitReadable(ms);
         cpu += threadCpuSeconds() - t0;
         return readable;
     }
+    bool timed = true;
     double cpu = 0;  // one thread uses the port at a time
 };
 
@@ -114,8 +125,13 @@ class ServingUi : public tarn::SilentUi {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const bool plain = argc > 1 && std::string_view(argv[1]) == "--plain";
+    if (plain) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: monitor_send_bench TARN_SIM BYTES [BAUD]\n");
+        std::fprintf(stderr, "usage: monitor_send_bench [--plain] TARN_SIM BYTES [BAUD]\n");
         return 2;
     }
     const QString simPath = argv[1];
@@ -137,6 +153,7 @@ int main(int argc, char** argv) {
     const QString device = QString::fromUtf8(sim.readLine()).trimmed();
 
     TimedPort port({device.toStdString(), "", "", ""});
+    port.timed = !plain;
     tarn::SteadyClock clock;
     ServingUi ui;
     bool busy = false;
@@ -168,7 +185,9 @@ int main(int argc, char** argv) {
     };
     std::vector<Paint> paints;
     PaintTimer paintTimer;
-    window.form().textArea->installEventFilter(&paintTimer);
+    if (!plain) {
+        window.form().textArea->installEventFilter(&paintTimer);
+    }
     QObject::connect(window.form().textArea, &tarn::MonitorTextArea::painted,
                      [&](std::uint32_t shown) {
                          paintTimer.painted();
@@ -183,7 +202,7 @@ int main(int argc, char** argv) {
     // The machine's floor, measured beside the capture: a thread that does nothing but sleep
     // one pass and wake. On a virtual machine a wake-up alone can cost a good part of what a
     // pass does, and that cost varies with the host.
-    std::atomic<bool> floorRuns = baud != 0;
+    std::atomic<bool> floorRuns = baud != 0 && !plain;
     double floorCpu = 0;
     std::thread floor([&] {
         const double start = threadCpuSeconds();
@@ -200,6 +219,10 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         // Ends by itself once the buffer is full and shown; a minute of silence also ends it.
         QTimer::singleShot(baud ? 3'600'000 : 120'000, [&] { window.form().stopButton->click(); });
+        if (plain) {
+            std::printf("capturing\n");
+            std::fflush(stdout);
+        }
         window.form().startButton->click();
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu = cpuSeconds() - cpu0;
@@ -259,7 +282,7 @@ int main(int argc, char** argv) {
         "capture cpu (the other threads) %.3f s (%.2f %% of wall); in it the port's reads and "
         "waits %.3f s (%.2f %%)\n",
         captureCpu, 100.0 * captureCpu / wall, port.cpu, 100.0 * port.cpu / wall);
-    if (baud != 0) {
+    if (baud != 0 && !plain) {
         std::printf(
             "beside it, a thread that only sleeps %u ms and wakes: %.3f s (%.2f %% of wall)\n",
             tarn::kSendPassMs, floorCpu, 100.0 * floorCpu / wall);
