@@ -42,6 +42,8 @@ SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
         if (pass.failure.empty()) {
             pass.failure = "The serial device is gone.";
         }
+        pass.lostWallUs = clock.wallMicros();
+        pass.captured = buffer.count();
         return pass;
     }
     pass.read = n;
@@ -85,7 +87,10 @@ void beginSendCapture(LinkContext& ctx, MonitorSession& session) {
 }
 
 void reportSendFailure(LinkContext& ctx, const SendPass& pass) {
-    showWarning(ctx.ui, pass.failure, "Communication Error");
+    showWarning(ctx.ui,
+                pass.failure + "\nThe line was lost at " + timeOfDayText(pass.lostWallUs) +
+                    ", with " + std::to_string(pass.captured) + " bytes captured.",
+                "Communication Error");
 }
 
 void showSendPending(MonitorSession& session) {

@@ -57,6 +57,9 @@ struct SendPass {
     std::uint64_t atUs = 0;
     bool failed = false;
     std::string failure;
+    // When the line failed (the time of day, clock.wallMicros()) and the bytes captured by then.
+    std::int64_t lostWallUs = 0;
+    std::uint32_t captured = 0;
 };
 
 // The reading half of a capture pass: reads what is waiting (when nothing is, waits up to
@@ -73,7 +76,8 @@ void paceSendPass(Clock& clock, const SendPass& pass);
 // "Start" of the send monitor, first steps (after MonitorSession::beginCapture()): empties the
 // receive queue, clears the stop flag, raises DTR and begins the display.
 void beginSendCapture(LinkContext& ctx, MonitorSession& session);
-// The message for a line that failed during the capture.
+// The message for a line that failed during the capture: the port's reason, and when the line
+// was lost with how many bytes captured.
 void reportSendFailure(LinkContext& ctx, const SendPass& pass);
 // Shows every byte stored so far and lets the display paint; sets the stop flag once every
 // byte of a full buffer has been shown.

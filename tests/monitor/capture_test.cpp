@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
+#include "monitor/capture_clock.h"
 #include "monitor/monitor_session.h"
 #include "monitor/receive_capture.h"
 #include "monitor/send_capture.h"
@@ -19,6 +25,47 @@ namespace {
 
 std::vector<std::uint8_t> bytesOf(std::string_view s) {
     return {s.begin(), s.end()};
+}
+
+// The local time zone for as long as it lives.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone) {
+        if (const char* was = std::getenv("TZ"); was != nullptr) {
+            saved_ = was;
+        }
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        saved_ ? setenv("TZ", saved_->c_str(), 1) : unsetenv("TZ");
+        tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST(TimeOfDayText, TheLocalDateAndTimeToTheMillisecond) {
+    struct Case {
+        const char* zone;
+        std::int64_t wallUs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"UTC0", 0, "1970-01-01 00:00:00.000"},
+        {"UTC0", 1798898607'250'999, "2027-01-02 14:03:27.250"},
+        {"UTC0", -1, "1969-12-31 23:59:59.999"},
+        {"CET-1", 1798898607'250'999, "2027-01-02 15:03:27.250"},
+        {"CET-1", 1798934399'999'000, "2027-01-03 00:59:59.999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TimeZone zone(c.zone);
+        EXPECT_EQ(timeOfDayText(c.wallUs), c.text);
+    }
 }
 
 class CaptureTest : public ::testing::Test {
@@ -364,10 +411,17 @@ TEST_F(CaptureTest, SendDeviceGoneEndsTheCaptureWithAMessage) {
             port.gone = true;
         }
     };
-    startSend();
+    // 2 January 2027, 14:03:27 UTC when the clock stood at 0.
+    clock.wallStart = 1798898607'000'000;
+    {
+        TimeZone utc("UTC0");
+        startSend();
+    }
     EXPECT_EQ(stored(), "ab");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Communication Error");
+    EXPECT_EQ(ui.messages[0].text, "The serial device is gone.\nThe line was lost at 2027-01-02 14:03:27.072, with 2 "
+              "bytes captured.");
     EXPECT_TRUE(session.stopFlag);
 }
 

@@ -20,8 +20,15 @@ class VirtualClock : public Clock {
         advance(ms);
     }
 
+    // The time of day moves with the clock from `wallStart` (microseconds since 1970); the
+    // system's while it is negative.
+    std::int64_t wallMicros() override {
+        return wallStart < 0 ? Clock::wallMicros() : wallStart + std::int64_t{time} * 1000;
+    }
+
     std::uint32_t time;
     int sleeps = 0;
+    std::int64_t wallStart = -1;
 };
 
 }  // namespace tarn::test
