@@ -31,6 +31,10 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
     std::atomic<bool> stopReading = false;
     std::atomic<bool> showPending = false;
     SendPass failed;  // the reading thread's last pass when the line failed
+    // The reader's last act: what it wrote (the failure, the statistics, the chunk list) is
+    // the window's once this is seen. QThread::wait() orders it too, but inside Qt, where
+    // ThreadSanitizer cannot see it.
+    std::atomic<bool> readerDone = false;
 
     // On the window's thread.
     auto show = [&] {
@@ -60,6 +64,7 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
             }
         }
         ctx.port.releaseThread();
+        readerDone.store(true, std::memory_order_release);
     }));
     QObject::connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
@@ -80,6 +85,7 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
     stopReading = true;
     session.stopFlag = true;
     reader->wait();
+    readerDone.load(std::memory_order_acquire);
     ctx.port.adoptThread();
 
     if (failed.failed) {

@@ -8,6 +8,7 @@
 
 #include <QThread>
 #include <QtGlobal>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -364,6 +365,9 @@ TYPED_TEST(LinkPortContract, ReadsOnASecondThreadAndBack) {
         this->line.send("AB");
         std::string got;
         bool waited = false;
+        // The reader's last act. QThread::wait() orders what it wrote before the test reads
+        // it, but inside Qt, where ThreadSanitizer cannot see it.
+        std::atomic<bool> done = false;
         port.releaseThread();
         std::unique_ptr<QThread> reader(QThread::create([&] {
             port.adoptThread();
@@ -380,9 +384,11 @@ TYPED_TEST(LinkPortContract, ReadsOnASecondThreadAndBack) {
                 port.writeChar(static_cast<std::uint8_t>(*p));
             }
             port.releaseThread();
+            done.store(true, std::memory_order_release);
         }));
         reader->start();
         ASSERT_TRUE(reader->wait(10000));
+        ASSERT_TRUE(done.load(std::memory_order_acquire));
         port.adoptThread();
         EXPECT_TRUE(waited);
         EXPECT_EQ(got, "AB");
