@@ -32,6 +32,7 @@
 #include "cli/online_ui.h"
 #include "cli/terminal_text.h"
 #include "document/document_passes.h"
+#include "document/download_image_file.h"
 #include "document/frame_file.h"
 #include "document/whole_file.h"
 #include "editing/frame_file_check.h"
@@ -362,6 +363,12 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         count += toDo(&s) ? 1 : 0;
     }
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
+    // Several ports lay out their frame.dwn in folders of their own; one port uses
+    // --image-dir, which is looked at before anything is asked or sent.
+    if (count > 0 && !several && !downloadImageWritable(ui, qpath(o.imageDir))) {
+        run.exitCode = kExitUsage;
+        return;
+    }
     if (count > 0) {
         const Question question{
             "Deploy " + std::to_string(count) + " slot" + (count == 1 ? "" : "s") +

@@ -124,6 +124,11 @@ void runModeWrite(const MaintenanceOptions& o, CliRun& run) {
     run.exitCode = runOnline(run, ui, state, o.link, commandComPort(o.link, 0), exchange);
 }
 
+// A library's or the OS's description for the terminal; one that is empty says so.
+std::string descriptionText(const std::string& description) {
+    return description.empty() ? "(no description)" : printable(description);
+}
+
 void runInfo(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
@@ -142,7 +147,7 @@ void runInfo(const MaintenanceOptions& o, CliRun& run) {
         j["description"] = run.exitCode == kExitOk ? JsonResult(description) : JsonResult(nullptr);
         printJson(run.out, j);
     } else if (run.exitCode == kExitOk) {
-        run.out << "Description: " << printable(description) << '\n';
+        run.out << "Description: " << descriptionText(description) << '\n';
     }
 }
 
@@ -167,7 +172,7 @@ void runFlash(const MaintenanceOptions& o, CliRun& run) {
         }
     }
     run.out << "Library: " << shownName(state.library.path) << '\n'
-            << "Description: " << printable(state.library.description) << '\n';
+            << "Description: " << descriptionText(state.library.description) << '\n';
     // The editor's question; asked here before connecting, and answered when the write asks.
     if (!confirmedUpFront(run, ui, o.link, libraryWriteQuestion(state.library, o.slot))) {
         return;

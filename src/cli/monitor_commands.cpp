@@ -50,7 +50,7 @@ struct MonitorOptions {
     double silence = kDefaultSilenceChars;
 };
 
-// The live display as lines: "000400  41 42 ..." for each line of 20 bytes, and a line of its
+// The live display as lines: "000190  41 42 ..." for each line of 20 bytes, and a line of its
 // own each time a new page begins. With --decode instead one line per piece of the capture as
 // the frames of --frames read it, each written as soon as it is settled. Once the reader of
 // the lines has gone (a pipe into `head`), no more lines are made; the capture goes on.
@@ -80,7 +80,8 @@ class TerminalDisplay : public MonitorDisplay {
         }
         if (line_.empty()) {
             char offset[16];
-            std::snprintf(offset, sizeof offset, "%06u ", static_cast<unsigned>(index));
+            // In hexadecimal, as the hex dump of a saved capture counts.
+            std::snprintf(offset, sizeof offset, "%06x ", static_cast<unsigned>(index));
             line_ = offset;
         }
         line_ += ' ';
@@ -254,6 +255,11 @@ void runMonitor(const MonitorOptions& o, CliRun& run, Monitor monitor) {
     ProgramState state;
     const FrameDocument* frames = nullptr;
     if (!loadFrames(o, run, ui, state, frames)) {
+        return;
+    }
+    // A capture that could not be saved is found out before it is made.
+    if (!o.output.empty() && !captureFileWritable(qpath(o.output), ui)) {
+        run.exitCode = kExitUsage;
         return;
     }
     LineWriter writer(run.out);

@@ -17,7 +17,9 @@
 #include "cli/online_ui.h"
 #include "cli/terminal_text.h"
 #include "cli/write_report.h"
+#include "document/download_image_file.h"
 #include "document/frame_file.h"
+#include "document/whole_file.h"
 #include "link/read_write.h"
 #include "link/run_stop.h"
 #include "link/verify.h"
@@ -48,6 +50,12 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     // Nothing that is not a frame file goes to the module unless the user insists.
     if (!frameFileOrForced(o.file, run, o.force, "write")) {
         run.exitCode = kExitFailed;
+        return;
+    }
+    // frame.dwn is written after the side was stopped and the basic parameters sent: whether
+    // it can be is found out before anything is.
+    if (o.what != kOptionBasic && !downloadImageWritable(ui, qpath(o.imageDir))) {
+        run.exitCode = kExitUsage;
         return;
     }
     state.writeChoice.slot = o.slot;
@@ -83,19 +91,19 @@ void runWrite(const TransferOptions& o, CliRun& run) {
 void runRead(const TransferOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
-    // Reading into an existing file keeps what the read does not replace; a device or a FIFO
-    // (/dev/stdout) is only written to, never read from.
-    if (const QFileInfo target(qpath(o.file)); target.isFile() || target.isDir()) {
-        if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
-            return;
-        }
-    } else if (QFileInfo folder(QFileInfo(qpath(o.file)).absolutePath()); !folder.isDir()) {
-        // Found out before the module is read, not after.
-        const char* why = folder.exists() ? "Not a directory" : "No such file or directory";
-        ui.showMessage("Can't save the frame file.\n" + o.file + ": " + why, "File Save Error",
+    // A file that could not be saved is found out before the module is read, not after.
+    if (const std::optional<WriteFailure> why = unwritable(qpath(o.file))) {
+        ui.showMessage("Can't save the frame file.\n" + why->text(), "File Save Error",
                        Icon::Warning);
         run.exitCode = kExitUsage;
         return;
+    }
+    // Reading into an existing file keeps what the read does not replace; a device or a FIFO
+    // (/dev/stdout) is only written to, never read from.
+    if (const QFileInfo target(qpath(o.file)); target.isFile()) {
+        if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
+            return;
+        }
     } else {
         resetDocument(state.docs);
         copySavedToWorking(state.docs);

@@ -10,9 +10,11 @@ namespace tarn {
 
 namespace {
 
-// The second line names the file and the system's reason.
-void reportWriteFailure(Ui& ui, const std::string& why) {
-    ui.showMessage("Insufficient Hard Disk.\n" + why, "System Error", Icon::Warning, Buttons::Ok);
+// The second line leads with the system's reason (the first line blames the disk whatever
+// the cause), then names the file.
+void reportWriteFailure(Ui& ui, const WriteFailure& why) {
+    ui.showMessage("Insufficient Hard Disk.\n" + why.reason + ": " + why.path, "System Error",
+                   Icon::Warning, Buttons::Ok);
 }
 
 }  // namespace
@@ -37,9 +39,17 @@ bool writeDownloadImageTo(FrameDocument& working, Ui& ui, const QString& filePat
 
     // The old image is replaced only once the new one is complete, so a full disk never
     // leaves a truncated image behind for the next send.
-    std::string why;
+    WriteFailure why;
     if (!writeWholeFile(filePath, image, why)) {
         reportWriteFailure(ui, why);
+        return false;
+    }
+    return true;
+}
+
+bool downloadImageWritable(Ui& ui, const QString& directory) {
+    if (const std::optional<WriteFailure> why = unwritable(downloadImagePath(directory))) {
+        reportWriteFailure(ui, *why);
         return false;
     }
     return true;

@@ -24,6 +24,11 @@ bool writeDownloadImage(FrameDocument& working, Ui& ui, const QString& directory
 // The same, written to any file path.
 bool writeDownloadImageTo(FrameDocument& working, Ui& ui, const QString& filePath);
 
+// Whether "frame.dwn" could be written in `directory` now (looked at, nothing written), so a
+// command finds out before it talks to the module; false after the message writeDownloadImage
+// would show.
+bool downloadImageWritable(Ui& ui, const QString& directory = QString());
+
 // The imageLength + 2 bytes of "frame.dwn", or nothing after showing its message.
 std::optional<std::vector<std::uint8_t>> loadDownloadImage(const FrameDocument& working, Ui& ui,
                                                            const QString& directory = QString());

@@ -26,8 +26,8 @@ std::string localName(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-std::string failure(const std::string& path, int err) {
-    return path + ": " + std::generic_category().message(err);
+WriteFailure failure(const std::string& path, int err) {
+    return {path, std::generic_category().message(err)};
 }
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& err) {
@@ -53,7 +53,7 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& err) {
 }
 
 // A device node or a FIFO: written in place, every write and the close checked.
-bool writeInto(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why) {
+bool writeInto(const std::string& path, std::span<const std::uint8_t> bytes, WriteFailure& why) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         why = failure(path, errno);
@@ -84,7 +84,7 @@ std::string temporaryName(const std::string& path) {
 
 // Opens the temporary file for this save, holding its lock. A leftover of a save that died
 // is taken over; a second save of the same file waits until the first has renamed its file.
-int lockedTemporary(const std::string& temporary, std::string& why, const std::string& target) {
+int lockedTemporary(const std::string& temporary, WriteFailure& why, const std::string& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
@@ -117,7 +117,7 @@ int lockedTemporary(const std::string& temporary, std::string& why, const std::s
 
 // A regular file or a new one: a complete temporary file beside it, renamed over it.
 bool replaceAtomically(const std::string& target, const struct stat* existing,
-                       std::span<const std::uint8_t> bytes, std::string& why) {
+                       std::span<const std::uint8_t> bytes, WriteFailure& why) {
     if (existing != nullptr && ::access(target.c_str(), W_OK) != 0) {
         why = failure(target, errno);
         return false;
@@ -228,10 +228,10 @@ InputText& tooLarge(InputText& text, std::size_t maxBytes) {
 
 }  // namespace
 
-bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, std::string& why) {
+bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, WriteFailure& why) {
     std::string target = localName(path);
     if (target.empty()) {
-        why = "no file name";
+        why = {"", "no file name"};
         return false;
     }
     struct stat st {};
@@ -261,9 +261,63 @@ bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, st
     return replaceAtomically(target, &st, bytes, why);
 }
 
+bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, std::string& why) {
+    WriteFailure failed;
+    if (writeWholeFile(path, bytes, failed)) {
+        return true;
+    }
+    why = failed.text();
+    return false;
+}
+
 bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
-    std::string why;
+    WriteFailure why;
     return writeWholeFile(path, bytes, why);
+}
+
+std::string WriteFailure::text() const {
+    return path.empty() ? reason : path + ": " + reason;
+}
+
+std::optional<WriteFailure> unwritable(const QString& path) {
+    const std::string target = localName(path);
+    if (target.empty()) {
+        return WriteFailure{"", "no file name"};
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return failure(target, EISDIR);
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            return failure(target, errno);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return std::nullopt;  // a device or a FIFO is written in place
+        }
+    } else if (errno != ENOENT) {
+        return failure(target, errno);
+    }
+    // A new file, or the temporary file a regular one is replaced through, is made in the
+    // folder the name (after its links) is in.
+    std::string folder = target;
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+        folder = real;
+        std::free(real);
+    }
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) {
+        return failure(target, errno);
+    }
+    if (!S_ISDIR(dir.st_mode)) {
+        return failure(target, ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return failure(target, errno);
+    }
+    return std::nullopt;
 }
 
 QString saveTemporaryPath(const QString& path) {

@@ -5,10 +5,19 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace tarn {
+
+// Why a file could not be written: the file and the system's reason.
+struct WriteFailure {
+    std::string path;    // as the system was given it; empty when there was no name
+    std::string reason;  // "No space left on device"
+    // "PATH: reason"
+    std::string text() const;
+};
 
 // Writes `bytes` to `path`. A regular file (or a new one) is replaced atomically: the old
 // content stays as it was until the new content is complete on disk, and a save that dies
@@ -17,7 +26,13 @@ namespace tarn {
 // directly, as `cp` does. Gives false on any failure; `why` then names the file and the
 // system's reason ("PATH: No space left on device").
 bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, std::string& why);
+bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, WriteFailure& why);
 bool writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
+
+// Why writeWholeFile could not write `path` now, found by looking, with nothing written: a
+// folder in its place, a file or folder this user may not write, a folder that is missing or
+// is no folder. Nothing when it looks writable (a full disk shows only when written).
+std::optional<WriteFailure> unwritable(const QString& path);
 
 // The temporary file a save of `path` writes before it renames it over `path`.
 QString saveTemporaryPath(const QString& path);

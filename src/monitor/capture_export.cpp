@@ -358,6 +358,15 @@ bool saveCaptureFile(const QString& path, std::string_view contents, Ui& ui) {
     return false;
 }
 
+bool captureFileWritable(const QString& path, Ui& ui) {
+    if (const std::optional<WriteFailure> why = unwritable(path)) {
+        ui.showMessage("Can't save the capture.\n" + why->text(), "Save Capture", Icon::Warning,
+                       Buttons::Ok);
+        return false;
+    }
+    return true;
+}
+
 bool saveCapture(const QString& path, const CaptureBuffer& buffer, CaptureFormat format,
                  const ExportOptions& options, Ui& ui) {
     const CaptureFiles files = exportCaptureFiles(buffer, format, options);

@@ -125,5 +125,8 @@ bool saveCaptureFile(const QString& path, std::string_view contents, Ui& ui);
 // or not at all; false after the message when a file could not be written.
 bool saveCapture(const QString& path, const CaptureBuffer& buffer, CaptureFormat format,
                  const ExportOptions& options, Ui& ui);
+// Whether a capture could be saved at `path` now (looked at, nothing written), so a monitor
+// finds out before it captures; false after the message saveCapture would show.
+bool captureFileWritable(const QString& path, Ui& ui);
 
 }  // namespace tarn

@@ -466,8 +466,9 @@ TEST_F(FileCommandsTest, CompileFailuresWriteNothing) {
     ASSERT_TRUE(test::writeAll(dir.filePath("plain"), "x"));
     Result r = run({"compile", file, "-o", path("plain/frame.dwn")});
     EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_EQ(r.err, "System Error: Insufficient Hard Disk.\n" + path("plain/frame.dwn") +
-                         ": Not a directory\n");
+    // The reason leads: the first line blames the disk whatever the cause.
+    EXPECT_EQ(r.err, "System Error: Insufficient Hard Disk.\nNot a directory: " +
+                         path("plain/frame.dwn") + "\n");
 
     docs.working.record(0).setName("RX");
     docs.working.record(0).setResponseName("NONE");

@@ -125,6 +125,13 @@ TEST_F(OnlineCommand, InfoPrintsTheDescription) {
     EXPECT_EQ(peer.lastMaintenanceRequest(), bytesOfHex(requestHex({0xF4, 2})));
 }
 
+// A slot whose flash holds no library answers with an empty description: that is said in
+// words, not as an empty line.
+TEST_F(OnlineCommand, InfoOfALibraryWithoutDescriptionSaysSo) {
+    ASSERT_EQ(cli({"info", "--slot", "9", "--what", "library"}), kExitOk) << err;
+    EXPECT_EQ(out, "Description: (no description)\n");
+}
+
 TEST_F(OnlineCommand, FlashWritesThePatchedImage) {
     ByteVector lib = libraryFile(1000, 0x42, "Modbus");
     writeFile(path("m.lib"), lib);

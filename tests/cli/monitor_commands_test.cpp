@@ -113,6 +113,15 @@ TEST_F(MonitorCommand, ReceiveStoppedByBytesSucceeds) {
               kExitOk)
         << err;
     EXPECT_EQ(capture(), std::string(20, 'A'));
+    // The live lines count their offsets in hexadecimal, as the hex dump does: the second line
+    // of 20 bytes starts at 0x14.
+    peer.state().slot[1].sides[0].received.assign(50, 'B');
+    EXPECT_EQ(cli({"monitor", "receive", "--slot", "1", "--side", "232", "--bytes", "50",
+                   "--format", "hex"}),
+              kExitOk)
+        << err;
+    EXPECT_NE(out.find("\n000014  42 42 42"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n000028  42 42 42"), std::string::npos) << out;
 }
 
 // A send monitor whose line goes away (an unplugged adapter) fails; the bytes it had are saved.

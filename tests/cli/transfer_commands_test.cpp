@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <csignal>
 #include <cstring>
@@ -238,6 +239,61 @@ TEST_F(TransferCommand, ReadIntoAMissingFolderTalksToNoModule) {
     EXPECT_EQ(err, "File Save Error: Can't save the frame file.\n" +
                        path("no/such/folder/new.frm") + ": No such file or directory\n");
     EXPECT_TRUE(peer.bodies().empty());
+}
+
+// Every file and folder a command will write is looked at before it connects: nothing is
+// stopped, written or captured for a file that cannot be saved afterwards.
+TEST_F(TransferCommand, FilesItWritesAreLookedAtBeforeConnecting) {
+    ASSERT_TRUE(QFile(dir.filePath("plain")).open(QIODevice::WriteOnly));  // a file, not a folder
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    std::ostringstream o, e;
+    ASSERT_EQ(runCli({"new", "--force", path("one.frm")}, o, e), kExitOk);
+    const std::string plan = path("plan.json");
+    {
+        QFile f(QString::fromStdString(plan));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("{\"slots\": [{\"slot\": 1, \"file\": \"" + path("one.frm") + "\"}]}").c_str());
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string missing = path("missing");
+    const Case cases[] = {
+        {{"write", path("sample.frm"), "--slot", "1", "--what", "all", "--image-dir", missing},
+         "System Error: Insufficient Hard Disk.\nNo such file or directory: " + missing +
+             "/frame.dwn"},
+        {{"write", path("sample.frm"), "--slot", "1", "--what", "frames", "--image-dir",
+          path("plain")},
+         "System Error: Insufficient Hard Disk.\nNot a directory: " + path("plain") + "/frame.dwn"},
+        {{"deploy", plan, "--image-dir", missing},
+         "System Error: Insufficient Hard Disk.\nNo such file or directory: " + missing +
+             "/frame.dwn"},
+        {{"read", path("plain/new.frm"), "--slot", "1", "--side", "232", "--what", "all"},
+         "File Save Error: Can't save the frame file.\n" + path("plain/new.frm") +
+             ": Not a directory"},
+        {{"read", path("folder"), "--slot", "1", "--side", "232", "--what", "all"},
+         "File Save Error: Can't save the frame file.\n" + path("folder") + ": Is a directory"},
+        {{"monitor", "receive", "--slot", "1", "--side", "232", "-o", missing + "/rx.bin"},
+         "Save Capture: Can't save the capture.\n" + missing +
+             "/rx.bin: No such file or directory"},
+        {{"monitor", "send", "-o", path("folder")},
+         "Save Capture: Can't save the capture.\n" + path("folder") + ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = c.args;
+        args.push_back("--yes");
+        EXPECT_EQ(cli(args), kExitUsage) << err;
+        EXPECT_TRUE(errHas(c.message)) << err;
+        EXPECT_TRUE(peer.bodies().empty());
+        EXPECT_EQ(err.find("captured"), std::string::npos) << err;
+    }
+    // Basic parameters alone need no frame.dwn.
+    EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "basic", "--image-dir",
+                   missing, "--yes"}),
+              kExitOk)
+        << err;
 }
 
 TEST_F(TransferCommand, CtrlCDuringAReadSendsTheCancelFrameAndSavesNothing) {

@@ -17,9 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 using test::RecordedMessage;
 using test::RecordingUi;
 
-// With the file and the system's reason on the second line.
+// With the system's reason and then the file on the second line.
 RecordedMessage diskFull(const QString& path, const std::string& reason) {
-    return {"Insufficient Hard Disk.\n" + path.toStdString() + ": " + reason, "System Error",
+    return {"Insufficient Hard Disk.\n" + reason + ": " + path.toStdString(), "System Error",
             Icon::Warning, Buttons::Ok};
 }
 const RecordedMessage kMissing{"Frame.dwn dose not exist.", "System Error", Icon::Warning,

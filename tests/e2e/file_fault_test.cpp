@@ -115,6 +115,9 @@ struct Writer {
     // Runs the writer against `where`: the file, or the folder of the fixed name.
     std::function<Outcome(class FileFaultTest&, Fault, const QString& where)> run;
     QStringList simArgs = {};  // how the module is started, when it is needed
+    // The second line gives the reason first, then the file ("Insufficient Hard Disk." blames
+    // the disk whatever the cause); otherwise the file first.
+    bool reasonFirst = false;
 };
 
 class FileFaultTest : public SimTest, public ::testing::WithParamInterface<std::tuple<int, Fault>> {
@@ -149,15 +152,27 @@ const std::vector<Writer>& writers() {
          [](FileFaultTest& t, Fault f, const QString& where) {
              return t.tool(f, {"export", t.file("in.frm"), "-o", where});
          }},
-        {"compile", "System Error: Insufficient Hard Disk.", Target::AnyPath, nullptr, false,
+        {"compile",
+         "System Error: Insufficient Hard Disk.",
+         Target::AnyPath,
+         nullptr,
+         false,
          [](FileFaultTest& t, Fault f, const QString& where) {
              return t.tool(f, {"compile", t.file("in.frm"), "-o", where});
-         }},
-        {"write", "System Error: Insufficient Hard Disk.", Target::NameInFolder, "frame.dwn", true,
+         },
+         {},
+         true},
+        {"write",
+         "System Error: Insufficient Hard Disk.",
+         Target::NameInFolder,
+         "frame.dwn",
+         true,
          [](FileFaultTest& t, Fault f, const QString& where) {
              return t.online(f, {"write", t.file("in.frm"), "--slot", "0", "--what", "frames",
                                  "--image-dir", where});
-         }},
+         },
+         {},
+         true},
         {"editorSave", "File Save Error: Can't save the frame file.", Target::AnyPath, nullptr,
          false,
          [](FileFaultTest& t, Fault f, const QString& where) {
@@ -169,7 +184,11 @@ const std::vector<Writer>& writers() {
              return t.editor(f, {where, "open", t.file("in.frm")});
          }},
         // A capture of a stream the module sends, more bytes than any limit lets through.
-        {"captureExport", "Save Capture: Can't save the capture.", Target::AnyPath, nullptr, true,
+        {"captureExport",
+         "Save Capture: Can't save the capture.",
+         Target::AnyPath,
+         nullptr,
+         true,
          [](FileFaultTest& t, Fault f, const QString& where) {
              return t.online(f, {"monitor", "send", "--bytes", "2000", "--seconds", "60", "-o",
                                  where});
@@ -263,8 +282,10 @@ TEST_P(FileFaultTest, SaysWhatFailedAndKeepsTheOldFile) {
     EXPECT_NE(o.exitCode, 0);
     EXPECT_NE(o.exitCode, -1) << "the program was killed";
     const std::string firstLine = w.firstLine.empty() ? exportLine(target) : w.firstLine;
-    EXPECT_TRUE(hasLine(o.err, firstLine + "\n" + target.toStdString() + ": " + reasonOf(fault)))
-        << "expected: " << firstLine;
+    const std::string secondLine = w.reasonFirst ? reasonOf(fault) + ": " + target.toStdString()
+                                                 : target.toStdString() + ": " + reasonOf(fault);
+    EXPECT_TRUE(hasLine(o.err, firstLine + "\n" + secondLine)) << "expected: " << firstLine << "\n"
+                                                               << secondLine;
 
     switch (fault) {
         case Fault::DeviceFull:
