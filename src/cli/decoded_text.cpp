@@ -1,13 +1,13 @@
 #include "cli/decoded_text.h"
 
 #include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "cli/terminal_text.h"
 #include "document/parameter_words.h"
 #include "editing/json_fields.h"
-#include "text/hex_text.h"
+#include "monitor/capture_times.h"
+#include "monitor/decoded_words.h"
 
 namespace tarn {
 
@@ -15,23 +15,6 @@ namespace {
 
 // The bytes of a "no frame" piece a line shows before "…".
 constexpr std::size_t kBriefBytes = 16;
-
-std::string offsetText(std::uint32_t offset) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06x", static_cast<unsigned>(offset));
-    return text;
-}
-
-std::string hexPairs(std::span<const std::uint8_t> bytes, std::string_view separator = " ") {
-    std::string out;
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
-        if (k > 0) {
-            out += separator;
-        }
-        appendHexPair(out, bytes[k], HexCase::Lower);
-    }
-    return out;
-}
 
 std::string asText(std::span<const std::uint8_t> bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -50,19 +33,6 @@ std::string csvQuoted(std::string_view s) {
         out += c;
     }
     return out + '"';
-}
-
-// "%Y-%m-%d %H:%M:%S" or "%H:%M:%S" in local time, and the microseconds.
-std::string localTime(std::int64_t us, const char* format) {
-    const std::int64_t seconds = us >= 0 ? us / 1'000'000 : (us - 999'999) / 1'000'000;
-    const std::int64_t micros = us - seconds * 1'000'000;
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    localtime_r(&t, &parts);
-    char text[64];
-    const std::size_t n = std::strftime(text, sizeof text, format, &parts);
-    std::snprintf(text + n, sizeof text - n, ".%06lld", static_cast<long long>(micros));
-    return text;
 }
 
 std::string relativeSeconds(std::int64_t us) {
@@ -115,80 +85,21 @@ std::string fieldKindName(FieldKind kind) {
     return {};
 }
 
-// The field's name in a CSV row: "Header", "SG1 Constant", "SD1 ×2 Convert: 4 bytes".
-std::string fieldName(const DecodedField& f) {
-    if (f.kind == FieldKind::Constant) {
-        return "SG" + std::to_string(f.segment) + " " + f.label;
-    }
-    return f.label;
-}
-
-std::string nearText(const DecodedFrame& piece, std::span<const std::uint8_t> bytes) {
-    if (piece.kind != PieceKind::Near) {
-        return {};
-    }
-    if (!piece.expected) {
-        return "ends at " + offsetText(piece.nearAt) + ", before its layout";
-    }
-    const std::uint8_t found = piece.nearAt < bytes.size() ? bytes[piece.nearAt] : 0;
-    return "byte " + offsetText(piece.nearAt) + " is " + hexPairs({&found, 1}) + ", expected " +
-           hexPairs({&*piece.expected, 1});
-}
-
 }  // namespace
 
 std::string lineTime(std::int64_t us, const TimeStyle& style) {
     if (!style.known) {
         return "-";
     }
-    return style.wall ? localTime(us, "%H:%M:%S") : relativeSeconds(us - style.zeroUs);
+    return style.wall ? localTimeText(us, "%H:%M:%S", 6) : relativeSeconds(us - style.zeroUs);
 }
 
 std::string fullTime(std::int64_t us, const TimeStyle& style) {
     if (!style.known) {
         return {};
     }
-    return style.wall ? localTime(us, "%Y-%m-%d %H:%M:%S") : relativeSeconds(us - style.zeroUs);
-}
-
-std::string fieldMeaning(const DecodedField& f) {
-    const bool missing = f.bytes.empty() && f.width > 0;
-    const bool short_ = !f.bytes.empty() && f.bytes.size() < f.width;
-    switch (f.kind) {
-        case FieldKind::Header:
-        case FieldKind::Constant:
-        case FieldKind::Tail:
-            if (missing) {
-                return "missing";
-            }
-            if (f.differsAt && *f.differsAt < f.offset + f.bytes.size()) {
-                return "differs at " + offsetText(*f.differsAt);
-            }
-            return short_ ? "cut short" : "matches";
-        case FieldKind::Array:
-        case FieldKind::Bcc: {
-            if (missing) {
-                return "missing";
-            }
-            std::string text;
-            if (f.notHexAt) {
-                text = "not hex digits from " + offsetText(*f.notHexAt);
-            } else if (!f.value.empty()) {
-                text = "= 0x" + hexPairs(f.value, "");
-            }
-            if (short_) {
-                text += text.empty() ? "cut short" : " (cut short)";
-            }
-            return text;
-        }
-        case FieldKind::Extra:
-            return "past the frame's layout";
-        case FieldKind::Response:
-            return f.responseRecord >= 0
-                       ? "answered by " + std::to_string(f.responseRecord) + " " + f.response
-                       : "no frame is named " + f.response;
-    }
-    return {};
+    return style.wall ? localTimeText(us, "%Y-%m-%d %H:%M:%S", 6)
+                      : relativeSeconds(us - style.zeroUs);
 }
 
 std::string briefLine(const DecodedFrame& piece, const std::vector<DecodedField>& fields,

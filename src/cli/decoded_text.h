@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/decoded_words.h"
 #include "monitor/frame_decoder.h"
 
 namespace tarn {
@@ -41,9 +42,5 @@ std::string csvRows(const DecodedFrame& piece, const std::vector<DecodedField>& 
 // The piece as a JSON object (texts in UTF-8).
 nlohmann::json pieceJson(const DecodedFrame& piece, const std::vector<DecodedField>& fields,
                          std::span<const std::uint8_t> bytes, const TimeStyle& style);
-
-// What a field holds, in words: "matches", "differs at 000003", "= 0x0102",
-// "not hex digits from 000006", "missing", "answered by 0 ACK".
-std::string fieldMeaning(const DecodedField& field);
 
 }  // namespace tarn

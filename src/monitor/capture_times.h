@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "monitor/capture_buffer.h"
 
@@ -48,5 +49,12 @@ class CaptureTimes {
     LineTiming line_;
     std::optional<std::int64_t> wallOffsetUs_;
 };
+
+// A time of day (microseconds since 1970-01-01 00:00 UTC) in local time: `format` for
+// strftime, then the fraction of the second in `digits` digits (1..6, cut, not rounded):
+// ("%H:%M:%S", 6) gives "14:03:27.250999".
+std::string localTimeText(std::int64_t wallUs, const char* format, int digits);
+// The local date and time to the millisecond, "2027-01-02 14:03:27.250".
+std::string timeOfDayText(std::int64_t wallUs);
 
 }  // namespace tarn

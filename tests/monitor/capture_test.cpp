@@ -11,7 +11,7 @@
 #include "link/link_codec.h"
 #include "link/link_context.h"
 #include "link/response.h"
-#include "monitor/capture_clock.h"
+#include "monitor/capture_times.h"
 #include "monitor/monitor_session.h"
 #include "monitor/receive_capture.h"
 #include "monitor/send_capture.h"
