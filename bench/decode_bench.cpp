@@ -12,65 +12,22 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <random>
 #include <string>
 
 #include "cli/terminal_ui.h"
 #include "document/frame_file.h"
-#include "editing/control_names.h"
 #include "monitor/capture_buffer.h"
 #include "monitor/capture_export.h"
 #include "monitor/capture_times.h"
 #include "monitor/frame_decoder.h"
 #include "seams/silent_ui.h"
+#include "support/capture_maker.h"
 
 namespace {
 
 using namespace tarn;
 
 constexpr int kRuns = 7;
-
-// Frame i: header STX and a letter pair, a constant, a Convert array, a None array, and the
-// tail ETX with an ASCII BCC; sizes vary from frame to frame.
-void fillDocument(FrameDocument& doc) {
-    for (int i = 0; i < kRecordCount; ++i) {
-        RecordView r = doc.record(i);
-        clearRecord(r, i % 2 == 0 ? 1 : 2);
-        r.setName("F" + std::to_string(i));
-        std::fill(r.header().begin(), r.header().end(), kListEnd);
-        std::fill(r.tail().begin(), r.tail().end(), kListEnd);
-        r.header()[0] = 0x02;
-        r.header()[1] = static_cast<std::uint8_t>('A' + i / 26);
-        r.header()[2] = static_cast<std::uint8_t>('a' + i % 26);
-        r.slot(0).setKind(SegmentKind::ConstAscii);
-        r.slot(0).setText("K" + std::to_string(i % 10));
-        r.slot(0).setSize(2);
-        r.slot(1).setKind(SegmentKind::ArrayConvert);
-        r.slot(1).setText("SD" + std::to_string(i));
-        r.slot(1).setSize(static_cast<std::uint16_t>(2 + i % 7));
-        r.slot(2).setKind(SegmentKind::ArrayNone);
-        r.slot(2).setText("RD" + std::to_string(i));
-        r.slot(2).setSize(static_cast<std::uint16_t>(4 + i % 13));
-        r.tail()[0] = 0x03;
-        r.tail()[1] = kBccMarker;
-        r.bcc().setDataType(1);
-    }
-}
-
-// The bytes of frame `line` with its arrays and BCC filled in.
-void appendFrame(std::vector<std::uint8_t>& out, const FrameLine& line, std::mt19937& random) {
-    static const char* hex = "0123456789ABCDEF";
-    for (const LineField& f : line.fields) {
-        if (f.fixed()) {
-            out.insert(out.end(), f.bytes.begin(), f.bytes.end());
-        } else {
-            for (std::size_t k = 0; k < f.width; ++k) {
-                out.push_back(f.hexDigits ? static_cast<std::uint8_t>(hex[random() % 16])
-                                          : static_cast<std::uint8_t>('a' + random() % 26));
-            }
-        }
-    }
-}
 
 template <typename F>
 double bestMs(F&& run) {
@@ -91,18 +48,9 @@ int main(int argc, char** argv) {
     Documents docs;
     resetDocument(docs);
     copySavedToWorking(docs);
-    fillDocument(docs.working);
+    test::fillCaptureDocument(docs.working);
     const FrameDecoder lines(docs.working);
-
-    std::mt19937 random(21);
-    std::vector<std::uint8_t> bytes;
-    while (bytes.size() < kCaptureSize) {
-        appendFrame(bytes, lines.frames()[random() % lines.frames().size()], random);
-    }
-    bytes.resize(kCaptureSize);
-    for (std::size_t k = 0; k < bytes.size(); k += 2000) {
-        bytes[(k + random() % 2000) % bytes.size()] ^= 0x20;
-    }
+    const std::vector<std::uint8_t> bytes = test::makeCapture(docs.working, kCaptureSize);
     // Read in chunks of 64 bytes at 38400 baud, as the send monitor stores a paced line.
     CaptureBuffer buffer;
     for (std::size_t k = 0; k < bytes.size(); k += 64) {

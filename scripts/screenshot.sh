@@ -5,7 +5,8 @@
 # Select CPU and About dialogs, the segment editor filled in (with its layout strip and a
 # warning, and with the message OK gives for a bad constant, its second line saying what a
 # constant may be), the BCC Setting dialog, the two monitor setup dialogs, the monitor window
-# after a capture (live in hex, a page in View, each with its page count) and the online
+# after a capture (live in hex, a page in View, each with its page count, and only the pieces
+# that are not the document's frames, a near frame's fields shown) and the online
 # windows: Read, Write (also with the line a failed write leaves), Verify, Change Run/Stop,
 # Online Change Mode, System Infomation, Write Library (also with the question before a flash
 # write), the Open Lib chooser and the working dialog of a transfer.
@@ -60,6 +61,7 @@ shoot monitor-gate-dialog.png --monitor-gate
 shoot monitor-parameter-dialog.png --monitor-params
 shoot monitor-window-live.png --monitor-live
 shoot monitor-window-view.png --monitor-view
+shoot monitor-window-frames.png --monitor-frames
 shoot read-dialog.png --read
 shoot write-dialog.png --write
 shoot write-dialog-outcome.png --write-outcome

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <utility>
 
 #include "monitor/cell_sprites.h"
 #include "monitor/page_view.h"
@@ -41,6 +42,7 @@ class MonitorTextArea : public QWidget {
     bool showingPage() const { return page_; }
     // Bytes [offset, offset + length) are marked on the page (length 0: none).
     void markBytes(std::uint32_t offset, std::uint32_t length);
+    std::pair<std::uint32_t, std::uint32_t> markedBytes() const { return {markFrom_, markLength_}; }
 
     // The text of line `k` of what is shown (for tests and the terminal's mirror).
     QString lineText(int k) const;

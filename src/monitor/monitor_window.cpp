@@ -1,13 +1,18 @@
 #include "monitor/monitor_window.h"
 
 #include <QAbstractListModel>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "document/frame_document.h"
+#include "monitor/capture_times.h"
 #include "seams/user_seam.h"
 #include "ui_MONITOR2.h"
 #include "widgets/latin1_text.h"
@@ -29,30 +34,37 @@ void setNumber(QLineEdit* field, std::uint32_t value) {
     }
 }
 
-// The frame list: one line per piece of the capture, built on demand (a long capture holds
+// The frame list: one line per row of the PieceList, built on demand (a long capture holds
 // tens of thousands).
 class SpanModel : public QAbstractListModel {
   public:
-    explicit SpanModel(const std::vector<DecodedFrame>& pieces) : pieces_(pieces) {}
+    explicit SpanModel(const PieceList& list) : list_(list) {}
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(pieces_.size());
+        return parent.isValid() ? 0 : static_cast<int>(list_.rows());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || index.row() < 0 ||
-            static_cast<std::size_t>(index.row()) >= pieces_.size()) {
+            static_cast<std::size_t>(index.row()) >= list_.rows()) {
             return {};
         }
-        const DecodedFrame& p = pieces_[static_cast<std::size_t>(index.row())];
-        return QString::asprintf("%06u  ", p.offset) + textFromBytes(pieceLabel(p)) +
-               QString::asprintf(", %u bytes", p.length);
+        return textFromBytes(PieceList::rowText(list_.at(static_cast<std::size_t>(index.row()))));
     }
     void reset() {
         beginResetModel();
         endResetModel();
     }
+    // `added` rows have come at the end.
+    void grown(std::size_t added) {
+        if (added == 0) {
+            return;
+        }
+        const int last = static_cast<int>(list_.rows()) - 1;
+        beginInsertRows(QModelIndex(), last - static_cast<int>(added) + 1, last);
+        endInsertRows();
+    }
 
   private:
-    const std::vector<DecodedFrame>& pieces_;
+    const PieceList& list_;
 };
 
 const QString kSaveFilters[] = {"Raw bytes (*.bin)", "Hex dump for text2pcap (*.txt)",
@@ -84,14 +96,29 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
     form_->pagePlaceLabel->setFixedSize(form_->pagePlaceLabel->fontMetrics().horizontalAdvance(
                                             qs(pagePlaceText(kCaptureSize, kCaptureSize))),
                                         form_->pagePlaceLabel->sizeHint().height());
-    form_->frameList->setMinimumWidth(
+    // Room for a list line of the longest name, and for the field table of a frame: a field's
+    // name, its offset, four bytes and a meaning, each column with its margins.
+    const QFontMetrics fieldFont = form_->fieldTree->fontMetrics();
+    int fieldColumns = 0;
+    for (const char* widest :
+         {"SD1 ×3 Convert: 6 bytes", "000000", "00 00 00 00 ", "differs at 000000"}) {
+        fieldColumns += fieldFont.horizontalAdvance(QString::fromUtf8(widest)) + 12;
+    }
+    form_->frameList->setMinimumWidth(std::max(
         form_->frameList->fontMetrics().horizontalAdvance("000000  63 WWWWWWWWWWWWWWW, 60 bytes") +
-        24);
+            24,
+        fieldColumns + 8));
     form_->frameList->setUniformItemSizes(true);
     form_->frameList->setSelectionMode(QAbstractItemView::SingleSelection);
-    spanModel_ = std::make_unique<SpanModel>(pieces_);
+    spanModel_ = std::make_unique<SpanModel>(list_);
     form_->frameList->setModel(spanModel_.get());
+    form_->fieldTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    form_->fieldTree->header()->setStretchLastSection(true);
+    form_->fieldTree->setMinimumHeight(form_->fieldTree->fontMetrics().height() * 7);
     form_->noteLabel->hide();
+    readTimer_ = std::make_unique<QTimer>();
+    readTimer_->setInterval(0);
+    connect(readTimer_.get(), &QTimer::timeout, this, &MonitorWindow::readSlice);
 
     connect(form_->startButton, &QPushButton::clicked, this, &MonitorWindow::pressStart);
     connect(form_->stopButton, &QPushButton::clicked, this, &MonitorWindow::pressStop);
@@ -105,6 +132,12 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
     connect(form_->saveButton, &QPushButton::clicked, this, &MonitorWindow::pressSave);
     connect(form_->frameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { frameChosen(current.row()); });
+    connect(form_->fieldTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) {
+                fieldChosen(item != nullptr ? form_->fieldTree->indexOfTopLevelItem(item) : -1);
+            });
+    connect(form_->filterEdit, &QLineEdit::textChanged, this, &MonitorWindow::filterChanged);
+    connect(form_->oddOnlyCheck, &QCheckBox::toggled, this, &MonitorWindow::filterChanged);
     fitRuler();
     showControls();
 }
@@ -146,7 +179,11 @@ void MonitorWindow::showControls() {
     form_->asciiRadio->setChecked(!c.hexChecked);
     form_->monitorRadio->setChecked(!c.viewChecked);
     form_->viewRadio->setChecked(c.viewChecked);
-    form_->frameList->setEnabled(session_.frameListEnabled() && !pieces_.empty());
+    const bool listed = session_.frameListEnabled() && !list_.pieces().empty();
+    form_->frameList->setEnabled(listed);
+    form_->fieldTree->setEnabled(listed);
+    form_->filterEdit->setEnabled(listed);
+    form_->oddOnlyCheck->setEnabled(listed);
     form_->saveButton->setEnabled(session_.frameListEnabled() && session_.buffer().count() > 0);
     form_->silenceSpin->setEnabled(!session_.capturing());
     if (form_->rulerLabel->text() != qs(session_.rulerText())) {
@@ -204,8 +241,7 @@ void MonitorWindow::pressStart() {
     }
     form_->textArea->showLive();
     session_.beginCapture();
-    pieces_.clear();
-    static_cast<SpanModel*>(spanModel_.get())->reset();
+    stopReading();
     form_->noteLabel->hide();
     showControls();
     std::string note;
@@ -306,10 +342,12 @@ void MonitorWindow::pressNext() {
 }
 
 void MonitorWindow::frameChosen(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= pieces_.size()) {
+    if (row < 0 || static_cast<std::size_t>(row) >= list_.rows()) {
         return;
     }
-    const DecodedFrame& piece = pieces_[static_cast<std::size_t>(row)];
+    const std::size_t index = list_.pieceOf(static_cast<std::size_t>(row));
+    showFields(index);
+    const DecodedFrame& piece = list_.pieces()[index];
     if (!session_.showPageOf(piece.offset)) {
         return;
     }
@@ -318,13 +356,115 @@ void MonitorWindow::frameChosen(int row) {
     showControls();
 }
 
+void MonitorWindow::showFields(std::size_t index) {
+    if (chosen_ == index) {
+        return;
+    }
+    chosen_ = index;
+    const auto shown = session_.buffer().bytes().first(session_.live().displayCount());
+    const DecodedFrame& piece = list_.pieces()[index];
+    fields_ = decoder_->fields(piece, shown);
+    std::vector<FieldRow> rows;
+    for (const DecodedField& f : fields_) {
+        rows.push_back(fieldRow(f));
+    }
+    if (piece.kind == PieceKind::NoFrame) {
+        rows.push_back(noFrameRow(piece, shown));
+    }
+    form_->fieldTree->clear();
+    for (const FieldRow& row : rows) {
+        auto* item = new QTreeWidgetItem(form_->fieldTree,
+                                         {textFromBytes(row.field), textFromBytes(row.offset),
+                                          textFromBytes(row.bytes), textFromBytes(row.meaning)});
+        for (int column = 0; column < 4; ++column) {
+            item->setToolTip(column, item->text(column));
+        }
+    }
+    // The field and its offset in full; the bytes as far as four pairs (their tip has them
+    // all), and the meaning in what is left.
+    QHeaderView* header = form_->fieldTree->header();
+    form_->fieldTree->resizeColumnToContents(0);
+    form_->fieldTree->resizeColumnToContents(1);
+    form_->fieldTree->resizeColumnToContents(2);
+    const int fourPairs = form_->fieldTree->fontMetrics().horizontalAdvance("00 00 00 00 ") + 12;
+    header->resizeSection(2, std::min(header->sectionSize(2), fourPairs));
+}
+
+void MonitorWindow::fieldChosen(int row) {
+    // A field's own bytes marked on its page.
+    if (row < 0 || static_cast<std::size_t>(row) >= fields_.size() || fields_[row].bytes.empty() ||
+        !session_.showPageOf(fields_[row].offset)) {
+        return;
+    }
+    form_->textArea->markBytes(fields_[row].offset,
+                               static_cast<std::uint32_t>(fields_[row].bytes.size()));
+    drawPage();
+    showControls();
+}
+
+void MonitorWindow::filterChanged() {
+    PieceFilter filter;
+    filter.name = bytesFromText(form_->filterEdit->text());
+    filter.oddOnly = form_->oddOnlyCheck->isChecked();
+    if (!list_.setFilter(std::move(filter))) {
+        return;
+    }
+    static_cast<SpanModel*>(spanModel_.get())->reset();
+    // The chosen frame stays chosen while the filter keeps it.
+    if (chosen_) {
+        if (const auto row = list_.rowOf(*chosen_)) {
+            form_->frameList->setCurrentIndex(spanModel_->index(static_cast<int>(*row), 0));
+        }
+    }
+    showCount();
+}
+
+void MonitorWindow::showCount() {
+    form_->framesCountLabel->setText(textFromBytes(list_.countText()));
+}
+
 void MonitorWindow::findFrames() {
     // Only bytes already shown can be paged, so only they are split.
-    const auto shown = session_.buffer().bytes().first(session_.live().displayCount());
-    const CaptureTimes times(session_.buffer(), behaviour_.line);
-    pieces_ = decodeCapture(frames_, shown, &times);
-    static_cast<SpanModel*>(spanModel_.get())->reset();
+    stopReading();
+    decoder_ = std::make_unique<FrameDecoder>(frames_);
+    readEnd_ = session_.live().displayCount();
+    readSlice();
     form_->textArea->markBytes(0, 0);
+}
+
+void MonitorWindow::readSlice() {
+    if (decoder_ == nullptr) {
+        return;
+    }
+    const std::uint32_t to = std::min(readEnd_, readTo_ + kDecodeSlice);
+    const auto shown = session_.buffer().bytes().first(to);
+    const CaptureTimes times(session_.buffer(), behaviour_.line);
+    const std::vector<DecodedFrame> pieces = decoder_->advance(shown, to == readEnd_, &times);
+    readTo_ = to;
+    const bool first = list_.pieces().empty();
+    static_cast<SpanModel*>(spanModel_.get())->grown(list_.append(pieces));
+    showCount();
+    if (first && !list_.pieces().empty()) {
+        showControls();
+    }
+    if (readTo_ < readEnd_) {
+        readTimer_->start();
+    } else {
+        readTimer_->stop();
+    }
+}
+
+void MonitorWindow::stopReading() {
+    readTimer_->stop();
+    decoder_.reset();
+    readTo_ = 0;
+    readEnd_ = 0;
+    chosen_.reset();
+    fields_.clear();
+    list_.clear();
+    static_cast<SpanModel*>(spanModel_.get())->reset();
+    form_->fieldTree->clear();
+    showCount();
 }
 
 // --- saving ---

@@ -5,24 +5,29 @@
 // ruler and the two number fields again. The capture itself is the monitor's loop, run
 // through the runner the window is given (the editor's link controller, so that the busy rule
 // and the port-closed rule hold). Beside the page: the frames of the working document found in
-// the capture as the decoder reads them; below: Save capture… as raw bytes (with their times),
-// a hex dump for text2pcap, CSV or pcap.
+// the capture as the decoder reads them (read in slices after a capture, so the window is
+// served while a long capture's list fills), a filter above them and the chosen frame's fields
+// below; then Save capture… as raw bytes (with their times), a hex dump for text2pcap, CSV or
+// pcap.
 
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/link_runner.h"
 #include "monitor/capture_export.h"
 #include "monitor/monitor_display.h"
 #include "monitor/monitor_session.h"
+#include "monitor/piece_list.h"
 
 namespace Ui {
 class MONITOR2;
 }
 
 class QAbstractListModel;
+class QTimer;
 
 namespace tarn {
 
@@ -62,8 +67,12 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
     void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
     // Saves the capture in `format` at `path` (messages through the Ui); false on failure.
     bool saveCapture(const QString& path, CaptureFormat format);
-    // The pieces of the frame list.
-    const std::vector<DecodedFrame>& pieces() const { return pieces_; }
+    // The pieces of the capture, all of them read once reading() is false.
+    const std::vector<DecodedFrame>& pieces() const { return list_.pieces(); }
+    const PieceList& frameList() const { return list_; }
+    bool reading() const { return decoder_ != nullptr && readTo_ < readEnd_; }
+    // The most bytes decoded in one slice while the window is served in between.
+    static constexpr std::uint32_t kDecodeSlice = 32 * 1024;
 
     // MonitorDisplay
     void clear() override;
@@ -94,7 +103,15 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
     void pressNext();
     void pressSave();
     void frameChosen(int row);
+    void fieldChosen(int row);
+    void filterChanged();
+    // The decoder starts on the bytes shown (only they can be paged) and reads the first
+    // slice; readSlice() reads on, one slice per turn of the event loop.
     void findFrames();
+    void readSlice();
+    void stopReading();
+    void showFields(std::size_t piece);
+    void showCount();
     void fitRuler();
 
     std::unique_ptr<::Ui::MONITOR2> form_;
@@ -103,7 +120,14 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
     LinkRunner run_;
     const FrameDocument& frames_;
     MonitorSession session_;
-    std::vector<DecodedFrame> pieces_;
+    PieceList list_;
+    std::unique_ptr<FrameDecoder> decoder_;
+    std::uint32_t readTo_ = 0;
+    std::uint32_t readEnd_ = 0;
+    std::unique_ptr<QTimer> readTimer_;
+    // The piece whose fields are shown (an index into pieces()).
+    std::optional<std::size_t> chosen_;
+    std::vector<DecodedField> fields_;
     std::unique_ptr<QAbstractListModel> spanModel_;
     SaveChooser chooser_;
     bool closing_ = false;

@@ -2,12 +2,13 @@
 // picture of the screen: tarn-editor-screenshot OUT.png
 // [--menu|--file-menu|--filled|--modified|--deleted-frame|--port|--port-assigned|--port-address|
 // --cpu|--about|--editor|--validation|--bcc|--monitor-gate|--monitor-params|--monitor-live|
-// --monitor-view|--read|--write|--write-outcome|--verify|--runstop|--mode|--sysinfo|--writelib|
-// --flash-question|--openlib|--working]. The options add the Online menu, the File menu with
-// its shortcuts, an edit that marks the caption as modified, the summary of a deleted frame, or
-// one of the dialogs (the segment editor filled in, with its layout strip and a warning, or
-// with the message OK gives for a bad constant; the monitor window after a capture; the online
-// windows; the question before a flash write). Run it on a display.
+// --monitor-view|--monitor-frames|--read|--write|--write-outcome|--verify|--runstop|--mode|
+// --sysinfo|--writelib|--flash-question|--openlib|--working]. The options add the Online menu,
+// the File menu with its shortcuts, an edit that marks the caption as modified, the summary of
+// a deleted frame, or one of the dialogs (the segment editor filled in, with its layout strip
+// and a warning, or with the message OK gives for a bad constant; the monitor window after a
+// capture, also with only the pieces that are not the document's frames; the online windows;
+// the question before a flash write). Run it on a display.
 
 #include <QApplication>
 #include <QDialog>
@@ -94,6 +95,15 @@ class PictureAssignments : public tarn::PortAssignments {
     tarn::SavedPorts saved;
 };
 
+// Segment `n` (1..8) of a record.
+void setSlot(tarn::RecordView& r, int n, tarn::SegmentKind kind, const std::string& text,
+             std::uint16_t size) {
+    tarn::SlotView s = r.slot(n - 1);
+    s.setKind(kind);
+    s.setText(text);
+    s.setSize(size);
+}
+
 // A receive frame with every kind of segment, a BCC rule over header and tail, and a constant
 // that holds the tail's first byte (so the editor shows a warning).
 void fillEditedFrame(tarn::FrameDocument& doc) {
@@ -102,16 +112,10 @@ void fillEditedFrame(tarn::FrameDocument& doc) {
     r.setTxRx(2);
     std::ranges::copy(tarn::parseHeader("[STX][R]").bytes, r.header().begin());
     r.setResponseName("ACK");
-    auto slot = [&](int n, tarn::SegmentKind kind, const std::string& text, std::uint16_t size) {
-        tarn::SlotView s = r.slot(n - 1);
-        s.setKind(kind);
-        s.setText(text);
-        s.setSize(size);
-    };
-    slot(1, tarn::SegmentKind::ConstAscii, "01", 2);
-    slot(2, tarn::SegmentKind::ArrayConvert, "RD1", 12);
-    slot(3, tarn::SegmentKind::ConstHex, "\x1E\x03", 2);
-    slot(5, tarn::SegmentKind::ArrayNone, "RD2", 20);
+    setSlot(r, 1, tarn::SegmentKind::ConstAscii, "01", 2);
+    setSlot(r, 2, tarn::SegmentKind::ArrayConvert, "RD1", 12);
+    setSlot(r, 3, tarn::SegmentKind::ConstHex, "\x1E\x03", 2);
+    setSlot(r, 5, tarn::SegmentKind::ArrayNone, "RD2", 20);
     std::ranges::copy(tarn::parseTail("[ETX][BCC]").bytes, r.tail().begin());
     r.bcc().setRule(3);
     r.bcc().setMaskOp(3);
@@ -119,15 +123,16 @@ void fillEditedFrame(tarn::FrameDocument& doc) {
     std::ranges::copy(range, r.bcc().range().begin());
 }
 
-// A capture as a monitor shows it: frames a module sends, with a little noise between them.
+// A capture as a monitor shows it: frames a module sends, with a little noise between them
+// and one frame whose constant is not the document's.
 std::string pictureCapture() {
     std::string bytes;
     for (int k = 0; k < 48; ++k) {
         char frame[32];
         std::snprintf(frame, sizeof frame,
                       "\x02"
-                      "D01A%05d%02X\x03\r",
-                      k, (k * 37) & 0xFF);
+                      "D01%c%05d%02X\x03\r",
+                      k == 9 ? 'B' : 'A', k, (k * 37) & 0xFF);
         bytes += frame;
         if (k % 7 == 3) {
             bytes += std::string("\x00\x18\xff\x7f", 4);
@@ -136,10 +141,14 @@ std::string pictureCapture() {
     return bytes;
 }
 
-// The monitor window after a capture of pictureCapture(); `view` shows the second frame's
-// page marked, otherwise the live page in hex.
+// How the monitor picture is shown: the live page in hex, the second frame's page marked in
+// View, or only the pieces that are not the document's frames, the near frame chosen.
+enum class MonitorPicture { Live, View, Odd };
+
+// The monitor window after a capture of pictureCapture().
 std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::ProgramState& state,
-                                        tarn::LinkController& link, bool view) {
+                                        tarn::LinkController& link, MonitorPicture picture) {
+    const bool view = picture != MonitorPicture::Live;
     tarn::RecordView r = state.docs.working.record(3);
     r.setName("TRAFFIC");
     std::fill(r.header().begin(), r.header().end(), tarn::kListEnd);
@@ -148,6 +157,9 @@ std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::Prog
     r.header()[1] = 'D';
     r.tail()[0] = 0x03;
     r.tail()[1] = 0x0D;
+    setSlot(r, 1, tarn::SegmentKind::ConstAscii, "01A", 3);
+    setSlot(r, 2, tarn::SegmentKind::ArrayNone, "COUNT", 5);
+    setSlot(r, 3, tarn::SegmentKind::ArrayConvert, "SUM", 1);
     tarn::MonitorBehaviour behaviour;
     behaviour.kind = view ? tarn::MonitorKind::Receive : tarn::MonitorKind::Send;
     behaviour.capture = [](tarn::LinkContext&, tarn::MonitorSession& session) {
@@ -169,7 +181,14 @@ std::unique_ptr<QDialog> pictureMonitor(QWidget* owner, tarn::Ui& ui, tarn::Prog
     window->form().startButton->click();
     if (view) {
         window->form().viewRadio->click();
-        window->form().frameList->setCurrentIndex(window->form().frameList->model()->index(2, 0));
+    }
+    if (picture == MonitorPicture::Odd) {
+        window->form().oddOnlyCheck->click();
+    }
+    if (view) {
+        // The second frame, or the near one.
+        const int row = picture == MonitorPicture::Odd ? 1 : 2;
+        window->form().frameList->setCurrentIndex(window->form().frameList->model()->index(row, 0));
     }
     return window;
 }
@@ -184,9 +203,9 @@ int main(int argc, char** argv) {
             "usage: tarn-editor-screenshot OUT.png "
             "[--menu|--file-menu|--filled|--modified|--deleted-frame|--port|--port-assigned|"
             "--port-address|--cpu|--about|--editor|--validation|--bcc|--monitor-gate|"
-            "--monitor-params|--monitor-live|--monitor-view|--read|--write|--write-outcome|"
-            "--verify|--runstop|--mode|--sysinfo|--writelib|--flash-question|--openlib|"
-            "--working]\n",
+            "--monitor-params|--monitor-live|--monitor-view|--monitor-frames|--read|--write|"
+            "--write-outcome|--verify|--runstop|--mode|--sysinfo|--writelib|--flash-question|"
+            "--openlib|--working]\n",
             stderr);
         return 2;
     }
@@ -299,8 +318,12 @@ int main(int argc, char** argv) {
         dialog = std::make_unique<tarn::MonitorGateDialog>(&window, state.receiveMonitor);
     } else if (extra == "--monitor-params") {
         dialog = std::make_unique<tarn::MonitorParameterDialog>(&window, state.sendMonitor);
-    } else if (extra == "--monitor-live" || extra == "--monitor-view") {
-        dialog = pictureMonitor(&window, ui, state, editor.link(), extra == "--monitor-view");
+    } else if (extra == "--monitor-live" || extra == "--monitor-view" ||
+               extra == "--monitor-frames") {
+        const MonitorPicture picture = extra == "--monitor-live"   ? MonitorPicture::Live
+                                       : extra == "--monitor-view" ? MonitorPicture::View
+                                                                   : MonitorPicture::Odd;
+        dialog = pictureMonitor(&window, ui, state, editor.link(), picture);
     }
     // The online windows as their menu commands open them; nothing is sent from a picture.
     const tarn::LinkRunner noLink = [](const tarn::Exchange&) { return false; };

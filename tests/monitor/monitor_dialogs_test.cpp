@@ -13,19 +13,30 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "document/frame_document.h"
 #include "link/link_context.h"
+#include "monitor/capture_times.h"
 #include "monitor/cell_sprites.h"
+#include "monitor/frame_decoder.h"
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_text_area.h"
 #include "monitor/monitor_window.h"
+#include "support/capture_maker.h"
+#include "support/frame_specs.h"
 #include "support/modal_dialogs.h"
 #include "support/recording_ui.h"
 #include "support/scripted_port.h"
 #include "ui_MONITOR2.h"
 #include "ui_MONITORGATE.h"
 #include "ui_MTR2PARA.h"
+
+// Window texts in test messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace tarn::test {
 namespace {
@@ -316,6 +327,129 @@ TEST_F(MonitorWindowTest, FramesBesideThePageMarkTheirBytes) {
     EXPECT_TRUE(f().viewRadio->isChecked());
     EXPECT_EQ(f().pageField->text(), "2");
     EXPECT_TRUE(f().textArea->showingPage());
+}
+
+std::vector<QStringList> fieldRows(QTreeWidget* tree) {
+    std::vector<QStringList> rows;
+    for (int k = 0; k < tree->topLevelItemCount(); ++k) {
+        QStringList row;
+        for (int column = 0; column < tree->columnCount(); ++column) {
+            row << tree->topLevelItem(k)->text(column);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QStringList listRows(QAbstractItemView* list) {
+    QStringList rows;
+    for (int k = 0; k < list->model()->rowCount(); ++k) {
+        rows << list->model()->data(list->model()->index(k, 0)).toString();
+    }
+    return rows;
+}
+
+// The chosen frame's fields below the list; its bytes, or a field's, marked on its page.
+TEST_F(MonitorWindowTest, SelectingAFrameShowsItsFieldsAndMarksTheirBytes) {
+    bytes = std::string("xx\x02one\x03", 7) + std::string(400, '.') + std::string("\x02two\x03", 5);
+    f().startButton->click();
+    QAbstractItemModel* model = f().frameList->model();
+    EXPECT_EQ(f().fieldTree->topLevelItemCount(), 0);
+    f().frameList->setCurrentIndex(model->index(1, 0));
+    const std::vector<QStringList> ping = {
+        {"Header", "000002", "02", "matches"},
+        {QString::fromUtf8("WORD ×3 None: 3 bytes"), "000003", "6f 6e 65", ""},
+        {"Tail", "000006", "03", "matches"},
+    };
+    EXPECT_EQ(fieldRows(f().fieldTree), ping);
+    EXPECT_EQ(f().textArea->markedBytes(), std::make_pair(2u, 5u));
+    // A field chosen: only its bytes.
+    f().fieldTree->setCurrentItem(f().fieldTree->topLevelItem(1));
+    EXPECT_EQ(f().textArea->markedBytes(), std::make_pair(3u, 3u));
+    // The frame on page 2, then the bytes that fit no frame.
+    f().frameList->setCurrentIndex(model->index(3, 0));
+    EXPECT_EQ(f().pageField->text(), "2");
+    EXPECT_EQ(fieldRows(f().fieldTree)[1][1], "000408");
+    f().frameList->setCurrentIndex(model->index(0, 0));
+    EXPECT_EQ(fieldRows(f().fieldTree),
+              (std::vector<QStringList>{
+                  {"No frame", "000000", "78 78", "fits no frame of the document"}}));
+    EXPECT_EQ(f().pageField->text(), "1");
+    EXPECT_EQ(f().textArea->markedBytes(), std::make_pair(0u, 2u));
+    // A new capture empties the list and the fields.
+    f().startButton->click();
+    EXPECT_EQ(f().fieldTree->topLevelItemCount(), 0);
+}
+
+// The filter above the list: frames by name (letters in any case), or only the pieces that
+// are not the document's frames; the count beside the caption; the chosen frame stays chosen.
+TEST_F(MonitorWindowTest, TheFilterKeepsFramesByNameOrOnlyNoFrameAndNear) {
+    putFrame(doc, 8, {"Pong", 1, "[STX][E]", {}, "[ETX]"});
+    make();
+    bytes = std::string(
+        "xx\x02one\x03\x02"
+        "E\x03\x02"
+        "abc\x04",
+        15);
+    f().startButton->click();
+    const QStringList all = {"000000  no frame, 2 bytes", "000002  5 PING, 5 bytes",
+                             "000007  8 Pong, 3 bytes", "000010  near 5 PING, 5 bytes"};
+    EXPECT_EQ(listRows(f().frameList), all);
+    EXPECT_EQ(f().framesCountLabel->text(), "4 pieces");
+    EXPECT_TRUE(f().filterEdit->isEnabled());
+    EXPECT_TRUE(f().oddOnlyCheck->isEnabled());
+
+    QTest::keyClicks(f().filterEdit, "ping");
+    EXPECT_EQ(listRows(f().frameList), (QStringList{all[1], all[3]}));
+    EXPECT_EQ(f().framesCountLabel->text(), "2 of 4 pieces");
+    f().frameList->setCurrentIndex(f().frameList->model()->index(1, 0));  // the near PING
+    EXPECT_EQ(f().textArea->markedBytes(), std::make_pair(10u, 5u));
+
+    f().oddOnlyCheck->click();
+    EXPECT_EQ(listRows(f().frameList), (QStringList{all[3]}));
+    f().filterEdit->clear();
+    EXPECT_EQ(listRows(f().frameList), (QStringList{all[0], all[3]}));
+    EXPECT_EQ(f().frameList->currentIndex().row(), 1);
+    EXPECT_EQ(f().framesCountLabel->text(), "2 of 4 pieces");
+
+    f().oddOnlyCheck->click();
+    EXPECT_EQ(listRows(f().frameList), all);
+    EXPECT_EQ(f().frameList->currentIndex().row(), 3);
+    EXPECT_EQ(fieldRows(f().fieldTree).back(),
+              (QStringList{"Tail", "000014", "04", "differs at 000014"}));
+    // The filter holds for the next capture's list.
+    QTest::keyClicks(f().filterEdit, "PONG");
+    f().startButton->click();
+    EXPECT_EQ(listRows(f().frameList), (QStringList{all[2]}));
+}
+
+// A full capture of a document of 64 frames: the list fills a slice at a time, and the window
+// takes input in between (here a filter typed while it fills); at the end it holds every
+// piece the decoder gives for the whole capture.
+TEST_F(MonitorWindowTest, ALongCaptureFillsTheListWhileTheWindowIsServed) {
+    fillCaptureDocument(doc);
+    make();
+    const std::vector<std::uint8_t> capture = makeCapture(doc, kCaptureSize);
+    bytes.assign(capture.begin(), capture.end());
+    f().startButton->click();
+    ASSERT_TRUE(window->reading());
+    bool typedWhileReading = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(f().filterEdit, "f1");
+        typedWhileReading = window->reading();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->reading(); }, 30000));
+    EXPECT_TRUE(typedWhileReading);
+    const CaptureTimes times(window->session().buffer(), LineTiming{9600, 10});
+    const std::vector<DecodedFrame> whole = decodeCapture(doc, capture, &times);
+    EXPECT_EQ(window->pieces(), whole);
+    std::size_t named = 0;
+    for (const DecodedFrame& p : whole) {
+        named += PieceFilter{"f1", false}.keeps(p) ? 1 : 0;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(f().frameList->model()->rowCount()), named);
+    EXPECT_EQ(f().framesCountLabel->text().toStdString(),
+              std::to_string(named) + " of " + std::to_string(whole.size()) + " pieces");
 }
 
 TEST_F(MonitorWindowTest, SaveCaptureWritesTheChosenFormat) {
