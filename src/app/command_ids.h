@@ -34,5 +34,6 @@ inline constexpr int kDelete = 120;
 inline constexpr int kEnter = 122;
 inline constexpr int kUndo = 130;
 inline constexpr int kRedo = 131;
+inline constexpr int kExportDissector = 133;
 
 }  // namespace tarn::cmd

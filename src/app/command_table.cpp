@@ -31,6 +31,12 @@ void verifyModule(CommandHost& host) {
     host.dialogs().verifyModule();
 }
 
+// The dissector is made from the document as the pane shows it.
+void exportDissector(CommandHost& host) {
+    host.pane().readPane();
+    host.dialogs().exportDissector();
+}
+
 void openLibrary(CommandHost& host) {
     if (host.dialogs().openLibrary()) {
         host.libraryOpened();
@@ -62,6 +68,11 @@ const CommandRow kCommands[] = {
      .text = "Save &As...",
      .keys = "Ctrl+Shift+S",
      .run = [](CommandHost& h) { h.fileCommands().saveAs(); }},
+    {.id = cmd::kExportDissector,
+     .menu = File,
+     .text = "Export &Wireshark dissector...",
+     .separatorBefore = true,
+     .run = exportDissector},
     {.id = cmd::kOpenLib,
      .menu = File,
      .text = "Open &Lib",

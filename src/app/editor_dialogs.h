@@ -27,6 +27,9 @@ class EditorDialogs {
     // The setup dialog, then the monitor when the setup ends with OK.
     virtual void receiveMonitor() = 0;
     virtual void sendMonitor() = 0;
+    // File > Export Wireshark dissector...: where to write the dissector of the working copy,
+    // after the pane has been read into it.
+    virtual void exportDissector() = 0;
     // "COM Port Selection"; true after OK (the choice is in the program state).
     virtual bool selectPort() = 0;
     virtual void about() = 0;

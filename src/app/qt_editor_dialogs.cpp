@@ -12,6 +12,7 @@
 #include "maintenance/library_write_dialog.h"
 #include "maintenance/mode_dialog.h"
 #include "maintenance/system_info_dialog.h"
+#include "monitor/dissector_export_dialog.h"
 #include "monitor/monitor_setup_dialogs.h"
 #include "monitor/monitor_start.h"
 #include "monitor/monitor_window.h"
@@ -131,6 +132,10 @@ void QtEditorDialogs::sendMonitor() {
     MonitorWindow window(owner(), std::move(behaviour), ui_, runner(), state_.docs.working,
                          std::move(start.buffer));
     window.exec();
+}
+
+void QtEditorDialogs::exportDissector() {
+    tarn::exportDissector(owner(), state_.docs.working, historyPath(state_.history), ui_);
 }
 
 bool QtEditorDialogs::selectPort() {

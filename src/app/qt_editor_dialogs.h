@@ -40,6 +40,7 @@ class QtEditorDialogs : public EditorDialogs {
     bool openLibrary() override;
     void receiveMonitor() override;
     void sendMonitor() override;
+    void exportDissector() override;
     bool selectPort() override;
     void about() override;
 

@@ -116,8 +116,9 @@ TEST_F(MainWindowTest, MenuItemsAndNumbers) {
     };
     const Item menus[] = {
         {form().menuFile,
-         {"&New", "&Open...", "&Save", "Save &As...", "", "Open &Lib", "", "E&xit\tAlt-X"},
-         {101, 102, 103, 104, 0, 126, 0, 106}},
+         {"&New", "&Open...", "&Save", "Save &As...", "", "Export &Wireshark dissector...", "",
+          "Open &Lib", "", "E&xit\tAlt-X"},
+         {101, 102, 103, 104, 0, 133, 0, 126, 0, 106}},
         {form().menuEdit, {"&Undo", "&Redo"}, {130, 131}},
         {form().menuOnline,
          {"&Connect", "&Disconnect", "&Read", "&Write", "&Verify", "Change &Run/Stop",

@@ -57,6 +57,7 @@ struct Editor {
         dialogs.onSendMonitor = [] {};
         dialogs.onSelectPort = [] { return false; };
         dialogs.onAbout = [] {};
+        dialogs.onExportDissector = [] {};
         editor->useDialogs(dialogs);
         window->initialise();
         window->show();
@@ -167,6 +168,8 @@ const std::map<int, Handler>& handlers() {
         {cmd::kSendFrame, {nullptr, [](Editor& e) { return e.onlyCalled("sendMonitor"); }}},
         {cmd::kPort, {nullptr, [](Editor& e) { return e.onlyCalled("selectPort"); }}},
         {cmd::kAbout, {nullptr, [](Editor& e) { return e.onlyCalled("about"); }}},
+        {cmd::kExportDissector,
+         {nullptr, [](Editor& e) { return e.onlyCalled("exportDissector"); }}},
         {cmd::kUndo,
          {nullptr,
           [](Editor& e) {
@@ -212,8 +215,8 @@ std::vector<int> walk(Standing standing) {
 }
 
 TEST(MenuWalkTest, EveryEnabledItemReachesItsHandler) {
-    const std::vector<int> common = {cmd::kNew,  cmd::kOpen, cmd::kSave, cmd::kSaveAs,
-                                     cmd::kExit, cmd::kPort, cmd::kAbout};
+    const std::vector<int> common = {cmd::kNew,  cmd::kOpen, cmd::kSave,  cmd::kSaveAs,
+                                     cmd::kExit, cmd::kPort, cmd::kAbout, cmd::kExportDissector};
     auto with = [&](std::initializer_list<int> more) {
         std::vector<int> v = common;
         v.insert(v.end(), more);

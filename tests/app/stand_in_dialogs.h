@@ -46,6 +46,9 @@ class StandInDialogs : public EditorDialogs {
         return ask("selectPort", onSelectPort, &EditorDialogs::selectPort);
     }
     void about() override { tell("about", onAbout, &EditorDialogs::about); }
+    void exportDissector() override {
+        tell("exportDissector", onExportDissector, &EditorDialogs::exportDissector);
+    }
 
     EditorDialogs* real;
     std::function<bool(int)> onEditFrame;
@@ -61,6 +64,7 @@ class StandInDialogs : public EditorDialogs {
     std::function<void()> onSendMonitor;
     std::function<bool()> onSelectPort;
     std::function<void()> onAbout;
+    std::function<void()> onExportDissector;
 
     // The members called, in order ("editFrame 5" names the record).
     std::vector<std::string> calls;
