@@ -53,11 +53,20 @@ bool confirmedUpFront(CliRun& run, OnlineUi& ui, const LinkOptions& o, const Que
         return true;
     }
     if (run.input.terminal && run.input.in != nullptr) {
+        // A stop signal while the question waits leaves it with a word (and a command that
+        // holds its own keeps the record for what comes after).
+        StopSignals whileAsking;
         if (ui.prompt(question, *run.input.in)) {
             if (coversTheRest) {
                 ui.setAnswerYes(true);
             }
             return true;
+        }
+        if (const int signal = StopSignals::caught(); signal != 0) {
+            // The question was left by a stop signal while it waited for its answer.
+            run.err << cancelledLine(signal) << ", nothing sent\n";
+            run.exitCode = signalExitStatus(signal);
+            return false;
         }
         run.err << "tarn-frame: not confirmed, nothing sent\n";
         run.exitCode = kExitFailed;
@@ -93,8 +102,13 @@ std::unique_ptr<LinkPort> commandPort(const CliRun& run, const LinkOptions& o, i
 int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions& o, int comPort,
               const std::function<bool(LinkContext&)>& exchange) {
     // From here on a stop signal ends the command the way Cancel would: the exchange winds
-    // down, the module is told goodbye, the port and its lock are released.
+    // down, the module is told goodbye, the port and its lock are released. One that came
+    // before (the command holds its own) leaves the port unopened.
     StopSignals stopSignals;
+    if (const int signal = StopSignals::caught(); signal != 0) {
+        run.err << cancelledLine(signal) << '\n';
+        return signalExitStatus(signal);
+    }
     const std::unique_ptr<LinkPort> owned = commandPort(run, o, comPort);
     LinkPort& port = *owned;
     SteadyClock steady;

@@ -1,7 +1,12 @@
 #include "cli/online_ui.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <iostream>
 #include <istream>
 #include <ostream>
 
@@ -13,6 +18,23 @@ namespace tarn {
 namespace {
 
 constexpr int kBarWidth = 30;
+
+// Waits until the terminal has something for `in` (the tool's standard input), looking for a
+// stop signal meanwhile, which a read from the terminal would not notice (it goes on after
+// the handler); false when one came. Any other stream is read at once.
+bool answerWaiting(std::istream& in) {
+    if (&in != &std::cin) {
+        return true;
+    }
+    while (StopSignals::caught() == 0) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 100);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return true;  // an answer, the end of the input or a failure: the read tells
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -46,7 +68,7 @@ bool OnlineUi::prompt(const Question& question, std::istream& in) {
     err_ << question.caption << ": " << shownText(question.text) << " [y/N] ";
     err_.flush();
     std::string answer;
-    if (!std::getline(in, answer)) {
+    if (!answerWaiting(in) || !std::getline(in, answer)) {
         err_ << '\n';
         return false;
     }

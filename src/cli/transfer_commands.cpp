@@ -42,6 +42,9 @@ struct TransferOptions {
 };
 
 void runWrite(const TransferOptions& o, CliRun& run) {
+    // From the start: a stop signal, whenever it comes, ends the write with a word of what the
+    // module holds (a question waiting for its answer is left; a session not yet begun is not).
+    StopSignals stopSignals;
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     if (!openFrameFileForCommand(o.file, state.docs, state.comPort, run, ui)) {
@@ -78,8 +81,6 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
         return;
     }
-    // Held past the session, so that what a stop signal left in the module is told.
-    StopSignals stopSignals;
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, state.comPort), exchange);
     const bool signalled = StopSignals::caught() != 0;

@@ -1,6 +1,9 @@
 // tarn-frame write, read, run and stop against tarn-sim, with the files they leave behind.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QThread>
 
@@ -242,6 +245,65 @@ TEST_P(SignalledWrite, CancelsTheTransferSaysWhatTheModuleHoldsAndReleasesTheLoc
     stopSim();
     EXPECT_NE(simLog.find("<- cancel [STX]z*0322"), std::string::npos) << "no cancel frame";
 }
+
+// A command whose question waits at the terminal for its answer; "DOC" stands for a frame
+// file that exists, "OUT" for one the command would make.
+struct AskingCase {
+    const char* name;
+    std::vector<QString> args;
+};
+
+void PrintTo(const AskingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalAtTheQuestion : public TransferTest,
+                            public ::testing::WithParamInterface<AskingCase> {};
+
+// A signal while the question waits for its answer: the command ends with a word, sends nothing.
+TEST_P(SignalAtTheQuestion, SendsNothing) {
+    startSim();
+    QString doc = makeFrameFile("doc.frm", 2, 2);
+    QStringList args;
+    for (const QString& a : GetParam().args) {
+        args << (a == "DOC" ? doc : a == "OUT" ? path("out.frm") : a);
+    }
+    args << "--device" << sim->device();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    QProcess proc;
+    proc.setWorkingDirectory(dir.path());
+    proc.setStandardInputFile(QString::fromLocal8Bit(::ptsname(master)));
+    proc.start(toolPath(), args);
+    ASSERT_TRUE(proc.waitForStarted(10000));
+    proc.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("[y/N] ") && proc.waitForReadyRead(10000)) {
+        err += proc.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("[y/N] ")) << err.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(proc.processId()), SIGTERM), 0);
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    ::close(master);
+    err += proc.readAllStandardError();
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 128 + SIGTERM) << err.toStdString();
+    EXPECT_TRUE(hasLine(err.toStdString(), "tarn-frame: cancelled by SIGTERM, nothing sent"))
+        << err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out.frm")));
+    stopSim();
+    EXPECT_EQ(requestCount(simLog), 0) << simLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalAtTheQuestion,
+    ::testing::Values(
+        AskingCase{"write", {"write", "DOC", "--slot", "3", "--what", "basic"}},
+        AskingCase{"read", {"read", "OUT", "--slot", "3", "--side", "232", "--what", "basic"}},
+        AskingCase{"stop", {"stop", "--slot", "3", "--side", "232"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalledWrite, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return signalName(info.param); });
