@@ -46,6 +46,51 @@ check_program() {  # NAME PAGE_TEXT_FILE HELP_TEXT
     fi
 }
 
+# The options of a help, one line per option with its other spellings ("-o --output").
+option_groups_of() {
+    grep -E '^  +-' | sed -E 's/^ +//; s/[ ={].*$//' | tr ',' ' '
+}
+
+# A command's entry in the page: its synopsis (the lines from the one that starts with HEAD,
+# where an entry may start, to the indented description) and its description.
+entry_of() {  # PAGE_TEXT_FILE HEAD
+    HEAD=$2 awk '
+        inside { print; if ($0 == ".RE") inside = 0; next }
+        (prev == ".P" || prev == ".RE" || prev == ".br") &&
+            (index($0, ENVIRON["HEAD"] " ") == 1 || index($0, ENVIRON["HEAD"] ":") == 1 ||
+             $0 == ENVIRON["HEAD"]) { inside = 1; print }
+        { prev = $0 }' "$1"
+}
+
+# Every option of a command's help is named in the command's own entry, where a reader of
+# that entry looks for it; the link options every online command takes are described once,
+# under OPTIONS.
+link_options=" --port --device --com1 --com2 --com3 --com4 --cpu -y --yes -h --help "
+check_entry() {  # PAGE_TEXT_FILE COMMAND HELP_TEXT
+    local entry group option named
+    entry=$(entry_of "$1" "\\fB$2\\fR")
+    if [[ -z $entry ]]; then
+        echo "FAIL: tarn-frame(1) has no entry for the command $2"
+        failures=$((failures + 1))
+        return
+    fi
+    if grep -qF '\fICAPTURE OPTIONS\fR' <<<"$entry"; then
+        entry+=$'\n'$(entry_of "$1" '\fICAPTURE OPTIONS\fR')
+    fi
+    while read -r group; do
+        named=no
+        for option in $group; do
+            if [[ $link_options == *" $option "* ]] || grep -qF "\\fB$option\\fR" <<<"$entry"; then
+                named=yes
+            fi
+        done
+        if [[ $named == no ]]; then
+            echo "FAIL: the entry of $2 in tarn-frame(1) does not name its option $group"
+            failures=$((failures + 1))
+        fi
+    done < <(option_groups_of <<<"$3")
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -60,10 +105,13 @@ for command in $commands; do
     expect_bold "$work/tarn-frame" tarn-frame "$command" "the command"
     help=$("$TARN_FRAME" "$command" --help)
     check_program "tarn-frame $command" "$work/tarn-frame" "$help"
-    for sub in $(commands_of <<<"$help"); do
+    subs=$(commands_of <<<"$help")
+    [[ -n $subs ]] || check_entry "$work/tarn-frame" "$command" "$help"
+    for sub in $subs; do
         expect_bold "$work/tarn-frame" tarn-frame "$command $sub" "the command"
-        check_program "tarn-frame $command $sub" "$work/tarn-frame" \
-            "$("$TARN_FRAME" "$command" "$sub" --help)"
+        sub_help=$("$TARN_FRAME" "$command" "$sub" --help)
+        check_program "tarn-frame $command $sub" "$work/tarn-frame" "$sub_help"
+        check_entry "$work/tarn-frame" "$command $sub" "$sub_help"
     done
 done
 
