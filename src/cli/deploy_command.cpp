@@ -358,10 +358,22 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         return;
     }
 
+    // The document of --json as the slots stand: at the end, or when nothing was sent.
+    auto printReport = [&] {
+        std::vector<ReportedSlot> listed;
+        for (const DeploySlot& s : planned) {
+            listed.push_back(s.report);
+        }
+        run.out << deployReportJson(o.plan, listed, true);
+    };
+
     int count = 0;
     for (const DeploySlot& s : planned) {
         count += toDo(&s) ? 1 : 0;
     }
+    const auto portsLeft = std::count_if(ports.begin(), ports.end(), [&](const DeployPort& p) {
+        return std::any_of(p.onPort.begin(), p.onPort.end(), toDo);
+    });
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     // Several ports lay out their frame.dwn in folders of their own; one port uses
     // --image-dir, which is looked at before anything is asked or sent.
@@ -372,11 +384,19 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
     if (count > 0) {
         const Question question{
             "Deploy " + std::to_string(count) + " slot" + (count == 1 ? "" : "s") +
-                (several ? " on " + std::to_string(ports.size()) + " ports" : "") + " from " +
+                (portsLeft > 1 ? " on " + std::to_string(portsLeft) + " ports" : "") + " from " +
                 o.plan +
                 " (each side stopped, written, verified and started if the plan says so) ?",
             "Deploy"};
         if (!confirmedUpFront(run, ui, o.link, question, true)) {
+            if (o.json) {
+                for (DeploySlot& s : planned) {
+                    if (toDo(&s)) {
+                        s.report.result.outcome = SlotOutcome::NotConfirmed;
+                    }
+                }
+                printReport();
+            }
             return;
         }
         if (o.link.yes) {
@@ -389,6 +409,9 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         run.err << "tarn-frame: " << o.report << ": cannot be written, nothing sent\n"
                 << why << '\n';
         run.exitCode = kExitFailed;
+        if (o.json) {
+            printReport();
+        }
         return;
     }
 
@@ -464,12 +487,7 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         }
     }
     if (o.json) {
-        // The report's document, as --report leaves it at the end.
-        std::vector<ReportedSlot> listed;
-        for (const DeploySlot& s : planned) {
-            listed.push_back(s.report);
-        }
-        run.out << deployReportJson(o.plan, listed, true);
+        printReport();  // as --report leaves it at the end
     } else {
         printSummary(run.out, ports, several);
     }

@@ -397,6 +397,8 @@ TEST_F(DeployRacks, TheReportTellsEachSlotAndAResumeWritesOnlyWhatIsLeft) {
     EXPECT_EQ(deploy({"deploy", plan, "--yes", "--resume", report, "--report", path("again.json")}),
               kExitOk)
         << err;
+    // The question counts what is left: two slots, on the one port that still has any.
+    EXPECT_EQ(err.rfind("Deploy: Deploy 2 slots from " + plan + " (each side", 0), 0u) << err;
     EXPECT_EQ(peer.bodies().size(), before[0]);
     EXPECT_EQ(second.bodies().size(), before[1]);
     EXPECT_EQ(blockWritesTo(third, 3) > 0, true);
@@ -472,6 +474,41 @@ TEST_F(Deploy, AReportThatCannotBeWrittenOrAResumeThatIsNoReportSendsNothing) {
     }
     EXPECT_EQ(cli({"deploy", plan, "--yes", "--resume", path("none.json")}), kExitUsage);
     EXPECT_EQ(err.rfind("tarn-frame: none.json: cannot be read (", 0), 0u) << err;
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
+// A deploy that sends nothing (the question refused, the report not writable) still gives
+// scripts its document, each slot saying why it was not done.
+TEST_F(Deploy, JsonGivesTheDocumentWhenNothingIsSent) {
+    const std::string plan = writePlan(R"({"slots": [{"slot": 1, "file": "a.frm", "run": true},
+                                                     {"slot": 2, "file": "b.frm"}]})");
+    struct Case {
+        std::vector<std::string> args;
+        const char* outcome;
+        const char* result;
+    };
+    const Case cases[] = {
+        {{"deploy", plan, "--json"}, "not-confirmed", "not confirmed"},
+        {{"deploy", plan, "--json", "--yes", "--report", path("no/such/dir/r.json")},
+         "pending",
+         "not reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        EXPECT_EQ(cli(c.args), kExitFailed);
+        ASSERT_TRUE(nlohmann::json::accept(out)) << out;
+        const nlohmann::json j = nlohmann::json::parse(out);
+        EXPECT_EQ(j["plan"], plan);
+        EXPECT_EQ(j["finished"], true);
+        ASSERT_EQ(j["slots"].size(), 2u);
+        for (const nlohmann::json& s : j["slots"]) {
+            EXPECT_EQ(s["outcome"], c.outcome);
+            EXPECT_EQ(s["result"], c.result);
+            EXPECT_EQ(s["written"], false);
+            EXPECT_TRUE(s["seconds"].is_null());
+        }
+        EXPECT_EQ(j["slots"][1]["file"], "b.frm");
+    }
     EXPECT_TRUE(peer.bodies().empty());
 }
 
