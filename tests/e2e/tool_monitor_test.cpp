@@ -198,7 +198,9 @@ TEST_F(MonitorToolTest, ASlowPipeOnTheLiveLinesLosesNothing) {
 TEST_F(MonitorToolTest, HexDumpTurnsIntoPacketsThatAreTheFramesSent) {
     const QString text2pcap = QStandardPaths::findExecutable("text2pcap");
     ASSERT_FALSE(text2pcap.isEmpty()) << "text2pcap missing: run scripts/install-deps.sh";
-    startSim({"--stream=25", "--pace", "38400"});
+    // 46 ms of silence between frames: a reader a loaded machine delays by a few tens of
+    // milliseconds still sees every gap, so no two frames share a chunk.
+    startSim({"--stream=50", "--pace", "38400"});
     ToolResult r = tool({"monitor", "send", "--seconds", "1.5", "-o", path("dump.txt"),
                          "--save-format", "hexdump"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
