@@ -381,8 +381,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, WriteSignalled,
 // stopped and how to start it.
 TEST_F(TransferCommand, StopAnsweredTooLateSaysHowToStartTheSide) {
     peer.state().slot[1].sides[0].running = true;
-    peer.fault("stop:delay=1500");
-    useFastTime();  // the 10 s limit passes in 1 s
+    // The answer comes 15 s late by the link's fast clock, past its 10 s limit.
+    peer.fault("stop:delay=" + std::to_string(15000 / kFastTimeFactor));
+    useFastTime();
     EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "all", "--yes",
                    "--image-dir", dir.path().toStdString(), "--cpu", "B"}),
               kExitFailed);

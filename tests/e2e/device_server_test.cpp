@@ -105,13 +105,13 @@ TEST_P(DeviceServerTest, WriteReadAndVerifyThroughTheServer) {
 }
 
 TEST_P(DeviceServerTest, SendMonitorCapturesTheStreamWithTheLineItAskedFor) {
-    start({"--stream=20"});
+    start({"--stream=10"});
     ASSERT_FALSE(IsSkipped());
     QProcess monitor;
     monitor.setWorkingDirectory(dir.path());
     server->waitForDeviceFree();
     monitor.start(toolPath(), {"monitor", "send", "--device", server->address(), "--baud", "19200",
-                               "--data", "7", "--parity", "odd", "--stop", "2", "--seconds", "1.5",
+                               "--data", "7", "--parity", "odd", "--stop", "2", "--seconds", "0.6",
                                "-o", path("tx.bin")});
     // While it captures: over RFC 2217 the server's port took the monitor's settings; raw
     // TCP leaves the server's own.

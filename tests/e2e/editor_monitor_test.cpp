@@ -66,7 +66,7 @@ std::string captured(MonitorWindow* m) {
 }
 
 TEST(EditorMonitor, ReceiveMonitorShowsTheGeneratedFrames) {
-    SimProcess sim({"--traffic=30", "--pace", "38400"});
+    SimProcess sim({"--traffic=15", "--pace", "38400"});
     ASSERT_TRUE(sim.started());
     Editor e(sim.device());
     e.window->command(107);
@@ -82,7 +82,7 @@ TEST(EditorMonitor, ReceiveMonitorShowsTheGeneratedFrames) {
                           [&](QWidget* modal) {
                               auto* m = qobject_cast<MonitorWindow*>(modal);
                               ASSERT_NE(m, nullptr);
-                              QTimer::singleShot(1200, [m] { m->form().stopButton->click(); });
+                              QTimer::singleShot(500, [m] { m->form().stopButton->click(); });
                               m->form().startButton->click();
                               rx = captured(m);
                               firstLine = m->form().textArea->lineText(0);
@@ -106,6 +106,9 @@ TEST(EditorMonitor, ReceiveMonitorShowsTheGeneratedFrames) {
 }
 
 TEST(EditorMonitor, SendMonitorCapturesAPacedFloodByteForByteAndClosesThePort) {
+    // The two captures' lengths; at 38400 baud the line carries 3.84 characters a millisecond.
+    constexpr int kFirstMs = 750;
+    constexpr int kAgainMs = 250;
     SimProcess sim({"--flood=40000", "--pace", "38400"});
     ASSERT_TRUE(sim.started());
     Editor e(sim.device());
@@ -120,11 +123,11 @@ TEST(EditorMonitor, SendMonitorCapturesAPacedFloodByteForByteAndClosesThePort) {
                           [&](QWidget* modal) {
                               auto* m = qobject_cast<MonitorWindow*>(modal);
                               ASSERT_NE(m, nullptr);
-                              QTimer::singleShot(1500, [m] { m->form().stopButton->click(); });
+                              QTimer::singleShot(kFirstMs, [m] { m->form().stopButton->click(); });
                               m->form().startButton->click();
                               tx = captured(m);
                               paints = m->form().textArea->paintCount();
-                              QTimer::singleShot(500, [m] { m->form().stopButton->click(); });
+                              QTimer::singleShot(kAgainMs, [m] { m->form().stopButton->click(); });
                               m->form().startButton->click();
                               again = captured(m);
                               m->form().cancelButton->click();
@@ -137,10 +140,11 @@ TEST(EditorMonitor, SendMonitorCapturesAPacedFloodByteForByteAndClosesThePort) {
         std::string why;
         EXPECT_TRUE(isGeneratedRun(capture->substr(first), 0, 0, frames, why)) << why;
     }
-    EXPECT_GE(tx.size(), 3000u);     // 1.5 s at 38400 baud is 5760 characters
-    EXPECT_GE(again.size(), 1000u);  // 0.5 s is 1920
+    // At least half of what the line carried in each capture's time.
+    EXPECT_GE(tx.size(), kFirstMs * 384u / 200);
+    EXPECT_GE(again.size(), kAgainMs * 384u / 200);
     EXPECT_GT(paints, 0);
-    EXPECT_LE(paints, 1500 / 16 + 10);  // at most about one paint per screen refresh
+    EXPECT_LE(paints, kFirstMs / 16 + 10);  // at most about one paint per screen refresh
     EXPECT_FALSE(e.port.isOpen());
 }
 

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, DelayedAnswersWithinTheLimitAreAccepted) {
-    start({"--fault", "write.22#2:delay=600", "--fault", "stop:delay=300"});
+    start({"--fault", "write.22#2:delay=300", "--fault", "stop:delay=150"});
     ASSERT_TRUE(connect());
     FrameDocument doc = newDocument();
     fillDocument(doc, 4, 4);

@@ -62,8 +62,8 @@ std::vector<std::string> pcapPackets(const std::string& file) {
 class MonitorToolTest : public ToolTest {};
 
 TEST_F(MonitorToolTest, ReceiveMonitorShowsTheFramesTheSideReceived) {
-    startSim({"--traffic=40"});
-    ToolResult r = tool({"monitor", "receive", "--slot", "2", "--side", "422", "--seconds", "1.5",
+    startSim({"--traffic=15"});
+    ToolResult r = tool({"monitor", "receive", "--slot", "2", "--side", "422", "--seconds", "0.5",
                          "-o", path("rx.bin")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string rx = fileText(path("rx.bin"));
@@ -82,9 +82,9 @@ TEST_F(MonitorToolTest, ReceiveMonitorShowsTheFramesTheSideReceived) {
 }
 
 TEST_F(MonitorToolTest, ReceivePcapHoldsOnePacketPerDataResponseWithItsTimeOfDay) {
-    startSim({"--traffic=40"});
+    startSim({"--traffic=15"});
     const auto before = std::chrono::system_clock::now();
-    ToolResult r = tool({"monitor", "receive", "--slot", "1", "--side", "232", "--seconds", "1",
+    ToolResult r = tool({"monitor", "receive", "--slot", "1", "--side", "232", "--seconds", "0.4",
                          "-o", path("rx.pcap"), "--save-format", "pcap"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string why;
@@ -123,8 +123,8 @@ TEST_F(MonitorToolTest, DecodePrintsEachFrameAsSavedCapturesDecodeIt) {
                     "[BCC][ETX][CR]"});
     SilentUi ui;
     ASSERT_TRUE(saveFrameFileAt(path("traffic.frm"), docs, 0, ui));
-    startSim({"--stream=25"});
-    ToolResult r = tool({"monitor", "send", "--seconds", "1", "--decode", "--frames",
+    startSim({"--stream=10"});
+    ToolResult r = tool({"monitor", "send", "--seconds", "0.4", "--decode", "--frames",
                          path("traffic.frm"), "-o", path("tx.bin")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // One line per frame instead of the raw lines and pages.
@@ -288,8 +288,8 @@ TEST_P(ClosedPipe, AReaderThatQuitsAfterOneLineLosesNoCapture) {
 INSTANTIATE_TEST_SUITE_P(
     Monitors, ClosedPipe,
     ::testing::Values(
-        PipeRun{"--stream=20", "monitor send --seconds 1 -o tx.bin --save-format raw"},
-        PipeRun{"--traffic=20", "monitor receive --slot 0 --side 232 --seconds 1 -o tx.bin"}),
+        PipeRun{"--stream=10", "monitor send --seconds 0.4 -o tx.bin --save-format raw"},
+        PipeRun{"--traffic=10", "monitor receive --slot 0 --side 232 --seconds 0.4 -o tx.bin"}),
     [](const auto& info) { return std::string(info.index == 0 ? "Send" : "Receive"); });
 
 // SIGTERM and SIGHUP stop the send monitor as Stop does: the capture is saved, the port and

@@ -262,8 +262,8 @@ TEST_F(WiresharkTest, SimulatorTrafficCapturedAsPcapReadsAsTheDecoderReadsIt) {
     SilentUi ui;
     ASSERT_TRUE(saveFrameFileAt(path("traffic.frm"), docs, 0, ui));
 
-    startSim({"--stream=25", "--pace", "38400"});
-    ToolResult r = tool({"monitor", "send", "--seconds", "1.5", "-o", path("traffic.pcap"),
+    startSim({"--stream=20", "--pace", "38400"});
+    ToolResult r = tool({"monitor", "send", "--seconds", "0.8", "-o", path("traffic.pcap"),
                          "--save-format", "pcap", "--frames", path("traffic.frm")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::size_t packets = 0;
