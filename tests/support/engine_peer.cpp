@@ -78,11 +78,13 @@ void EnginePeer::start() {
     // two commands.
     engine_ = std::make_unique<sim::ProtocolEngine>(state_, faults_);
     running_ = true;
+    wake_.clear();
     thread_ = std::thread([this] { run(); });
 }
 
 void EnginePeer::stop() {
     running_ = false;
+    wake_.wake();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -176,8 +178,8 @@ void EnginePeer::run() {
     std::string frame;
     bool inFrame = false;
     while (running_ && master_ >= 0) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) {
+        pollfd p[2] = {{master_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
+        if (poll(p, 2, 20) <= 0 || !(p[0].revents & POLLIN)) {
             continue;
         }
         char buffer[512];

@@ -16,6 +16,7 @@
 #include "sim/fault_plan.h"
 #include "sim/module_state.h"
 #include "sim/protocol_engine.h"
+#include "support/thread_wake.h"
 
 namespace tarn::test {
 
@@ -66,6 +67,7 @@ class EnginePeer {
     std::unique_ptr<sim::ProtocolEngine> engine_;
     std::thread thread_;
     std::atomic<bool> running_{false};
+    ThreadWake wake_;
     std::mutex mutex_;
     std::vector<std::string> bodies_;
 };

@@ -38,11 +38,13 @@ PtyPeer::~PtyPeer() {
 void PtyPeer::start(Answer answer) {
     answer_ = std::move(answer);
     stop_ = false;
+    wake_.clear();
     thread_ = std::thread([this] { run(); });
 }
 
 void PtyPeer::stop() {
     stop_ = true;
+    wake_.wake();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -79,8 +81,8 @@ void PtyPeer::run() {
     std::string frame;
     char buffer[512];
     while (!stop_) {
-        pollfd pfd{master_, POLLIN, 0};
-        if (::poll(&pfd, 1, 20) <= 0) {
+        pollfd pfd[2] = {{master_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
+        if (::poll(pfd, 2, 20) <= 0 || !(pfd[0].revents & (POLLIN | POLLERR | POLLHUP))) {
             continue;
         }
         ssize_t n = ::read(master_, buffer, sizeof buffer);

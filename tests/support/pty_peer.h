@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/thread_wake.h"
+
 namespace tarn::test {
 
 class PtyPeer {
@@ -43,6 +45,7 @@ class PtyPeer {
     Answer answer_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    ThreadWake wake_;
     std::mutex mutex_;
     std::vector<std::string> frames_;
 };
