@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cli/cli_run.h"
@@ -41,6 +42,15 @@ JsonResult devicesJson(const std::vector<SerialDevice>& devices) {
              {"holderName", textOrNull(d.holderName)}});
     }
     return list;
+}
+
+// Whether an assigned device is there now; a removal or a device server's address has no
+// answer (the words then say nothing either).
+std::optional<bool> assignedDevicePresent(const std::string& assigned) {
+    if (assigned.empty() || isNetworkName(assigned)) {
+        return std::nullopt;
+    }
+    return QFileInfo::exists(qpath(assigned));
 }
 
 JsonResult comPortsJson(const PortOverrides& overrides, const SavedPorts& saved) {
@@ -139,10 +149,11 @@ void runPorts(CliRun& run, const PortsOptions& o) {
             JsonResult changed = JsonResult::array();
             for (int i = 0; i < kComPortCount; ++i) {
                 if (const auto& change = changes[static_cast<std::size_t>(i)]) {
-                    changed.push_back({{"name", std::string(comPortName(i))},
-                                       {"assigned", textOrNull(*change)},
-                                       {"present", !change->empty() && !isNetworkName(*change) &&
-                                                       QFileInfo::exists(qpath(*change))}});
+                    const std::optional<bool> present = assignedDevicePresent(*change);
+                    changed.push_back(
+                        {{"name", std::string(comPortName(i))},
+                         {"assigned", textOrNull(*change)},
+                         {"present", present ? JsonResult(*present) : JsonResult(nullptr)}});
                 }
             }
             j["changes"] = changed;
@@ -165,7 +176,7 @@ void runPorts(CliRun& run, const PortsOptions& o) {
                 run.out << comPortName(i) << ": assignment removed\n";
             } else {
                 run.out << comPortName(i) << ": assigned " << printable(*change) << '\n';
-                if (!isNetworkName(*change) && !QFileInfo::exists(qpath(*change))) {
+                if (assignedDevicePresent(*change) == false) {
                     run.out << "  (" << printable(*change) << " is not present now)\n";
                 }
             }

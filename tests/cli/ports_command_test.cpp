@@ -250,6 +250,20 @@ TEST_F(PortsCommandTest, JsonListsTheDevicesAndEachPortsSource) {
     EXPECT_EQ(changed["changes"][1]["assigned"], "tcp://rack2:4001");
     EXPECT_EQ(changed["comPorts"][3]["device"], "tcp://rack2:4001");
     EXPECT_FALSE(changed.contains("devices"));
+    // "present" as the words tell it: a path is there or not; a removal or a device
+    // server's address has no answer.
+    EXPECT_TRUE(changed["changes"][0]["present"].is_null());
+    EXPECT_TRUE(changed["changes"][1]["present"].is_null());
+    QTemporaryDir dir;
+    const std::string there = dir.filePath("ttyUSB7").toStdString();
+    ASSERT_TRUE(QFile(QString::fromStdString(there)).open(QIODevice::WriteOnly));
+    ASSERT_EQ(run({"ports", "--set", "COM2", there, "--set", "COM3", "/dev/tarn-none/3", "--json"}),
+              0)
+        << err;
+    const nlohmann::json paths = nlohmann::json::parse(out);
+    ASSERT_EQ(paths["changes"].size(), 2u);
+    EXPECT_EQ(paths["changes"][0]["present"], true);
+    EXPECT_EQ(paths["changes"][1]["present"], false);
     ::unsetenv("TARN_COM3");
 }
 
