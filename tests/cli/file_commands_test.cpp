@@ -618,6 +618,17 @@ TEST_F(FileJsonTest, ShowPrintsTheDocumentAsJson) {
     EXPECT_EQ(one["defined"], false);
     const std::string frame1 = test::runTool({"show", file, "--json", "--frame", "1"}).out;
     EXPECT_EQ(nlohmann::json::parse(frame1)["defined"], true);
+
+    // A file that is not a frame file is refused as without --json, and nothing stands on
+    // standard output for a script to take for a document; --force shows it all the same.
+    ASSERT_TRUE(test::writeAll(dir.filePath("t.frm"), "hello\n"));
+    const std::string odd = dir.filePath("t.frm").toStdString();
+    const test::CliResult refused = test::runTool({"show", odd, "--json"});
+    EXPECT_EQ(refused.code, kExitFailed);
+    EXPECT_EQ(refused.out, "");
+    const test::CliResult forced = test::runTool({"show", odd, "--json", "--force"});
+    EXPECT_EQ(forced.code, kExitOk);
+    EXPECT_TRUE(nlohmann::json::parse(forced.out).contains("frames"));
 }
 
 struct CheckJsonCase {
