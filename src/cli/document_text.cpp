@@ -5,6 +5,7 @@
 
 #include "cli/terminal_text.h"
 #include "document/parameter_words.h"
+#include "document/serial_settings.h"
 #include "editing/control_names.h"
 #include "editing/frame_layout.h"
 #include "editing/frame_words.h"
@@ -67,9 +68,18 @@ void printDocument(std::ostream& out, const FrameDocument& doc, int comPort, boo
         << "Baud rate: " << w.baud << '\n'
         << "Data bits: " << w.dataBits << '\n'
         << "Parity: " << w.parity << '\n'
-        << "Stop bits: " << w.stopBits << '\n'
-        << "Init command: " << printable(w.initCommand) << '\n'
-        << "Monitor entry: " << w.monitorEntry << '\n';
+        << "Stop bits: " << w.stopBits << '\n';
+    // Words that two stored values share are followed by the value, so that every value
+    // diff compares shows (git's textconv sees only what is printed).
+    if (!listsGiveSerialSettings(doc.serialSettings(), baudItems(doc.channel()).size())) {
+        out << "Serial settings word: " << serialSettingsText(doc.serialSettings()) << '\n';
+    }
+    out << "Init command: " << printable(w.initCommand) << '\n'
+        << "Monitor entry: " << w.monitorEntry;
+    if (doc.monitorEntry() > 1) {
+        out << " (stored as " << static_cast<int>(doc.monitorEntry()) << ")";
+    }
+    out << '\n';
     int defined = 0;
     for (int i = 0; i < kRecordCount; ++i) {
         defined += doc.record(i).isDefined() ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "document/serial_settings.h"
 
+#include <cstdio>
+
 #include "document/frame_document.h"
 
 namespace tarn {
@@ -49,6 +51,18 @@ std::optional<SerialChoice> decodeSerialSettings(std::uint16_t word) {
     }
     c.stopBits = (word & kTwoStopBits) ? 1 : 0;
     return c;
+}
+
+bool listsGiveSerialSettings(std::uint16_t word, std::size_t baudItemCount) {
+    const std::optional<SerialChoice> c = decodeSerialSettings(word);
+    return !c ||
+           (static_cast<std::size_t>(c->baud) < baudItemCount && encodeSerialSettings(*c) == word);
+}
+
+std::string serialSettingsText(std::uint16_t word) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(word));
+    return text;
 }
 
 }  // namespace tarn

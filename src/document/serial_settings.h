@@ -6,8 +6,10 @@
 // Bits 0-3 hold the baud item, bit 4 the data bits item, bits 5-6 the parity (00 "None",
 // 01 "Odd", 11 "Even"; 10 reads as "None"), bit 7 the stop bits item. 0xFFFF: not set.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tarn {
 
@@ -34,5 +36,13 @@ std::uint16_t encodeSerialSettings(const SerialChoice& choice);
 // Word in, fields out; nothing for 0xFFFF. The baud item is the four bits as they stand
 // (0..15), whether a list offers it or not.
 std::optional<SerialChoice> decodeSerialSettings(std::uint16_t word);
+
+// Whether the four lists (a baud list of `baudItemCount` items) give the word back: false
+// for one they cannot give (a baud item past the list, parity bits 10, bits 8-15 set), which
+// their words alone would show the same as another.
+bool listsGiveSerialSettings(std::uint16_t word, std::size_t baudItemCount);
+
+// The word as it is printed where the lists cannot show it: "0x0057".
+std::string serialSettingsText(std::uint16_t word);
 
 }  // namespace tarn

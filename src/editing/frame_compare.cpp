@@ -1,9 +1,9 @@
 #include "editing/frame_compare.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "document/parameter_words.h"
+#include "document/serial_settings.h"
 #include "editing/control_names.h"
 #include "editing/frame_words.h"
 
@@ -18,12 +18,6 @@ std::string quoted(const std::string& text) {
 template <typename A, typename B>
 bool sameBytes(const A& a, const B& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
-std::string hexWord(std::uint16_t word) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%04X", word);
-    return buf;
 }
 
 // Adds the differences of one place (a frame, or none) to a list.
@@ -217,8 +211,9 @@ std::vector<Difference> compareBasicParameters(const FrameDocument& file,
         named = word("Parity", a.parity, b.parity) || named;
         named = word("Stop Bit", a.stopBits, b.stopBits) || named;
         if (!named) {
-            add.values("Basic parameter serial settings word", hexWord(file.serialSettings()),
-                       hexWord(module.serialSettings()));
+            add.values("Basic parameter serial settings word",
+                       serialSettingsText(file.serialSettings()),
+                       serialSettingsText(module.serialSettings()));
         }
     }
     if (bytesDiffer(kInit.offset, kInit.size)) {

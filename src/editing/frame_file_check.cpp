@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "document/frame_document.h"
 #include "document/frame_file.h"
 #include "document/parameter_words.h"
+#include "document/serial_settings.h"
 #include "document/whole_file.h"
 #include "editing/bcc_names.h"
 #include "editing/bcc_settings.h"
@@ -16,12 +16,6 @@
 namespace tarn {
 
 namespace {
-
-std::string hexWord(std::uint16_t v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(v));
-    return text;
-}
 
 bool storedKind(std::uint16_t kind) {
     return std::ranges::any_of(kStoredSegmentKinds, [kind](SegmentKind k) {
@@ -47,7 +41,7 @@ std::optional<std::string> oddHeaderField(const FrameDocument& doc) {
     }
     const std::uint16_t s = doc.serialSettings();
     if (s != kSerialNotSet && ((s & 0xFF00) != 0 || (s & 0x0F) >= baudItems(channel).size())) {
-        return "serialSettings " + hexWord(s);
+        return "serialSettings " + serialSettingsText(s);
     }
     return std::nullopt;
 }

@@ -98,7 +98,7 @@ Json exportParameters(const FrameDocument& doc, int comPort) {
     j["dataBits"] = listValue(k.dataBits, kDataBitItems, ListForm::Numbers);
     j["parity"] = listValue(k.parity, kParityItems, ListForm::Names);
     j["stopBits"] = listValue(k.stopBits, kStopBitItems, ListForm::Numbers);
-    if (encodeSerialSettings(k) != doc.serialSettings()) {
+    if (!listsGiveSerialSettings(doc.serialSettings(), allBaudItems().size())) {
         j["serialSettings"] = doc.serialSettings();  // a word the four lists cannot give
     }
     j["initCommand"] = latin1ToUtf8(doc.initCommand());

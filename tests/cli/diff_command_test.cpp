@@ -152,6 +152,64 @@ TEST_F(DiffCommandTest, NamesWhatDiffersAsVerifyWordsIt) {
             EXPECT_EQ(first, "A and B differ:");
         }
         EXPECT_EQ(lines, c.lines);
+        // What diff tells in words, show tells apart too: git's textconv sees only show.
+        EXPECT_EQ(test::runTool({"show", dir.filePath("A").toStdString()}).out !=
+                      test::runTool({"show", dir.filePath("B").toStdString()}).out,
+                  c.code == kExitFailed && c.args.empty());
+    }
+}
+
+// Two stored values that read as the same words: diff names the values, and show prints
+// them beside the words, so that a git diff through show has a line to show.
+TEST_F(DiffCommandTest, ValuesThatShareTheirWordsAreToldApartByShowToo) {
+    struct Case {
+        const char* what;
+        std::function<void(FrameDocument&)> first;
+        std::function<void(FrameDocument&)> second;
+        std::string field;  // diff's line names it with the two values
+        std::string valueA;
+        std::string valueB;
+        std::string shownA;  // show's line for A, "" for none
+        std::string shownB;  // and for B
+    };
+    const Case cases[] = {
+        {"parity bits 10 read as None", [](FrameDocument& d) { d.setSerialSettings(0x0017); },
+         [](FrameDocument& d) { d.setSerialSettings(0x0057); },
+         "Basic parameter serial settings word", "0x0017", "0x0057", "",
+         "Serial settings word: 0x0057"},
+        {"a monitor entry past the list reads as the second",
+         [](FrameDocument& d) { d.setMonitorEntry(1); },
+         [](FrameDocument& d) { d.setMonitorEntry(2); }, "Basic parameter Monitor Entry", "1", "2",
+         "Monitor entry: 16x20", "Monitor entry: 16x20 (stored as 2)"},
+    };
+    auto hasLine = [](const std::string& text, const std::string& line) {
+        return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameDocument fa = base;
+        FrameDocument fb = base;
+        c.first(fa);
+        c.second(fb);
+        write("A", fa);
+        write("B", fb);
+        const std::string pa = dir.filePath("A").toStdString();
+        const std::string pb = dir.filePath("B").toStdString();
+        const Result d = test::runTool({"diff", pa, pb});
+        EXPECT_EQ(d.code, kExitFailed) << d.err;
+        EXPECT_TRUE(hasLine(
+            d.out, c.field + " differs (" + pa + " " + c.valueA + ", " + pb + " " + c.valueB + ")"))
+            << d.out;
+        const Result sa = test::runTool({"show", pa});
+        const Result sb = test::runTool({"show", pb});
+        ASSERT_EQ(sa.code, kExitOk) << sa.err;
+        ASSERT_EQ(sb.code, kExitOk) << sb.err;
+        EXPECT_NE(sa.out, sb.out);
+        if (!c.shownA.empty()) {
+            EXPECT_TRUE(hasLine(sa.out, c.shownA)) << sa.out;
+        }
+        EXPECT_TRUE(hasLine(sb.out, c.shownB)) << sb.out;
+        EXPECT_EQ(sa.out.find("Serial settings word"), std::string::npos) << sa.out;
     }
 }
 
