@@ -37,7 +37,7 @@ struct TransferOptions {
     int side = kChannel232;
     int what = kOptionBasic;
     std::string imageDir;  // where "frame.dwn" is written; empty: the current directory
-    bool force = false;    // write a file that does not look like a frame file
+    bool force = false;    // write or verify a file that does not look like a frame file
     bool json = false;     // verify: the result as JSON
 };
 
@@ -157,6 +157,14 @@ void runVerify(const TransferOptions& o, CliRun& run) {
     state.verifyChoice.slot = o.slot;
     state.verifyChoice.option = o.what;
     VerifyReport report;
+    // Compared with what write would send, so taken only when write would take it.
+    if (!frameFileOrForced(o.file, run, o.force, "verify")) {
+        run.exitCode = kExitFailed;
+        if (o.json) {
+            printJson(run.out, verifyJson(o, report, state.docs.working.channel()));
+        }
+        return;
+    }
     auto exchange = [&](LinkContext& ctx) {
         report = verifyModule(ctx, state.docs.working, state.verifyChoice);
         return report.result == VerifyResult::Same;
@@ -234,6 +242,8 @@ void addTransferCommands(CLI::App& app, CliRun& run) {
                         {{"basic", kOptionBasic}, {"frames", kOptionFrames}, {"all", kOptionAll}},
                         "basic parameters, frames or all (default all)");
     verify->add_flag("--json", o->json, "print the result as JSON on standard output");
+    verify->add_flag("--force", o->force,
+                     "verify FILE even when it does not look like a frame file");
     addLinkOptions(*verify, o->link);
     verify->callback([o, verifyWhat, &run] {
         if (verifyWhat->count() == 0) {

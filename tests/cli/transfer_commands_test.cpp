@@ -123,6 +123,38 @@ TEST_F(TransferCommand, WriteRefusesAFileThatIsNotAFrameFileUnlessForced) {
     EXPECT_EQ(peer.state().slot[5].sides[0].basic[0], 40);
 }
 
+// verify compares with what write would send: a file write refuses is refused before the
+// port is opened, with the JSON result "failed" for a script.
+TEST_F(TransferCommand, VerifyRefusesAFileThatIsNotAFrameFileUnlessForced) {
+    ByteVector station40 = fileBytes(path("sample.frm"));
+    station40[2] = 40;  // no station list has it
+    QFile f(QString::fromStdString(path("odd.frm")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(station40.data()), static_cast<qint64>(station40.size()));
+    f.close();
+    const std::string refused = "tarn-frame: " + path("odd.frm") +
+                                " is not a frame file: station 40 (give --force to verify it all "
+                                "the same)\n";
+    EXPECT_EQ(cli({"verify", path("odd.frm"), "--slot", "5"}), kExitFailed);
+    EXPECT_EQ(err, refused);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(cli({"verify", path("odd.frm"), "--slot", "5", "--json"}), kExitFailed);
+    EXPECT_EQ(err, refused);
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["result"], "failed");
+    EXPECT_EQ(j["slot"], 5);
+    EXPECT_TRUE(peer.bodies().empty());
+
+    // Forced, it is read and compared: the module's slot holds other basic parameters.
+    EXPECT_EQ(cli({"verify", path("odd.frm"), "--slot", "5", "--what", "basic", "--force"}),
+              kExitFailed);
+    EXPECT_TRUE(
+        errHas("tarn-frame: warning: " + path("odd.frm") + " is not a frame file: station 40"))
+        << err;
+    EXPECT_FALSE(peer.bodies().empty());
+    EXPECT_NE(out.find("Basic parameter Station differs"), std::string::npos) << out;
+}
+
 TEST_F(TransferCommand, WriteWithoutYesSendsNothing) {
     EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "basic"}), kExitFailed);
     EXPECT_TRUE(
