@@ -4,9 +4,12 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringDecoder>
+#include <algorithm>
+#include <iostream>
 
 #include "link/select_cpu_dialog.h"
 #include "link/working_dialog.h"
+#include "process/stop_signals.h"
 
 namespace tarn {
 
@@ -83,6 +86,9 @@ QWidget* EditorUi::currentOwner() const {
 
 Answer EditorUi::showMessage(std::string_view text, std::string_view caption, Icon icon,
                              Buttons buttons) {
+    if (StopSignals::caught() != 0) {
+        return unattendedMessage(text, caption, buttons);
+    }
     const NormalPointer pointer;
     QMessageBox box(currentOwner());
     box.setWindowTitle(fromBytes(caption));
@@ -136,10 +142,31 @@ Answer EditorUi::showMessage(std::string_view text, std::string_view caption, Ic
     }
 }
 
+Answer EditorUi::unattendedMessage(std::string_view text, std::string_view caption,
+                                   Buttons buttons) {
+    // A stop signal is closing the editor: no one is there to answer, so the message goes to
+    // standard error and a question takes the answer of its Escape key.
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::cerr << "tarn-frame-editor: " << caption << ": " << line << std::endl;
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+        case Buttons::YesNoDefaultNo:
+            return Answer::No;
+        case Buttons::OkCancel:
+        case Buttons::YesNoCancel:
+            return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
 void EditorUi::openWorking(std::string_view caption, std::string_view text, bool& cancelFlag) {
     if (working_) {
         working_->finish();
     }
+    cancelFlag_ = &cancelFlag;
     working_ = new WorkingDialog(currentOwner(), fromBytes(caption), fromBytes(text), cancelFlag);
     working_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -156,9 +183,14 @@ void EditorUi::closeWorking() {
         working_->finish();
     }
     working_ = nullptr;
+    cancelFlag_ = nullptr;
 }
 
 void EditorUi::serveMessages() {
+    // A stop signal cancels the transfer as the dialog's Cancel button does.
+    if (working_ && cancelFlag_ != nullptr && StopSignals::caught() != 0) {
+        *cancelFlag_ = true;
+    }
     // While a transfer's working dialog is up, only its Cancel button takes input: nothing
     // else may start a second exchange on the port.
     const bool restrict = !working_.isNull();
@@ -179,6 +211,9 @@ void EditorUi::keepPainted() {
 }
 
 bool EditorUi::chooseCpu(int& cpuMode) {
+    if (StopSignals::caught() != 0) {
+        return false;  // as its Cancel: no one is there to choose
+    }
     const NormalPointer pointer;
     return runSelectCpuDialog(currentOwner(), cpuMode);
 }

@@ -40,9 +40,11 @@ class EditorUi : public QObject, public Ui, public WindowOwned {
 
   private:
     QWidget* currentOwner() const;
+    Answer unattendedMessage(std::string_view text, std::string_view caption, Buttons buttons);
 
     QPointer<QWidget> owner_;
     QPointer<WorkingDialog> working_;
+    bool* cancelFlag_ = nullptr;  // the open working dialog's
     bool filtering_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "app/file_dialogs.h"
@@ -7,6 +8,7 @@
 #include "document/frame_file.h"
 #include "document/history_file.h"
 #include "document/long_path_memory.h"
+#include "document/unsaved_copy.h"
 #include "editing/frame_file_check.h"
 #include "seams/user_seam.h"
 #include "state/program_state.h"
@@ -120,6 +122,26 @@ bool FileCommands::mayClose() {
     // The same prompt as before New and Open.
     pane_.readPane();
     return offerSave();
+}
+
+void FileCommands::keepUnsaved(std::string_view why) {
+    pane_.readPane();
+    if (isUnchanged(state_.docs)) {
+        return;
+    }
+    const QString documentPath =
+        isUntitled(state_.history) ? QString() : historyPath(state_.history);
+    const UnsavedCopy copy =
+        keepUnsavedCopy(state_.docs, documentPath, state_.filesDir, state_.comPort);
+    if (!copy.path.isEmpty()) {
+        ui_.showMessage(std::string(why) + ": the changes not saved are kept in\n" +
+                            QFile::encodeName(copy.path).toStdString(),
+                        "Computer Link", Icon::Information);
+    } else {
+        ui_.showMessage(std::string(why) + ": the changes not saved could not be kept.\n" +
+                            (copy.failure ? copy.failure->text() : std::string()),
+                        "File Save Error", Icon::Warning);
+    }
 }
 
 bool FileCommands::leave() {

@@ -4,6 +4,7 @@
 // and exit flows, over the program state. The window takes part through DocumentPane only.
 
 #include <QString>
+#include <string_view>
 
 namespace tarn {
 
@@ -39,6 +40,10 @@ class FileCommands {
     // The closing flow: true when the window may close (unchanged, saved, or not to be
     // saved); false keeps it open.
     bool mayClose();
+    // Leaving without asking (a stop signal; `why` says which, as in "stopped by SIGTERM"): a
+    // changed document is kept in a frame file of its own (unsaved_copy.h), its own file stays
+    // as last saved, and the user is told where it went.
+    void keepUnsaved(std::string_view why);
     // Leaving the program: the loaded library is released and the history file written;
     // false when it could not be (the user has been told).
     bool leave();

@@ -12,6 +12,7 @@
 #include "app/file_dialogs.h"
 #include "app/files_directory.h"
 #include "app/program_start.h"
+#include "app/stop_signal_close.h"
 #include "document/long_path_memory.h"
 #include "process/stop_signals.h"
 #include "serial/clock.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     // The initialisation runs once the window is on the screen, so that its messages have
     // an owner to stand in front of.
     QTimer::singleShot(0, &window, [&window, &options] { window.initialise(options.file); });
+    // From here a stop signal closes the editor without a question and keeps its work.
+    tarn::StopSignalClose stopSignalClose(window, editor.link());
     const int status = QApplication::exec();
-    return status == 0 && window.historyLost() ? 1 : status;
+    return stopSignalClose.exitStatus(status == 0 && window.historyLost() ? 1 : status);
 }

@@ -350,6 +350,22 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
+bool MainWindow::closeForStopSignal(std::string_view why) {
+    // The start-up reads the history and the document first, so that the close writes
+    // them back as after any start.
+    if (link_.busy() || !initialised_) {
+        return false;
+    }
+    if (!exited_) {
+        files_.keepUnsaved(why);
+        exited_ = true;
+        link_.leaveModule();
+        historyLost_ = !files_.leave();
+    }
+    close();
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (exited_ || !initialised_) {
         // Nothing was read yet, so nothing is asked or written back.

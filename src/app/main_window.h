@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "app/command_host.h"
 #include "app/command_ids.h"
@@ -64,6 +65,12 @@ class MainWindow : public QMainWindow, public DocumentPane, private CommandHost 
     void readPane() override;
     void showDocument() override;
     void showTitle() override;
+
+    // The close a stop signal asks for (`why`: "stopped by SIGTERM"): nothing is asked, a
+    // changed document is kept in a file of its own, the module's session ends as at any
+    // close. False while an exchange runs (it was cancelled; ask again once it has ended)
+    // and before the initialisation.
+    bool closeForStopSignal(std::string_view why);
 
     void setVisible(bool visible) override;
     // True when the history file could not be written at exit (the program then ends with

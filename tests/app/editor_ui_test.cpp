@@ -8,10 +8,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 
 #include "app/port_dialog.h"
 #include "editor_fixture.h"
 #include "link/select_cpu_dialog.h"
+#include "process/stop_signals.h"
 #include "ui_SEL_CPU.h"
 #include "ui_WorkingState.h"
 
@@ -172,6 +174,43 @@ TEST(EditorUiTest, WorkingDialogShowsRateAndOnlyCancelCancels) {
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.workingDialog(), nullptr);  // it closed itself
     ui.closeWorking();                       // and the transfer's own close is harmless
+}
+
+// Once a stop signal has come no one is there to answer: no box opens, the message goes to
+// standard error, a question takes its Escape answer, the CPU choice is cancelled and the
+// transfer's working dialog is cancelled as its Cancel button would.
+TEST(EditorUiTest, AfterAStopSignalNothingIsAskedAndTheTransferIsCancelled) {
+    QWidget owner;
+    owner.show();
+    EditorUi ui(&owner);
+    StopSignals stopSignals;
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    const struct {
+        Buttons buttons;
+        Answer answer;
+    } cases[] = {{Buttons::Ok, Answer::Ok},
+                 {Buttons::OkCancel, Answer::Cancel},
+                 {Buttons::YesNo, Answer::No},
+                 {Buttons::YesNoDefaultNo, Answer::No},
+                 {Buttons::YesNoCancel, Answer::Cancel}};
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ui.showMessage("Write it?\nSlot 3", "Transfer", Icon::Question, c.buttons),
+                  c.answer);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "tarn-frame-editor: Transfer: Write it? Slot 3\n");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    int cpuMode = 1;
+    EXPECT_FALSE(ui.chooseCpu(cpuMode));
+    EXPECT_EQ(cpuMode, 1);
+
+    bool cancel = false;
+    ui.openWorking("Sending", "Sending Data......", cancel);
+    ASSERT_NE(ui.workingDialog(), nullptr);
+    ui.serveMessages();
+    EXPECT_TRUE(cancel);
+    ui.closeWorking();
 }
 
 TEST(EditorUiTest, KeepPaintedServesTheWindowWhileWaiting) {

@@ -22,6 +22,7 @@
 #include "e2e/sim_process.h"
 #include "e2e/sim_test.h"
 #include "e2e/tool_fixture.h"
+#include "process/stop_signals.h"
 #include "support/file_faults.h"
 
 namespace tarn::e2e {
@@ -352,6 +353,59 @@ TEST(ProgramSignals, TheEditorIgnoresTheFileSizeSignal) {
     p.waitForFinished(5000);
     EXPECT_TRUE(ignored);
 }
+
+// The mask of a /proc/PID/status line ("SigCgt:", "SigIgn:"), 0 when it cannot be read.
+unsigned long long signalMask(qint64 pid, const QByteArray& field) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(field)) {
+                return line.mid(field.size()).trimmed().toULongLong(nullptr, 16);
+            }
+        }
+    }
+    return 0;
+}
+
+class EditorStopSignal : public ::testing::TestWithParam<int> {};
+
+// SIGTERM or SIGHUP to the editor closes it as a window close would, asking nothing: the
+// history file is written as at any close, no copy is made of a document that did not
+// change, and the status is 128 + the signal.
+TEST_P(EditorStopSignal, ClosesTheEditorAsAWindowCloseWould) {
+    const int signal = GetParam();
+    QTemporaryDir home;
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TARN_FRAME_PATH),
+                                {"new", home.filePath("a.frm"), "--sample"}),
+              0);
+    QProcess p;
+    p.setWorkingDirectory(home.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home.path());
+    env.remove("XDG_STATE_HOME");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TARN_EDITOR_PATH), {"a.frm"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The editor catches the signal once its window is up; until then it would end by it.
+    bool caught = false;
+    for (int i = 0; i < 500 && !caught; ++i) {
+        caught = (signalMask(p.processId(), "SigCgt:") >> (signal - 1)) & 1u;
+        if (!caught) {
+            ::usleep(20000);
+        }
+    }
+    ASSERT_TRUE(caught) << "the editor never caught " << signalName(signal);
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), signal), 0);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 128 + signal) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("dezi_his.dat"))) << "the close did not end";
+    EXPECT_EQ(QDir(home.path()).entryList({"*-unsaved*"}, QDir::Files), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditorStopSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return signalName(info.param); });
 
 class SimStateTest : public ToolTest {};
 
