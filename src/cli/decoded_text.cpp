@@ -8,6 +8,7 @@
 #include "editing/json_fields.h"
 #include "monitor/capture_times.h"
 #include "monitor/decoded_words.h"
+#include "text/csv_text.h"
 
 namespace tarn {
 
@@ -22,17 +23,6 @@ std::string asText(std::span<const std::uint8_t> bytes) {
 
 std::string quoted(std::span<const std::uint8_t> bytes) {
     return '"' + printable(asText(bytes)) + '"';
-}
-
-std::string csvQuoted(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    return out + '"';
 }
 
 std::string relativeSeconds(std::int64_t us) {

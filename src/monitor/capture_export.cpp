@@ -11,6 +11,7 @@
 #include "monitor/page_view.h"
 #include "monitor/pcap_file.h"
 #include "seams/user_seam.h"
+#include "text/csv_text.h"
 #include "text/hex_text.h"
 
 namespace tarn {
@@ -27,17 +28,6 @@ std::string seconds(std::int64_t us) {
     std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1'000'000),
                   static_cast<long long>(us % 1'000'000));
     return text;
-}
-
-std::string csvQuoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    return out + '"';
 }
 
 std::string hexDump(const CaptureBuffer& buffer, const std::vector<CaptureBlock>& blocks) {

@@ -33,19 +33,6 @@ FieldKind fieldKindOf(LineFieldKind kind) {
     return FieldKind::Array;
 }
 
-std::string fieldLabel(const LineField& f) {
-    switch (f.kind) {
-        case LineFieldKind::Header:
-            return "Header";
-        case LineFieldKind::Constant:
-            return "Constant";
-        case LineFieldKind::Tail:
-            return "Tail";
-        default:
-            return f.label;
-    }
-}
-
 }  // namespace
 
 FrameDecoder::FrameDecoder(const FrameDocument& doc) {
@@ -298,7 +285,7 @@ std::vector<DecodedField> FrameDecoder::fields(const DecodedFrame& piece,
         DecodedField d;
         d.kind = fieldKindOf(f.kind);
         d.segment = f.segment;
-        d.label = fieldLabel(f);
+        d.label = decodedFieldLabel(f);
         d.name = f.name;
         d.offset = static_cast<std::uint32_t>(piece.offset + f.offset);
         d.width = f.width;
@@ -363,6 +350,19 @@ std::vector<DecodedFrame> decodeCapture(const FrameDocument& doc,
                                         const CaptureTimes* times) {
     FrameDecoder decoder(doc);
     return decoder.advance(bytes, true, times);
+}
+
+std::string decodedFieldLabel(const LineField& f) {
+    switch (f.kind) {
+        case LineFieldKind::Header:
+            return "Header";
+        case LineFieldKind::Constant:
+            return "Constant";
+        case LineFieldKind::Tail:
+            return "Tail";
+        default:
+            return f.label;
+    }
 }
 
 std::string_view pieceKindName(PieceKind kind) {

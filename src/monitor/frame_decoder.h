@@ -162,6 +162,10 @@ std::vector<DecodedFrame> decodeCapture(const FrameDocument& doc,
                                         std::span<const std::uint8_t> bytes,
                                         const CaptureTimes* times = nullptr);
 
+// The label a field of a frame's line is decoded under: its segment's label, or "Header",
+// "Constant" or "Tail" for the parts around the segments. The dissector labels them alike.
+std::string decodedFieldLabel(const LineField& f);
+
 // "frame", "near", "cut off", "no frame".
 std::string_view pieceKindName(PieceKind kind);
 // How lists and exports label a piece: "3 POLL", "near 3 POLL", "3 POLL (cut off)",

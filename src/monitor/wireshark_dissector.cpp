@@ -303,19 +303,6 @@ std::string_view luaKind(LineFieldKind kind) {
     return "unknown";
 }
 
-std::string fieldLabel(const LineField& f) {
-    switch (f.kind) {
-        case LineFieldKind::Header:
-            return "Header";
-        case LineFieldKind::Constant:
-            return "Constant";
-        case LineFieldKind::Tail:
-            return "Tail";
-        default:
-            return f.label;
-    }
-}
-
 // A comment line may not hold a line break.
 std::string commentSafe(std::string_view text) {
     std::string out;
@@ -386,7 +373,7 @@ std::string dissectorScript(const FrameDocument& doc, std::string_view source) {
             out += "            { kind = \"" + std::string(luaKind(f.kind)) +
                    "\", offset = " + std::to_string(f.offset) +
                    ", width = " + std::to_string(f.width) +
-                   ", label = " + luaString(utf8(fieldLabel(f)));
+                   ", label = " + luaString(utf8(decodedFieldLabel(f)));
             if (f.fixed()) {
                 out += ", bytes = " + luaBytes(f.bytes);
             }
