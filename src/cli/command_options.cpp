@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -38,6 +39,54 @@ CLI::Option* finiteNumber(CLI::Option* option) {
             return {};  // not a number at all: the conversion says so
         },
         ""));
+}
+
+std::optional<std::uint64_t> parseByteSize(std::string_view text) {
+    std::uint64_t unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'k':
+            case 'K':
+                unit = 1000;
+                break;
+            case 'M':
+                unit = 1'000'000;
+                break;
+            case 'G':
+                unit = 1'000'000'000;
+                break;
+            default:
+                break;
+        }
+    }
+    if (unit != 1) {
+        text.remove_suffix(1);
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0 ||
+        value > (std::uint64_t{1} << 63) / unit) {
+        return std::nullopt;
+    }
+    return value * unit;
+}
+
+CLI::Option* addByteSizeOption(CLI::App& sub, const std::string& name, std::uint64_t& target,
+                               const std::string& help) {
+    return sub
+        .add_option_function<std::string>(
+            name,
+            [&target](const std::string& given) { target = parseByteSize(given).value_or(0); },
+            help)
+        ->check(CLI::Validator(
+            [](std::string& given) -> std::string {
+                if (!parseByteSize(given)) {
+                    return given + " is not a size (e.g. 10M)";
+                }
+                return {};
+            },
+            ""))
+        ->type_name("SIZE");
 }
 
 void addSlotOption(CLI::App& sub, int& slot) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ CLI::Option* nonEmpty(CLI::Option* option);
 // A floating-point option that takes only finite numbers: nan, inf and a number too large for
 // a double are usage errors. Gives `option`.
 CLI::Option* finiteNumber(CLI::Option* option);
+
+// A size in bytes: digits with an optional suffix k (1000), M (1,000,000) or G
+// (1,000,000,000), "10M"; at least 1. Nothing for anything else (a second suffix, a sign,
+// a size past 2^63).
+std::optional<std::uint64_t> parseByteSize(std::string_view text);
+// An option that takes such a size: a bad one gives "NAME: TEXT is not a size (e.g. 10M)".
+CLI::Option* addByteSizeOption(CLI::App& sub, const std::string& name, std::uint64_t& target,
+                               const std::string& help);
 
 // --slot, required, 0..55.
 void addSlotOption(CLI::App& sub, int& slot);

@@ -21,6 +21,8 @@
 #include "cli/terminal_text.h"
 #include "link/link_context.h"
 #include "monitor/capture_export.h"
+#include "monitor/capture_series.h"
+#include "monitor/capture_times.h"
 #include "monitor/frame_decoder.h"
 #include "monitor/monitor_display.h"
 #include "monitor/monitor_session.h"
@@ -48,7 +50,12 @@ struct MonitorOptions {
     std::string frames;
     bool decode = false;
     double silence = kDefaultSilenceChars;
+    std::uint64_t rotate = 0;  // bytes per file of a series; 0: one file
+    bool reconnect = false;
 };
+
+// How long a lost line's device is waited for between two tries to open it again.
+constexpr std::uint32_t kReconnectRetryMs = 250;
 
 // The live display as lines: "000190  41 42 ..." for each line of 20 bytes, and a line of its
 // own each time a new page begins. With --decode instead one line per piece of the capture as
@@ -60,7 +67,19 @@ class TerminalDisplay : public MonitorDisplay {
 
     void decodeWith(const FrameDocument& frames, const CaptureBuffer& buffer) {
         decoder_.emplace(frames);
+        frames_ = &frames;
         buffer_ = &buffer;
+    }
+    // The buffer was written away and emptied: what it held is settled, and the lines go on
+    // counting the capture's bytes from `base`.
+    void restartAt(std::uint64_t base) {
+        if (decoder_) {
+            writeDecoded(true);
+            decoder_.emplace(*frames_);
+        } else {
+            endLine();
+        }
+        base_ = base;
     }
     // The line's timing, for the times of the decoded pieces.
     void setLineTiming(const LineTiming& line) { timing_ = line; }
@@ -79,9 +98,10 @@ class TerminalDisplay : public MonitorDisplay {
             return;
         }
         if (line_.empty()) {
-            char offset[16];
+            char offset[24];
             // In hexadecimal, as the hex dump of a saved capture counts.
-            std::snprintf(offset, sizeof offset, "%06x ", static_cast<unsigned>(index));
+            std::snprintf(offset, sizeof offset, "%06llx ",
+                          static_cast<unsigned long long>(base_ + index));
             line_ = offset;
         }
         line_ += ' ';
@@ -131,7 +151,9 @@ class TerminalDisplay : public MonitorDisplay {
     std::string line_;
     std::uint32_t percent_ = 0;
     std::optional<FrameDecoder> decoder_;
+    const FrameDocument* frames_ = nullptr;
     const CaptureBuffer* buffer_ = nullptr;
+    std::uint64_t base_ = 0;
     LineTiming timing_;
 };
 
@@ -177,6 +199,10 @@ struct MonitorRig {
     TerminalDisplay& display;
     std::optional<MonitorSession> session;
     LineTiming line;
+    // --rotate: the series the capture is written into, and the bytes of the buffers already
+    // written to it and emptied.
+    std::optional<CaptureSeries> series;
+    std::uint64_t drained = 0;
 
     // The monitor's start-up done (the core's, as the window's): the session over its buffer.
     // False when it could not start (its message has been shown).
@@ -205,17 +231,42 @@ struct MonitorRig {
 
 // After the capture: the last partial line, the file, a summary; the live lines may still be
 // on their way to a slow reader meanwhile.
+ExportOptions exportOptions(const MonitorOptions& o, const MonitorRig& rig) {
+    ExportOptions options;
+    options.line = rig.line;
+    options.silenceChars = o.silence;
+    options.frames = rig.frames;
+    options.chunkBlocks = rig.session->kind() == MonitorKind::Receive;
+    return options;
+}
+
+// The rest of the capture into its series and the last file closed; says which files hold it.
+bool finishSeries(CliRun& run, const MonitorOptions& o, MonitorRig& rig) {
+    const CaptureBuffer& buffer = rig.session->buffer();
+    if (!rig.series->write(buffer, rig.ui) || !rig.series->close(buffer, rig.ui)) {
+        return false;
+    }
+    const std::vector<QString>& paths = rig.series->paths();
+    const std::string format(captureFormatName(static_cast<CaptureFormat>(o.saveFormat)));
+    run.err << "tarn-frame: " << shownName(paths.front().toStdString());
+    if (paths.size() > 1) {
+        run.err << " to " << shownName(paths.back().toStdString()) << ": saved (" << format << ", "
+                << paths.size() << " files)\n";
+    } else {
+        run.err << ": saved (" << format << ")\n";
+    }
+    return true;
+}
+
 bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig) {
     rig.display.finish();
     bool saved = true;
-    if (!o.output.empty()) {
-        ExportOptions options;
-        options.line = rig.line;
-        options.silenceChars = o.silence;
-        options.frames = rig.frames;
-        options.chunkBlocks = rig.session->kind() == MonitorKind::Receive;
+    if (rig.series) {
+        saved = finishSeries(run, o, rig);
+    } else if (!o.output.empty()) {
         const auto format = static_cast<CaptureFormat>(o.saveFormat);
-        saved = saveCapture(qpath(o.output), rig.session->buffer(), format, options, rig.ui);
+        saved = saveCapture(qpath(o.output), rig.session->buffer(), format, exportOptions(o, rig),
+                            rig.ui);
         if (saved) {
             run.err << "tarn-frame: " << shownName(o.output) << ": saved ("
                     << captureFormatName(format) << ")\n";
@@ -224,9 +275,32 @@ bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig) {
     if (const int signal = StopSignals::caught(); signal != 0 && signal != SIGINT) {
         run.err << "tarn-frame: stopped by " << signalName(signal) << '\n';
     }
-    run.err << "tarn-frame: " << rig.session->buffer().count() << " bytes captured\n";
+    run.err << "tarn-frame: " << rig.drained + rig.session->buffer().count() << " bytes captured\n";
     rig.writer.finish();
     return saved;
+}
+
+// --rotate: once the buffer has no room for another read, its bytes go to the series and it
+// starts again empty, the live lines counting on. False when the series could not be written.
+bool drainToSeries(MonitorRig& rig, MonitorSession& session) {
+    CaptureBuffer& buffer = session.buffer();
+    if (buffer.count() + static_cast<std::uint32_t>(kSendMonitorReadSize) <= buffer.capacity()) {
+        return true;
+    }
+    if (!rig.series->write(buffer, rig.ui)) {
+        return false;
+    }
+    rig.drained += buffer.count();
+    const std::optional<std::int64_t> wall = buffer.wallOffsetUs();
+    buffer.reset();
+    if (wall) {
+        buffer.setWallOffset(*wall);
+    }
+    rig.series->bufferEmptied();
+    rig.display.restartAt(rig.drained);
+    session.live().resetCount();
+    session.live().begin();
+    return true;
 }
 
 // The frame file whose frames label the capture, when --frames names one.
@@ -257,14 +331,23 @@ void runMonitor(const MonitorOptions& o, CliRun& run, Monitor monitor) {
     if (!loadFrames(o, run, ui, state, frames)) {
         return;
     }
+    if (o.rotate > 0 && !CaptureSeries::writesInParts(static_cast<CaptureFormat>(o.saveFormat))) {
+        run.err << "tarn-frame: --rotate: a hex dump counts its blocks in its first line and "
+                   "cannot be written as a series: use --save-format raw, csv or pcap\n";
+        run.exitCode = kExitUsage;
+        return;
+    }
     // A capture that could not be saved is found out before it is made.
-    if (!o.output.empty() && !captureFileWritable(qpath(o.output), ui)) {
+    const QString firstFile =
+        o.rotate > 0 ? CaptureSeries::memberPath(qpath(o.output), 1) : qpath(o.output);
+    if (!o.output.empty() && !captureFileWritable(firstFile, ui)) {
         run.exitCode = kExitUsage;
         return;
     }
     LineWriter writer(run.out);
     TerminalDisplay display(writer, run.err);
-    MonitorRig rig{clock, ui, state, frames, writer, display, std::nullopt, LineTiming{}};
+    MonitorRig rig{clock,   ui,           state,        frames,       writer,
+                   display, std::nullopt, LineTiming{}, std::nullopt, 0};
     monitor(rig);
 }
 
@@ -330,9 +413,30 @@ void runSend(const MonitorOptions& o, CliRun& run) {
             run.exitCode = signal != 0 ? signalExitStatus(signal) : kExitFailed;
             return;
         }
+        if (o.rotate > 0) {
+            rig.series.emplace(qpath(o.output), static_cast<CaptureFormat>(o.saveFormat),
+                               exportOptions(o, rig), o.rotate);
+        }
+        SendHooks hooks;
+        if (rig.series) {
+            hooks.drain = [&rig](MonitorSession& session) { return drainToSeries(rig, session); };
+        }
+        if (o.reconnect) {
+            hooks.reconnect = [&](LinkContext& lost, MonitorSession& session) {
+                run.err << "tarn-frame: waiting for the device to come back (Ctrl-C ends the "
+                           "capture)\n";
+                if (!awaitSendMonitorPort(lost, session, comPort, state.sendMonitor,
+                                          kReconnectRetryMs)) {
+                    return false;
+                }
+                run.err << "tarn-frame: the device is back at "
+                        << timeOfDayText(rig.clock.wallMicros()) << ": the capture goes on\n";
+                return true;
+            };
+        }
         rig.startCapture();
         SendStats stats;
-        runSendCapture(ctx, *rig.session, stats);
+        runSendCapture(ctx, *rig.session, stats, hooks);
         rig.session->pressStop();
         cancelSendMonitor(ctx);
         const bool saved = finishCapture(run, o, rig);
@@ -400,6 +504,15 @@ void addMonitorCommands(CLI::App& app, CliRun& run) {
     addListOption(*send, "--parity", o->send.parity, kSendParityEntries);
     addListOption(*send, "--stop", o->send.stopBits, kSendStopBitEntries);
     addCaptureOptions(*send, *o);
+    addByteSizeOption(*send, "--rotate", o->rotate,
+                      "write -o as a series FILE-001.EXT, FILE-002.EXT, ... of SIZE captured "
+                      "bytes each (k, M or G: 1000, 1000000, 1000000000), with no end at the "
+                      "buffer's 1000000 bytes")
+        ->needs(send->get_option("--output"))
+        ->excludes(send->get_option("--bytes"));
+    send->add_flag("--reconnect", o->reconnect,
+                   "when the device goes away, wait for it to come back at the same path and go "
+                   "on capturing (into the same file or series)");
     send->callback([o, &run] { runSend(*o, run); });
 }
 

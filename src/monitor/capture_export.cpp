@@ -179,7 +179,7 @@ void appendHexDumpBlock(std::string& out, const CaptureBlock& b,
 }
 
 void appendCsvRows(std::string& out, const CaptureBlock& b, std::span<const std::uint8_t> bytes,
-                   const CaptureTimes& times, double zeroUs) {
+                   const CaptureTimes& times, double zeroUs, std::uint64_t offsetBase) {
     // One row per run of at most 16 bytes within one block and one chunk.
     std::uint32_t at = b.offset;
     const std::uint32_t end = b.offset + b.length;
@@ -199,8 +199,8 @@ void appendCsvRows(std::string& out, const CaptureBlock& b, std::span<const std:
         }
         const double t = times.byteStartUs(at);
         out += seconds(std::max<std::int64_t>(0, std::llround(t - zeroUs))) + "," +
-               std::to_string(at) + "," + csvQuoted(b.label) + "," + hex + "," + csvQuoted(ascii) +
-               "\n";
+               std::to_string(offsetBase + at) + "," + csvQuoted(b.label) + "," + hex + "," +
+               csvQuoted(ascii) + "\n";
         at = stop;
     }
 }
@@ -220,12 +220,13 @@ std::string timesFileHeading(const CaptureTimes& times) {
     return out;
 }
 
-void appendTimesLines(std::string& out, const CaptureTimes& times, std::size_t fromChunk) {
+void appendTimesLines(std::string& out, const CaptureTimes& times, std::size_t fromChunk,
+                      std::uint64_t offsetBase) {
     const std::span<const CaptureChunk> chunks = times.chunks();
     const std::int64_t offsetUs = times.wallUs(0) - std::llround(times.byteStartUs(0));
     for (std::size_t k = fromChunk; k < chunks.size(); ++k) {
         const CaptureChunk& c = chunks[k];
-        out += std::to_string(c.offset) + " " + std::to_string(c.length) + " " +
+        out += std::to_string(offsetBase + c.offset) + " " + std::to_string(c.length) + " " +
                std::to_string(static_cast<std::int64_t>(c.arrivalUs) + offsetUs) + "\n";
     }
 }

@@ -77,11 +77,12 @@ std::vector<CaptureBlock> captureBlocks(std::span<const std::uint8_t> bytes,
 std::vector<CaptureBlock> captureBlocks(const CaptureBuffer& buffer, const ExportOptions& options);
 
 // The block writers of the hex dump and CSV formats. `zeroUs`: the estimated start of the
-// capture's first byte, which CSV times count from.
+// capture's first byte, which CSV times count from; `offsetBase` is added to the offsets
+// written (a file written in parts counts from its own first byte).
 void appendHexDumpBlock(std::string& out, const CaptureBlock& block,
                         std::span<const std::uint8_t> bytes);
 void appendCsvRows(std::string& out, const CaptureBlock& block, std::span<const std::uint8_t> bytes,
-                   const CaptureTimes& times, double zeroUs);
+                   const CaptureTimes& times, double zeroUs, std::uint64_t offsetBase = 0);
 inline constexpr std::string_view kCsvHeading = "time_s,offset,frame,hex,ascii\n";
 
 // The file beside a raw capture that keeps its times: "FILE.bin" has "FILE.bin.times".
@@ -94,7 +95,8 @@ inline constexpr std::string_view kCsvHeading = "time_s,offset,frame,hex,ascii\n
 //                         since an arbitrary start (clock relative)
 QString timesPathOf(const QString& rawPath);
 std::string timesFileHeading(const CaptureTimes& times);
-void appendTimesLines(std::string& out, const CaptureTimes& times, std::size_t fromChunk);
+void appendTimesLines(std::string& out, const CaptureTimes& times, std::size_t fromChunk,
+                      std::uint64_t offsetBase = 0);
 
 // A times file read back: the chunks (times in the file's clock) and the line's timing.
 struct ReadTimes {

@@ -8,6 +8,7 @@
 #include "link/port_opening.h"
 #include "monitor/capture_clock.h"
 #include "monitor/monitor_session.h"
+#include "seams/silent_ui.h"
 #include "serial/com_port.h"
 
 namespace tarn {
@@ -101,7 +102,8 @@ void showSendPending(MonitorSession& session) {
     live.display().flush();
 }
 
-void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats) {
+void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats,
+                    const SendHooks& hooks) {
     ExchangeGuard guard(ctx);
     if (!guard) {
         session.stopFlag = true;
@@ -115,14 +117,46 @@ void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats)
         const SendPass pass = readSendPass(ctx.port, ctx.clock, session.buffer(), chunk, stats);
         if (pass.failed) {
             reportSendFailure(ctx, pass);
-            session.stopFlag = true;
             stats.linkFailed = true;
+            if (hooks.reconnect && hooks.reconnect(ctx, session)) {
+                stats.linkFailed = false;
+                ++stats.reconnects;
+            } else {
+                session.stopFlag = true;
+            }
         }
         showSendPending(session);
+        if (hooks.drain && !hooks.drain(session)) {
+            session.stopFlag = true;
+        }
         if (!session.stopFlag) {
             paceSendPass(ctx.clock, pass);
         }
     }
+}
+
+bool awaitSendMonitorPort(LinkContext& ctx, MonitorSession& session, int comPort,
+                          const SendMonitorSettings& settings, std::uint32_t retryMs) {
+    ctx.port.close();
+    SilentUi silent;
+    bool busy = false;
+    LinkContext quiet(ctx.port, ctx.clock, silent, busy);
+    const PortOpening opening{comPortName(comPort), kSendMonitorReceiveQueue,
+                              kSendMonitorTransmitQueue, sendLineSettings(comPort, settings),
+                              "Can't open port."};
+    while (!session.stopFlag) {
+        if (openLinkPort(quiet, opening)) {
+            ctx.port.raiseDtr();
+            return true;
+        }
+        const std::uint32_t start = ctx.clock.now();
+        // Short sleeps, so that a stop is seen within one serve interval.
+        while (!session.stopFlag && elapsedSince(start, ctx.clock.now()) < retryMs) {
+            ctx.serveMessages();
+            ctx.clock.sleep(std::min(retryMs, kSendServeIntervalMs));
+        }
+    }
+    return false;
 }
 
 void cancelSendMonitor(LinkContext& ctx) {

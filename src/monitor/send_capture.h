@@ -4,6 +4,7 @@
 // "Parameter Setting", when it is closed) and stores every byte that arrives; it never writes.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct SendStats {
     // The capture ended because the line failed (the device gone) rather than at Stop or
     // the end of the buffer.
     bool linkFailed = false;
+    // Times the line came back after it was lost (SendHooks::reconnect).
+    std::uint32_t reconnects = 0;
 };
 
 // What one reading pass did: the bytes read (stored or, once the buffer is full, refused),
@@ -86,7 +89,23 @@ void showSendPending(MonitorSession& session);
 // "Start" of the send monitor in one thread: the first steps, then passes that serve the
 // window, read, show every pending byte and pace, until the stop flag is set (Stop, or every
 // byte of a full buffer shown, or the device gone).
-void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats);
+struct SendHooks {
+    // Called after each pass's bytes have been shown (it may write them away and empty the
+    // buffer); false stops the capture.
+    std::function<bool(MonitorSession&)> drain;
+    // Called once a lost line has been told: true when the line is back (the port open again,
+    // DTR raised) and the capture goes on; false ends it.
+    std::function<bool(LinkContext&, MonitorSession&)> reconnect;
+};
+void runSendCapture(LinkContext& ctx, MonitorSession& session, SendStats& stats,
+                    const SendHooks& hooks = {});
+
+// After a lost line: the port closed, and opened again by the same name with the send
+// monitor's line settings (`comPort` 0..3) once the device is there again. Tries every
+// `retryMs`, serving the window messages meanwhile, until it opens (true, DTR raised) or the
+// stop flag is set (false). The failed attempts say nothing.
+bool awaitSendMonitorPort(LinkContext& ctx, MonitorSession& session, int comPort,
+                          const SendMonitorSettings& settings, std::uint32_t retryMs);
 
 // "Cancel": notifications off, DTR dropped, the port closed, whoever opened it.
 void cancelSendMonitor(LinkContext& ctx);

@@ -59,5 +59,53 @@ TEST(ListOption, SendMonitorHelpListsTheDialogsEntries) {
     }
 }
 
+TEST(ByteSize, DigitsWithAnOptionalDecimalSuffix) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::uint64_t> size;
+    };
+    const Case cases[] = {
+        {"1", 1},
+        {"4096", 4096},
+        {"500k", 500'000},
+        {"500K", 500'000},
+        {"10M", 10'000'000},
+        {"2G", 2'000'000'000},
+        {"9223372036854775808", std::uint64_t{1} << 63},
+        {"9223372036854775809", std::nullopt},
+        {"9223372036G", 9'223'372'036'000'000'000},
+        {"9223372037G", std::nullopt},
+        {"0", std::nullopt},
+        {"0M", std::nullopt},
+        {"", std::nullopt},
+        {"M", std::nullopt},
+        {"10m", std::nullopt},
+        {"10MB", std::nullopt},
+        {"-1M", std::nullopt},
+        {"+1M", std::nullopt},
+        {" 1M", std::nullopt},
+        {"1.5M", std::nullopt},
+        {"1e6", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseByteSize(c.text), c.size) << "\"" << c.text << "\"";
+    }
+}
+
+TEST(ByteSize, OptionStoresTheSizeOrSaysWhatIsWrong) {
+    CLI::App app;
+    std::uint64_t size = 0;
+    addByteSizeOption(app, "--rotate", size, "");
+    app.parse(std::vector<std::string>{"10M", "--rotate"});
+    EXPECT_EQ(size, 10'000'000u);
+    try {
+        app.parse(std::vector<std::string>{"10X", "--rotate"});
+        ADD_FAILURE() << "10X was taken";
+    } catch (const CLI::ParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("10X is not a size (e.g. 10M)"), std::string::npos)
+            << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace tarn
