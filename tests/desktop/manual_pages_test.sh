@@ -26,8 +26,11 @@ commands_of() {
     sed -n '/^Subcommands:/,/^$/p' | grep -E '^  [a-z]' | awk '{print $1}'
 }
 
+# The pages' texts, read once each: a match in the shell, not a grep per word.
+declare -A page_texts
 expect_bold() {  # PAGE_TEXT_FILE PROGRAM WORD WHAT
-    if ! grep -qF "\\fB$3\\fR" "$1"; then
+    [[ -v page_texts[$1] ]] || page_texts[$1]=$(<"$1")
+    if [[ ${page_texts[$1]} != *"\\fB$3\\fR"* ]]; then
         echo "FAIL: $2(1) does not name $4 $3"
         failures=$((failures + 1))
     fi
@@ -80,7 +83,7 @@ check_entry() {  # PAGE_TEXT_FILE COMMAND HELP_TEXT
     while read -r group; do
         named=no
         for option in $group; do
-            if [[ $link_options == *" $option "* ]] || grep -qF "\\fB$option\\fR" <<<"$entry"; then
+            if [[ $link_options == *" $option "* || $entry == *"\\fB$option\\fR"* ]]; then
                 named=yes
             fi
         done
