@@ -31,6 +31,7 @@
 #include "monitor/send_capture.h"
 #include "process/stop_signals.h"
 #include "serial/clock.h"
+#include "serial/com_port.h"
 #include "state/program_state.h"
 
 namespace tarn {
@@ -417,25 +418,32 @@ void runSend(const MonitorOptions& o, CliRun& run) {
             rig.series.emplace(qpath(o.output), static_cast<CaptureFormat>(o.saveFormat),
                                exportOptions(o, rig), o.rotate);
         }
+        SendStats stats;
         SendHooks hooks;
         if (rig.series) {
-            hooks.drain = [&rig](MonitorSession& session) { return drainToSeries(rig, session); };
+            hooks.drain = [&rig, &stats](MonitorSession& session) {
+                const bool written = drainToSeries(rig, session);
+                stats.emptied = rig.drained;
+                return written;
+            };
         }
+        // The device as the user named it (a link that a new device takes over, say).
+        const std::string device =
+            o.link.device.empty() ? std::string(comPortName(comPort)) : shownName(o.link.device);
         if (o.reconnect) {
             hooks.reconnect = [&](LinkContext& lost, MonitorSession& session) {
-                run.err << "tarn-frame: waiting for the device to come back (Ctrl-C ends the "
-                           "capture)\n";
+                run.err << "tarn-frame: waiting for " << device
+                        << " to come back (Ctrl-C ends the capture)\n";
                 if (!awaitSendMonitorPort(lost, session, comPort, state.sendMonitor,
                                           kReconnectRetryMs)) {
                     return false;
                 }
-                run.err << "tarn-frame: the device is back at "
+                run.err << "tarn-frame: " << device << " is back at "
                         << timeOfDayText(rig.clock.wallMicros()) << ": the capture goes on\n";
                 return true;
             };
         }
         rig.startCapture();
-        SendStats stats;
         runSendCapture(ctx, *rig.session, stats, hooks);
         rig.session->pressStop();
         cancelSendMonitor(ctx);

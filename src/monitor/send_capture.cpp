@@ -44,7 +44,7 @@ SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
             pass.failure = "The serial device is gone.";
         }
         pass.lostWallUs = clock.wallMicros();
-        pass.captured = buffer.count();
+        pass.captured = stats.emptied + buffer.count();
         return pass;
     }
     pass.read = n;

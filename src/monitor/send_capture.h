@@ -48,6 +48,9 @@ struct SendStats {
     bool linkFailed = false;
     // Times the line came back after it was lost (SendHooks::reconnect).
     std::uint32_t reconnects = 0;
+    // Bytes written away from the buffer before it was emptied (by SendHooks::drain): the
+    // capture holds these and the buffer's.
+    std::uint64_t emptied = 0;
 };
 
 // What one reading pass did: the bytes read (stored or, once the buffer is full, refused),
@@ -62,7 +65,7 @@ struct SendPass {
     std::string failure;
     // When the line failed (the time of day, clock.wallMicros()) and the bytes captured by then.
     std::int64_t lostWallUs = 0;
-    std::uint32_t captured = 0;
+    std::uint64_t captured = 0;
 };
 
 // The reading half of a capture pass: reads what is waiting (when nothing is, waits up to

@@ -183,13 +183,16 @@ TEST_F(ReconnectTest, CapturesOnWhenTheDeviceComesBackAtTheSamePath) {
     readUntil(tool, out, [](const QByteArray& o) { return o.count('\n') >= 3; });
     first->stop();
     QByteArray err;
-    ASSERT_TRUE(errSays(tool, err, "waiting for the device to come back")) << err.toStdString();
+    const QByteArray waiting = "tarn-frame: waiting for " + link().toLocal8Bit() +
+                               " to come back (Ctrl-C ends the capture)\n";
+    ASSERT_TRUE(errSays(tool, err, waiting.constData())) << err.toStdString();
     EXPECT_TRUE(err.contains("the device is gone")) << err.toStdString();
     EXPECT_TRUE(err.contains("The line was lost at ")) << err.toStdString();
     std::unique_ptr<SimProcess> second;
     startAtLink(second);
     ASSERT_TRUE(errSays(tool, err, ": the capture goes on")) << err.toStdString();
-    EXPECT_TRUE(err.contains("tarn-frame: the device is back at ")) << err.toStdString();
+    EXPECT_TRUE(err.contains("tarn-frame: " + link().toLocal8Bit() + " is back at "))
+        << err.toStdString();
     // Frames of the second simulator come in after it.
     out.clear();
     readUntil(tool, out, [](const QByteArray& o) { return o.count('\n') >= 3; });
@@ -219,7 +222,7 @@ TEST_F(ReconnectTest, CtrlCWhileWaitingEndsWithTheLostLinesFailure) {
     readUntil(tool, out, [](const QByteArray& o) { return o.count('\n') >= 3; });
     first->stop();
     QByteArray err;
-    ASSERT_TRUE(errSays(tool, err, "waiting for the device to come back")) << err.toStdString();
+    ASSERT_TRUE(errSays(tool, err, "to come back (Ctrl-C ends the capture)")) << err.toStdString();
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
     ASSERT_TRUE(tool.waitForFinished(20000));
     err += tool.readAllStandardError();
@@ -228,6 +231,39 @@ TEST_F(ReconnectTest, CtrlCWhileWaitingEndsWithTheLostLinesFailure) {
     EXPECT_TRUE(fileBytes(path("cap.bin"))
                     .contains("\x02"
                               "D00A0"));
+}
+
+// Without --reconnect a lost line ends the capture: the series' last file is closed whole and
+// the message counts the bytes already written away with the buffer's.
+TEST_F(ReconnectTest, ALostLineClosesTheSeriesAndCountsEveryByte) {
+    std::unique_ptr<SimProcess> flood =
+        std::make_unique<SimProcess>(QStringList{"--flood=3000000", "--link", link()}, dir.path());
+    ASSERT_TRUE(flood->started()) << flood->log();
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(toolPath(), {"monitor", "send", "--device", link(), "--format", "hex", "-o",
+                            "cap.pcap", "--save-format", "pcap", "--rotate", "400k"});
+    ASSERT_TRUE(tool.waitForStarted());
+    QByteArray out;
+    readUntil(tool, out, [](const QByteArray& o) { return lastLiveOffset(o) >= 1'100'000; });
+    flood->stop();
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    const std::string err = tool.readAllStandardError().toStdString();
+    EXPECT_EQ(tool.exitCode(), 1) << err;
+    const QRegularExpression lost("with (\\d+) bytes captured");
+    const QRegularExpression total("tarn-frame: (\\d+) bytes captured");
+    const qint64 atLoss = lost.match(QString::fromStdString(err)).captured(1).toLongLong();
+    EXPECT_GE(atLoss, 1'100'000) << err;
+    EXPECT_EQ(total.match(QString::fromStdString(err)).captured(1).toLongLong(), atLoss) << err;
+    qint64 inFiles = 0;
+    for (int n = 1; QFile::exists(path(QString("cap-%1.pcap").arg(n, 3, 10, QChar('0')))); ++n) {
+        std::string why;
+        const std::optional<LoadedCapture> loaded =
+            loadCaptureFile(path(QString("cap-%1.pcap").arg(n, 3, 10, QChar('0'))), why);
+        ASSERT_TRUE(loaded) << why;
+        inFiles += static_cast<qint64>(loaded->bytes.size());
+    }
+    EXPECT_EQ(inFiles, atLoss);
 }
 
 }  // namespace
