@@ -156,6 +156,7 @@ Grouping groupByPort(const DeployOptions& o, const CliRun& run, std::vector<Depl
         } else {
             port.comPort = commandCom;  // the name goes where --device would
             port.link.device = named;
+            port.named = named;
             label = named;
         }
         // Two names of one device are one port: a second session could not open it.

@@ -17,6 +17,7 @@
 #include "process/stop_signals.h"
 #include "serial/clock.h"
 #include "serial/link_port.h"
+#include "serial/link_port_factory.h"
 
 namespace tarn {
 
@@ -246,7 +247,12 @@ bool runDeploySession(DeployPort& port, int line, const DeployContext& c) {
         bytes += deployBytes(*s);
     }
     SessionUi ui(c.board, line, bytes, static_cast<int>(port.onPort.size()));
-    const std::unique_ptr<LinkPort> linkPort = commandPort(c.run, port.link, port.comPort);
+    // A device the plan names is opened as itself: its open failure names no COM port.
+    const std::unique_ptr<LinkPort> linkPort =
+        port.named.empty()
+            ? commandPort(c.run, port.link, port.comPort)
+            : std::make_unique<NamedLinkPort>(
+                  PortSetup{port.link.com, c.run.assignments, c.run.devices}, port.named);
     SteadyClock steady;
     Clock& clock = c.run.clock != nullptr ? *c.run.clock : steady;
     bool busy = false;

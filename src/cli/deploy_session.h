@@ -39,6 +39,7 @@ struct DeployPort {
     std::string label;  // as the summary names it
     LinkOptions link;   // what the session connects with
     int comPort = 0;    // the COM port it opens (its device from `link` when one is given)
+    std::string named;  // the device or address the plan names for it; empty: a COM port
     QString imageDir;   // where its frame.dwn is written
     std::vector<DeploySlot*> onPort;
 };

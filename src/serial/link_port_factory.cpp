@@ -18,9 +18,13 @@ std::unique_ptr<AddressedLinkPort> makeLinkPort(PortKind kind, const PortSetup& 
 
 NamedLinkPort::NamedLinkPort(PortSetup setup) : setup_(std::move(setup)) {}
 
+NamedLinkPort::NamedLinkPort(PortSetup setup, std::string device)
+    : setup_(std::move(setup)), device_(std::move(device)) {}
+
 NamedLinkPort::~NamedLinkPort() = default;
 
-bool NamedLinkPort::open(std::string_view portName, int receiveQueue, int transmitQueue) {
+bool NamedLinkPort::open(std::string_view asked, int receiveQueue, int transmitQueue) {
+    const std::string_view portName = device_.empty() ? asked : std::string_view(device_);
     const ResolvedPort resolved = setup_.resolveName(portName);
     const PortKind kind = resolved.address().kind;
     if (port_ == nullptr || kind != kind_) {

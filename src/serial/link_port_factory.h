@@ -6,6 +6,7 @@
 // of that kind is made (or kept from the last open) and opened on it.
 
 #include <memory>
+#include <string>
 
 #include "serial/addressed_link_port.h"
 #include "serial/port_setup.h"
@@ -19,6 +20,9 @@ std::unique_ptr<AddressedLinkPort> makeLinkPort(PortKind kind, const PortSetup& 
 class NamedLinkPort : public LinkPort {
   public:
     explicit NamedLinkPort(PortSetup setup);
+    // Every open opens `device` (a path or an address), whatever port name the link asks
+    // for: a device named for its own sake, not as what a COM port stands for.
+    NamedLinkPort(PortSetup setup, std::string device);
     ~NamedLinkPort() override;
 
     bool open(std::string_view portName, int receiveQueue, int transmitQueue) override;
@@ -47,6 +51,7 @@ class NamedLinkPort : public LinkPort {
 
   private:
     PortSetup setup_;
+    std::string device_;  // empty: open the name asked for
     PortKind kind_ = PortKind::Serial;
     std::unique_ptr<AddressedLinkPort> port_;
 };

@@ -550,6 +550,10 @@ TEST_F(DeployRacks, APortThatDoesNotOpenFailsItsSlotsOnly) {
     EXPECT_NE(lines[2].find("not connected"), std::string::npos) << out;
     EXPECT_NE(lines[3].find("not connected"), std::string::npos) << out;
     EXPECT_TRUE(errHas(path("nothing-here") + ": Communication Error: Can't open port")) << err;
+    // The plan named the device itself: the failure gives the reason and no COM port (one
+    // "standing for" it by an option the user never gave).
+    EXPECT_TRUE(errHas(path("nothing-here") + ": No such file or directory")) << err;
+    EXPECT_EQ(err.find("stands for"), std::string::npos) << err;
     EXPECT_GT(peer.state().slot[1].sides[0].image.size(), 4u);
 }
 
