@@ -151,6 +151,7 @@ Grouping groupByPort(const DeployOptions& o, const CliRun& run, std::vector<Depl
             label = o.link.device.empty() ? std::string(comPortName(commandCom)) : o.link.device;
         } else if (const int com = comPortIndex(named); com >= 0) {
             port.comPort = com;
+            port.link.port = named;  // for the commands it prints, in place of the command's
             port.link.device = com == commandCom ? o.link.device : std::string();
             label = named;
         } else {

@@ -201,7 +201,8 @@ void deploySlot(LinkContext& ctx, SessionUi& ui, DeploySlot& s, SlotResult& r,
                         : !written.confirmed ? SlotOutcome::NotConfirmed
                         : !written.stopped   ? SlotOutcome::StopFailed
                                              : SlotOutcome::WriteFailed;
-            if (const std::string text = writeOutcomeLine(written, slot, side, port.link);
+            if (const std::string text =
+                    writeOutcomeLine(written, slot, side, linkAsUsed(port.link, port.comPort));
                 !text.empty()) {
                 c.board.toolLine(line, text);
             }

@@ -81,11 +81,11 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     if (!confirmedUpFront(run, ui, o.link, writeQuestion(state.writeChoice, o.file))) {
         return;
     }
-    run.exitCode =
-        runOnline(run, ui, state, o.link, commandComPort(o.link, state.comPort), exchange);
+    const int comPort = commandComPort(o.link, state.comPort);
+    run.exitCode = runOnline(run, ui, state, o.link, comPort, exchange);
     const bool signalled = StopSignals::caught() != 0;
     if (!outcome.complete() || signalled) {
-        reportWriteOutcome(run, outcome, o.slot, side, o.link, signalled);
+        reportWriteOutcome(run, outcome, o.slot, side, linkAsUsed(o.link, comPort), signalled);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "link/area_codes.h"
 #include "link/read_write.h"
 #include "serial/com_option_help.h"
+#include "serial/com_port.h"
 
 namespace tarn {
 
@@ -27,6 +28,13 @@ std::string linkOptionsText(const LinkOptions& link) {
         add("--cpu", link.cpu);
     }
     return text;
+}
+
+LinkOptions linkAsUsed(LinkOptions link, int comPort) {
+    if (link.port.empty() && comPort != 0) {  // 0: COM1, where `run` goes without --port
+        link.port = std::string(comPortName(comPort));
+    }
+    return link;
 }
 
 std::string startCommand(int slot, int channel, const LinkOptions& link) {

@@ -17,6 +17,10 @@ struct WriteOutcome;
 // (--port, --device, --com1..--com4, --cpu), each value quoted for the shell where it needs
 // it: " --port COM2 --device '/dev/my port'"; empty when none was given.
 std::string linkOptionsText(const LinkOptions& link);
+// `link` with --port naming `comPort` (0..3), the COM port the command talked through, when
+// the command chose it itself (from the frame file): a command printed with these options
+// reaches the same port, where a bare one would take COM1.
+LinkOptions linkAsUsed(LinkOptions link, int comPort);
 // "tarn-frame run --slot 5 --side 232" and the port and CPU options of `link`: the command
 // talks to the module the printing command talked to when pasted as printed.
 std::string startCommand(int slot, int channel, const LinkOptions& link);

@@ -536,6 +536,38 @@ TEST_F(DeployRacks, JobsOneRunsThePortsInTurn) {
     EXPECT_EQ(cli({"deploy", rackPlan(), "--jobs", "0"}), kExitUsage);
 }
 
+// A slot left stopped is told with the command that starts it, on the slot's own port: the
+// command's port for a slot without one, the COM port or device the plan names otherwise.
+TEST_F(DeployRacks, TheCommandThatStartsAStoppedSideNamesItsOwnPort) {
+    for (EnginePeer* p : {&peer, &second, &third}) {
+        p->fault("write.22:nak=4B");  // each frame data write fails after the stop
+    }
+    const std::string plan = writePlan(R"({"slots": [
+        {"slot": 1, "file": "a.frm"},
+        {"slot": 2, "file": "a.frm", "port": "COM3"},
+        {"slot": 3, "file": "a.frm", "port": ")" +
+                                       third.devicePath() + R"("}]})");
+    EXPECT_EQ(deploy({"deploy", plan, "--yes", "--com3", second.devicePath(), "--cpu", "B"}),
+              kExitFailed);
+    auto line = [](const std::string& label, int slot, const std::string& options) {
+        const std::string n = std::to_string(slot);
+        return "tarn-frame: " + label + ": Slot " + n +
+               ", RS-232C side: basic parameters written, frame data not written. The side was "
+               "stopped for the write and is still stopped. Start it with: tarn-frame run "
+               "--slot " +
+               n + " --side 232 " + options;
+    };
+    const std::string com3 = " --com3 " + second.devicePath();
+    EXPECT_TRUE(
+        errHas(line(peer.devicePath(), 1, "--device " + peer.devicePath() + com3 + " --cpu B")))
+        << err;
+    EXPECT_TRUE(errHas(line("COM3", 2, "--port COM3" + com3 + " --cpu B"))) << err;
+    EXPECT_TRUE(
+        errHas(line(third.devicePath(), 3, "--device " + third.devicePath() + com3 + " --cpu B")))
+        << err;
+    EXPECT_GT(blockWritesTo(second, 2), 0);  // COM3 is the second peer
+}
+
 TEST_F(DeployRacks, APortThatDoesNotOpenFailsItsSlotsOnly) {
     const std::string plan = writePlan(R"({"slots": [
         {"slot": 1, "file": "a.frm"},

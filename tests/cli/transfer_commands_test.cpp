@@ -437,6 +437,25 @@ TEST_F(TransferCommand, WriteUsesTheFilesComPort) {
               kExitOk)
         << err;
     EXPECT_EQ(peer.bodies().size(), 4u);  // connect, stop, one block, disconnect
+
+    // The command that starts the side again names that port: pasted as printed, it reaches
+    // the same module (without --port it would go to COM1).
+    peer.fault("write.22:nak=4B");
+    ASSERT_EQ(cliAsGiven({"write", path("com3.frm"), "--slot", "1", "--what", "all", "--yes",
+                          "--com3", peer.devicePath(), "--image-dir", dir.path().toStdString()}),
+              kExitFailed);
+    const std::string printed =
+        "tarn-frame run --slot 1 --side 232 --port COM3 --com3 " + peer.devicePath();
+    ASSERT_NE(err.find("Start it with: " + printed + "\n"), std::string::npos) << err;
+    std::vector<std::string> words;
+    std::istringstream split(printed.substr(std::string("tarn-frame ").size()));
+    for (std::string word; split >> word;) {
+        words.push_back(word);
+    }
+    words.push_back("--yes");
+    ASSERT_EQ(cliAsGiven(words), kExitOk) << err;
+    EXPECT_EQ(peer.bodies().back(), "yDFF");
+    EXPECT_EQ(peer.bodies()[peer.bodies().size() - 2], "z30100");  // run, slot 1, RS-232C
 }
 
 TEST_F(OnlineCommand, PortResolvesThroughItsComOption) {
