@@ -35,7 +35,6 @@
 #include "document/download_image_file.h"
 #include "document/frame_file.h"
 #include "document/whole_file.h"
-#include "editing/frame_file_check.h"
 #include "link/area_codes.h"
 #include "link/exchange_question.h"
 #include "process/stop_signals.h"
@@ -261,11 +260,6 @@ std::optional<std::vector<DeploySlot>> openPlan(const DeployOptions& o, CliRun& 
         int com = 0;
         if (!openFrameFileAt(s.entry->path, s.docs, com, ui)) {
             errors.push_back(place + s.entry->file + " cannot be opened");
-            continue;
-        }
-        // A deploy writes as write does: nothing that is not a frame file goes to a module.
-        if (std::optional<std::string> odd = examineFrameFile(s.entry->path)) {
-            errors.push_back(place + s.entry->file + " is not a frame file: " + *odd);
             continue;
         }
         copySavedToWorking(s.docs);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "document/whole_file.h"
+#include "editing/frame_file_check.h"
 #include "link/transfer_choice.h"
 #include "serial/com_port.h"
 #include "serial/port_address.h"
@@ -139,6 +140,10 @@ std::optional<DeployPlan> checkPlan(const Json& root, const QString& planPath,
                 fault(place + ".file", e.file + " does not exist");
             } else if (!found.isFile()) {
                 fault(place + ".file", e.file + " is not a regular file");
+            } else if (const std::optional<std::string> odd = examineFrameFile(e.path)) {
+                // A deploy writes as write does: nothing that is not a frame file goes to a
+                // module.
+                fault(place + ".file", e.file + " is not a frame file: " + *odd);
             }
         }
         if (entry.contains("run")) {

@@ -31,7 +31,7 @@ struct DeployPlan {
 
 // Reads `planPath`; nothing after adding to `errors` each fault as "PLAN: PLACE: what is
 // wrong" (an unknown key, a slot outside 0..55 or given twice on a port, a file that does not
-// exist, a port that is none, ...).
+// exist or is not a frame file, a port that is none, ...).
 std::optional<DeployPlan> readDeployPlan(const QString& planPath, std::vector<std::string>& errors);
 
 // Checks the text of a plan read from `planPath` (for relative files).

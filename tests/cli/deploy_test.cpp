@@ -157,10 +157,12 @@ TEST_F(Deploy, GoodPlanFindsItsFilesBesideIt) {
 }
 
 TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
+    ASSERT_TRUE(writeAll(QString::fromStdString(path("text.frm")), "hello\n"));
+    ASSERT_TRUE(writeAll(QString::fromStdString(path("cut.frm")), QByteArray(12000, '\0')));
     const std::string plan = writePlan(R"({"slots": [
         {"slot": 56, "file": "a.frm"},
         {"slot": 2, "file": "missing.frm", "run": 1},
-        {"slot": 2, "file": "a.frm", "colour": "red"},
+        {"slot": 2, "file": "text.frm", "colour": "red"},
         {"slot": 4, "file": "a.frm", "port": "tcp://rack2"}], "speed": 9600})");
     EXPECT_EQ(cli({"deploy", plan, "--yes"}), kExitUsage);
     EXPECT_EQ(err,
@@ -170,13 +172,13 @@ TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
               "tarn-frame: plan.json: slots[1].run: must be true or false\n"
               "tarn-frame: plan.json: slots[2].colour: unknown key\n"
               "tarn-frame: plan.json: slots[2].slot: slot 2 is in the plan twice\n"
+              "tarn-frame: plan.json: slots[2].file: text.frm is not a frame file: size 6 bytes "
+              "(a frame file holds 24100)\n"
               "tarn-frame: plan.json: slots[3].port: " +
                   parsePortAddress("tcp://rack2").problem + "\n");
     EXPECT_TRUE(peer.bodies().empty());
 
     // Files that open but are no frame files are told together too, before connecting.
-    ASSERT_TRUE(writeAll(QString::fromStdString(path("text.frm")), "hello\n"));
-    ASSERT_TRUE(writeAll(QString::fromStdString(path("cut.frm")), QByteArray(12000, '\0')));
     EXPECT_EQ(cli({"deploy", writePlan(R"({"slots": [{"slot": 1, "file": "text.frm"},
                                            {"slot": 2, "file": "a.frm"},
                                            {"slot": 3, "file": "cut.frm"}]})"),
