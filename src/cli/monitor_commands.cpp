@@ -55,6 +55,8 @@ struct MonitorOptions {
     bool reconnect = false;
 };
 
+// How often a series' file is given the capture's finished blocks.
+constexpr std::uint32_t kSeriesWriteMs = 1000;
 // How long a lost line's device is waited for between two tries to open it again.
 constexpr std::uint32_t kReconnectRetryMs = 250;
 
@@ -204,6 +206,7 @@ struct MonitorRig {
     // written to it and emptied.
     std::optional<CaptureSeries> series;
     std::uint64_t drained = 0;
+    std::uint32_t lastWriteMs = 0;
 
     // The monitor's start-up done (the core's, as the window's): the session over its buffer.
     // False when it could not start (its message has been shown).
@@ -282,11 +285,18 @@ bool finishCapture(CliRun& run, const MonitorOptions& o, MonitorRig& rig) {
 }
 
 // --rotate: once the buffer has no room for another read, its bytes go to the series and it
-// starts again empty, the live lines counting on. False when the series could not be written.
+// starts again empty, the live lines counting on; before that its finished blocks go to the
+// series about once a second. False when the series could not be written.
 bool drainToSeries(MonitorRig& rig, MonitorSession& session) {
     CaptureBuffer& buffer = session.buffer();
     if (buffer.count() + static_cast<std::uint32_t>(kSendMonitorReadSize) <= buffer.capacity()) {
-        return true;
+        // Room for more: the finished blocks go to the file about once a second.
+        const std::uint32_t now = rig.clock.now();
+        if (elapsedSince(rig.lastWriteMs, now) < kSeriesWriteMs) {
+            return true;
+        }
+        rig.lastWriteMs = now;
+        return rig.series->write(buffer, rig.ui, CaptureSeries::Upto::LastBlock);
     }
     if (!rig.series->write(buffer, rig.ui)) {
         return false;
@@ -444,6 +454,7 @@ void runSend(const MonitorOptions& o, CliRun& run) {
             };
         }
         rig.startCapture();
+        rig.lastWriteMs = rig.clock.now();
         runSendCapture(ctx, *rig.session, stats, hooks);
         rig.session->pressStop();
         cancelSendMonitor(ctx);

@@ -23,6 +23,30 @@ bool writeAll(std::FILE* file, const void* data, std::size_t size) {
     return size == 0 || std::fwrite(data, 1, size, file) == size;
 }
 
+// The chunks of the buffer's bytes [from, to), counted from `from`; a chunk cut at `to` ends
+// at the estimated end of its last byte there, which is where its next part starts.
+std::vector<CaptureChunk> portionChunks(const CaptureBuffer& buffer, std::uint32_t from,
+                                        std::uint32_t to, const LineTiming& line) {
+    const CaptureTimes allTimes(buffer, line);
+    std::vector<CaptureChunk> chunks;
+    for (const CaptureChunk& c : buffer.chunks()) {
+        const std::uint32_t end = c.offset + c.length;
+        if (end <= from || c.offset >= to) {
+            continue;
+        }
+        const std::uint32_t a = std::max(c.offset, from);
+        const std::uint32_t b = std::min(end, to);
+        std::uint64_t arrival = c.arrivalUs;
+        if (b < end) {
+            const double cutUs = allTimes.byteStartUs(b);
+            arrival = std::min<std::uint64_t>(
+                c.arrivalUs, static_cast<std::uint64_t>(std::max(0.0, std::round(cutUs))));
+        }
+        chunks.push_back({a - from, b - a, arrival});
+    }
+    return chunks;
+}
+
 }  // namespace
 
 CaptureSeries::CaptureSeries(QString path, CaptureFormat format, ExportOptions options,
@@ -107,27 +131,8 @@ bool CaptureSeries::openNext(const CaptureBuffer& buffer, Ui& ui) {
 
 bool CaptureSeries::writePortion(const CaptureBuffer& buffer, std::uint32_t from, std::uint32_t to,
                                  Ui& ui) {
-    const std::span<const std::uint8_t> all = buffer.bytes();
-    const CaptureTimes allTimes(buffer, options_.line);
-    // The chunks of [from, to), counted from `from`; a chunk cut at `to` ends at the
-    // estimated end of its last byte there, which is where its next part starts.
-    std::vector<CaptureChunk> chunks;
-    for (const CaptureChunk& c : buffer.chunks()) {
-        const std::uint32_t end = c.offset + c.length;
-        if (end <= from || c.offset >= to) {
-            continue;
-        }
-        const std::uint32_t a = std::max(c.offset, from);
-        const std::uint32_t b = std::min(end, to);
-        std::uint64_t arrival = c.arrivalUs;
-        if (b < end) {
-            const double cutUs = allTimes.byteStartUs(b);
-            arrival = std::min<std::uint64_t>(
-                c.arrivalUs, static_cast<std::uint64_t>(std::max(0.0, std::round(cutUs))));
-        }
-        chunks.push_back({a - from, b - a, arrival});
-    }
-    const std::span<const std::uint8_t> bytes = all.subspan(from, to - from);
+    const std::vector<CaptureChunk> chunks = portionChunks(buffer, from, to, options_.line);
+    const std::span<const std::uint8_t> bytes = buffer.bytes().subspan(from, to - from);
     const CaptureTimes times(chunks, options_.line, buffer.wallOffsetUs());
     if (inFile_ == 0) {
         fileZeroUs_ = times.byteStartUs(0);
@@ -155,6 +160,10 @@ bool CaptureSeries::writePortion(const CaptureBuffer& buffer, std::uint32_t from
             // rate makes the estimates of a long chunk's first bytes early).
             lastWallUs_ = std::max(lastWallUs_, b.wallUs);
             pcap_->add(bytes.subspan(b.offset, b.length), lastWallUs_);
+        }
+        errno = 0;
+        if (!pcap_->flush()) {
+            return fail(path, systemReason(errno), ui);
         }
         return true;
     }
@@ -199,11 +208,28 @@ bool CaptureSeries::endFile(Ui& ui) {
     return ok || fail(path, why, ui);
 }
 
-bool CaptureSeries::write(const CaptureBuffer& buffer, Ui& ui) {
+std::uint32_t CaptureSeries::settledEnd(const CaptureBuffer& buffer) const {
+    const auto count = static_cast<std::uint32_t>(buffer.bytes().size());
+    if (taken_ >= count) {
+        return taken_;
+    }
+    const std::vector<CaptureChunk> chunks = portionChunks(buffer, taken_, count, options_.line);
+    const std::span<const std::uint8_t> bytes = buffer.bytes().subspan(taken_, count - taken_);
+    const CaptureTimes times(chunks, options_.line, buffer.wallOffsetUs());
+    std::vector<DecodedFrame> pieces;
+    if (options_.frames != nullptr) {
+        pieces = decodeCapture(*options_.frames, bytes);
+    }
+    const std::vector<CaptureBlock> blocks = captureBlocks(bytes, times, pieces, options_);
+    return blocks.empty() ? taken_ : taken_ + blocks.back().offset;
+}
+
+bool CaptureSeries::write(const CaptureBuffer& buffer, Ui& ui, Upto upto) {
     if (failed_) {
         return false;
     }
-    const auto count = static_cast<std::uint32_t>(buffer.bytes().size());
+    const auto count = upto == Upto::LastBlock ? settledEnd(buffer)
+                                               : static_cast<std::uint32_t>(buffer.bytes().size());
     while (taken_ < count) {
         if (!open_ && !openNext(buffer, ui)) {
             return false;

@@ -8,7 +8,8 @@
 // capture's. A stored chunk cut by a file's end goes on in the next file; the first part ends
 // at the estimated end of its last byte.
 //
-// The capture buffer is handed over from time to time; once written, the caller may empty it
+// The capture buffer is handed over from time to time (its finished blocks, so that the files
+// grow while the capture runs, and all of it); once written whole, the caller may empty it
 // (bufferEmptied()) and store on, so a capture of hours needs no more memory than the buffer.
 // A file ends the moment it is full; the next is opened when the next byte comes.
 
@@ -41,9 +42,12 @@ class CaptureSeries {
     // The `number`th file (from 1) of the series named by `path`: "-NNN" before its extension.
     static QString memberPath(const QString& path, int number);
 
-    // Writes the bytes of `buffer` not written yet; false after the message (the file and the
-    // system's reason) when a file could not be written: the series is then closed.
-    bool write(const CaptureBuffer& buffer, Ui& ui);
+    // Writes the bytes of `buffer` not written yet (All), or those before the last block they
+    // make (LastBlock: that one may still grow, so a packet is not cut while the capture runs);
+    // false after the message (the file and the system's reason) when a file could not be
+    // written: the series is then closed.
+    enum class Upto { All, LastBlock };
+    bool write(const CaptureBuffer& buffer, Ui& ui, Upto upto = Upto::All);
     // The buffer was emptied after write(): its next bytes are the capture's next.
     void bufferEmptied() { taken_ = 0; }
     // Ends the current file (or, when the capture had no byte, writes the first file empty);
@@ -55,6 +59,7 @@ class CaptureSeries {
     std::uint64_t bytesWritten() const { return written_; }
 
   private:
+    std::uint32_t settledEnd(const CaptureBuffer& buffer) const;
     bool openNext(const CaptureBuffer& buffer, Ui& ui);
     bool writePortion(const CaptureBuffer& buffer, std::uint32_t from, std::uint32_t to, Ui& ui);
     bool fail(const QString& path, const std::string& why, Ui& ui);

@@ -63,6 +63,17 @@ void PcapWriter::add(std::span<const std::uint8_t> packet, std::int64_t wallUs) 
     }
 }
 
+bool PcapWriter::flush() {
+    if (handles_->dumper == nullptr) {
+        return !handles_->failed;
+    }
+    if (pcap_dump_flush(handles_->dumper) != 0 ||
+        std::ferror(pcap_dump_file(handles_->dumper)) != 0) {
+        handles_->failed = true;
+    }
+    return !handles_->failed;
+}
+
 bool PcapWriter::close() {
     if (handles_->dumper == nullptr) {
         return !handles_->failed;

@@ -31,6 +31,8 @@ class PcapWriter {
 
     // One packet that arrived at `wallUs` (microseconds since 1970-01-01 00:00 UTC).
     void add(std::span<const std::uint8_t> packet, std::int64_t wallUs);
+    // Hands the packets so far to the file; false when a write failed on the way.
+    bool flush();
     // Flushes and closes the file; false when a write failed on the way.
     bool close();
 

@@ -12,6 +12,7 @@
 
 #include "monitor/capture_buffer.h"
 #include "monitor/capture_file.h"
+#include "monitor/pcap_file.h"
 #include "support/frame_specs.h"
 #include "support/recording_ui.h"
 
@@ -137,6 +138,39 @@ TEST_F(CaptureSeriesTest, CsvAndPcapFilesReadBackOnTheirOwn) {
             EXPECT_NE(second.find("\n0.888958,2,\"\",48 49 4a,"), std::string::npos) << second;
         }
     }
+}
+
+// While the capture runs only the blocks before the last go out: the packets are those a
+// whole export gives, and the file grows meanwhile.
+TEST_F(CaptureSeriesTest, FinishedBlocksGoOutWhileTheCaptureRuns) {
+    CaptureSeries series(path("run.pcap"), CaptureFormat::Pcap, options(), 1000);
+    const auto written = [&] { return QFile(path("run-001.pcap")).size(); };
+    buffer.store(bytesOf("ABCD"), 10'000);
+    ASSERT_TRUE(series.write(buffer, ui, CaptureSeries::Upto::LastBlock));
+    EXPECT_EQ(series.bytesWritten(), 0u) << "one block: it may still grow";
+    buffer.store(bytesOf("EF"), 100'000);  // after a silence: a block of its own
+    ASSERT_TRUE(series.write(buffer, ui, CaptureSeries::Upto::LastBlock));
+    EXPECT_EQ(series.bytesWritten(), 4u);
+    const qint64 afterFirst = written();
+    EXPECT_GT(afterFirst, 24) << "the packet is in the file";
+    buffer.store(bytesOf("GH"), 102'100);  // right after: the same block
+    ASSERT_TRUE(series.write(buffer, ui, CaptureSeries::Upto::LastBlock));
+    EXPECT_EQ(series.bytesWritten(), 4u);
+    buffer.store(bytesOf("IJ"), 900'000);
+    ASSERT_TRUE(series.write(buffer, ui, CaptureSeries::Upto::LastBlock));
+    EXPECT_EQ(series.bytesWritten(), 8u);
+    ASSERT_TRUE(series.write(buffer, ui));
+    ASSERT_TRUE(series.close(buffer, ui));
+    std::string why;
+    const std::optional<PcapRead> read = readPcapFile(path("run-001.pcap").toStdString(), why);
+    ASSERT_TRUE(read) << why;
+    std::vector<std::string> packets;
+    for (const PcapPacket& p : read->packets) {
+        packets.emplace_back(p.bytes.begin(), p.bytes.end());
+    }
+    EXPECT_EQ(packets, (std::vector<std::string>{"ABCD", "EFGH", "IJ"}));
+    const std::string whole = exportCapture(buffer, CaptureFormat::Pcap, options());
+    EXPECT_EQ(static_cast<qint64>(whole.size()), written()) << "the same as one whole export";
 }
 
 TEST_F(CaptureSeriesTest, AnEmptyCaptureStillGivesItsFirstFile) {
