@@ -325,6 +325,11 @@ bool loadFrames(const MonitorOptions& o, CliRun& run, Ui& ui, ProgramState& stat
     if (!openFrameFileForCommand(o.frames, state.docs, comPort, run, ui)) {
         return false;
     }
+    // A file that is no frame file would label every byte "no frame", as decode refuses it.
+    if (!looksLikeFrameFile(o.frames, run)) {
+        run.exitCode = kExitFailed;
+        return false;
+    }
     frames = &state.docs.working;
     return true;
 }

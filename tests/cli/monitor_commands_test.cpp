@@ -14,6 +14,7 @@
 #include "online_fixture.h"
 #include "process/stop_signals.h"
 #include "serial/port_lock.h"
+#include "support/file_faults.h"
 
 namespace tarn::test {
 namespace {
@@ -222,6 +223,25 @@ TEST_F(MonitorCommand, EmptyPathsAndNumbersThatAreNotFiniteAreRefused) {
     EXPECT_EQ(err, "tarn-frame: --device: an empty value is no value (is a variable unset?)\n");
     cliAsGiven({"monitor", "send", "--device", peer.devicePath(), "--seconds", "nan"});
     EXPECT_EQ(err, "tarn-frame: --seconds: nan is not a finite number\n");
+}
+
+// Frames to label the capture by come from a frame file: any other file is refused before
+// the port is opened, as decode refuses it.
+TEST_F(MonitorCommand, FramesFromAFileThatIsNoFrameFileAreRefusedBeforeConnecting) {
+    ASSERT_TRUE(writeAll(QString::fromStdString(path("cut.frm")), QByteArray(12000, '\x01')));
+    const std::vector<std::vector<std::string>> commands = {
+        {"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "1"},
+        {"monitor", "send", "--seconds", "1", "--decode"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        args.insert(args.end(), {"--frames", path("cut.frm"), "-o", path("cap.bin")});
+        EXPECT_EQ(cli(args), kExitFailed) << err;
+        EXPECT_EQ(err, "tarn-frame: " + path("cut.frm") +
+                           " is not a frame file: size 12000 bytes (a frame file holds 24100)\n");
+        EXPECT_TRUE(peer.bodies().empty());
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path("cap.bin"))));
+    }
 }
 
 }  // namespace
