@@ -239,7 +239,7 @@ std::optional<std::vector<DeploySlot>> openPlan(const DeployOptions& o, CliRun& 
     std::optional<DeployPlan> read = readDeployPlan(qpath(o.plan), errors);
     auto refuse = [&] {
         for (const std::string& e : errors) {
-            run.err << "tarn-frame: " << e << '\n';
+            run.err << "tarn-frame: " << shownText(e) << '\n';
         }
         run.exitCode = kExitUsage;
         return std::nullopt;
@@ -293,7 +293,7 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
     Grouping grouping = groupByPort(o, run, planned, commandCom);
     if (!grouping.errors.empty()) {
         for (const std::string& e : grouping.errors) {
-            run.err << "tarn-frame: " << e << '\n';
+            run.err << "tarn-frame: " << shownText(e) << '\n';
         }
         run.exitCode = kExitUsage;
         return;
@@ -306,7 +306,7 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         std::string error;
         const auto done = readDoneSlots(qpath(o.resume), error);
         if (!done) {
-            run.err << "tarn-frame: " << error << '\n';
+            run.err << "tarn-frame: " << shownText(error) << '\n';
             run.exitCode = kExitUsage;
             return;
         }
@@ -402,8 +402,8 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
 
     ReportWriter report(o.report, o.plan, planned);
     if (std::string why; !report.write(false, why)) {
-        run.err << "tarn-frame: " << o.report << ": cannot be written, nothing sent\n"
-                << why << '\n';
+        run.err << "tarn-frame: " << shownName(o.report) << ": cannot be written, nothing sent\n"
+                << shownText(why) << '\n';
         run.exitCode = kExitFailed;
         if (o.json) {
             printReport();
@@ -433,7 +433,8 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
     auto publish = [&](DeploySlot& slot, const SlotResult& result) {
         std::string why;
         if (!report.publish(slot, result, why) && !reportFailed.exchange(true)) {
-            board.toolLine(o.report + ": cannot be written; the deploy goes on without it\n" + why);
+            board.toolLine(shownName(o.report) +
+                           ": cannot be written; the deploy goes on without it\n" + shownText(why));
         }
     };
     // A stop signal (Ctrl-C, SIGTERM, SIGHUP) cancels every port's transfer under way and no

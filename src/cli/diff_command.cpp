@@ -89,7 +89,7 @@ void runDiff(const DiffOptions& o, CliRun& run) {
     const std::string count =
         std::to_string(diff.otherByteCount) + (diff.otherByteCount == 1 ? " byte" : " bytes");
     if (diff.differences.empty()) {
-        run.out << o.first << " and " << o.second
+        run.out << shownName(o.first) << " and " << shownName(o.second)
                 << " describe the same basic parameters and frames.";
         if (diff.otherByteCount > 0) {
             run.out << ' ' << count << " outside them differ"
@@ -98,7 +98,7 @@ void runDiff(const DiffOptions& o, CliRun& run) {
         }
         run.out << '\n';
     } else {
-        run.out << o.first << " and " << o.second << " differ:\n";
+        run.out << shownName(o.first) << " and " << shownName(o.second) << " differ:\n";
         for (const Difference& d : diff.differences) {
             run.out << printable(differenceText(d, words)) << '\n';
         }

@@ -192,6 +192,28 @@ TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
     EXPECT_TRUE(peer.bodies().empty());
 }
 
+// Keys and file names of a plan come from outside: a terminal must not take them as escape
+// sequences (retitle, clear) when a fault names them.
+TEST_F(Deploy, FaultsShowControlCharactersOfThePlanEscaped) {
+    const std::string plan = writePlan(R"({"slots": [
+        {"slot": 1, "file": "a\u001b]0;owned\u0007.frm", "x\u001b[2J": 1}],
+        "\u009b31m": 0})");
+    EXPECT_EQ(cli({"deploy", plan, "--yes"}), kExitUsage);
+    EXPECT_EQ(err,
+              "tarn-frame: plan.json: \\xc2\\x9b31m: unknown key\n"
+              "tarn-frame: plan.json: slots[0].x\\x1b[2J: unknown key\n"
+              "tarn-frame: plan.json: slots[0].file: a\\x1b]0;owned\\x07.frm does not exist\n");
+    EXPECT_TRUE(peer.bodies().empty());
+
+    // A report path that cannot be written is named the same way.
+    const std::string good = writePlan(R"({"slots": [{"slot": 1, "file": "a.frm"}]})", "good.json");
+    EXPECT_EQ(cli({"deploy", good, "--yes", "--report", path("no\x1b[2Jdir") + "/r.json"}),
+              kExitFailed);
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    EXPECT_NE(err.find("no\\x1b[2Jdir/r.json: cannot be written, nothing sent"), std::string::npos)
+        << err;
+}
+
 TEST_F(Deploy, DryRunSaysWhatWouldHappenAndSendsNothing) {
     const std::string plan = writePlan(
         R"({"slots": [{"slot": 4, "file": "a.frm", "run": true}, {"slot": 0, "file": "b.frm"}]})");

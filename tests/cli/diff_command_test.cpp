@@ -224,6 +224,22 @@ TEST_F(DiffCommandTest, ThePortAndTheSideAreComparedToo) {
                          " RS422 side)\n");
 }
 
+// A file's name comes from outside: its control characters must not reach the terminal.
+TEST_F(DiffCommandTest, NamesShowTheirControlCharactersEscaped) {
+    const std::string odd = write("b\x1b[2J.frm", base);
+    const std::string shown = dir.filePath("b").toStdString() + "\\x1b[2J.frm";
+    Result r = test::runTool({"diff", a, odd});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.out, a + " and " + shown + " describe the same basic parameters and frames.\n");
+    FrameDocument b = base;
+    b.setSerialSettings(0x15);
+    write("b\x1b[2J.frm", b);
+    r = test::runTool({"diff", odd, a});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind(shown + " and " + a + " differ:\n", 0), 0u) << r.out;
+}
+
 TEST_F(DiffCommandTest, JsonCarriesEachDifferenceFieldByField) {
     FrameDocument b = base;
     b.record(0).slot(1).setSize(12);
