@@ -1,6 +1,7 @@
 #include "editing/frame_file_check.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <vector>
 
@@ -98,12 +99,16 @@ std::optional<std::string> oddRecordField(ConstRecordView r) {
     return std::nullopt;
 }
 
+std::string sizeProblem(std::uint64_t size) {
+    return "size " + std::to_string(size) + " bytes (a frame file holds " +
+           std::to_string(kDocumentSize) + ")";
+}
+
 }  // namespace
 
 std::optional<std::string> firstOddField(std::span<const std::uint8_t> fileBytes) {
     if (fileBytes.size() != kDocumentSize) {
-        return "size " + std::to_string(fileBytes.size()) + " bytes (a frame file holds " +
-               std::to_string(kDocumentSize) + ")";
+        return sizeProblem(fileBytes.size());
     }
     FrameDocument doc;
     std::ranges::copy(fileBytes, doc.image().begin());
@@ -128,6 +133,10 @@ std::optional<std::string> examineFrameFile(const QString& path) {
     long long n = readLeadingBytes(path, bytes);
     if (n < 0) {
         return std::nullopt;
+    }
+    if (static_cast<std::size_t>(n) > kDocumentSize) {
+        // Only the leading bytes were read: the size is the file's own.
+        return sizeProblem(static_cast<std::uint64_t>(QFileInfo(path).size()));
     }
     bytes.resize(static_cast<std::size_t>(n));
     return firstOddField(bytes);

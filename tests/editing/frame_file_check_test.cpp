@@ -10,6 +10,7 @@
 #include "document/frame_document.h"
 #include "support/file_faults.h"
 #include "support/recording_ui.h"
+#include "support/special_files.h"
 
 namespace tarn {
 namespace {
@@ -181,7 +182,11 @@ TEST(FrameFileSize, AFileIsExaminedAsItLiesOnDisk) {
     // A longer file is told from one of the right size.
     ASSERT_TRUE(test::writeAll(dir.filePath("long.frm"), QByteArray(30000, '\0')));
     EXPECT_EQ(examineFrameFile(dir.filePath("long.frm")),
-              "size 24101 bytes (a frame file holds 24100)");
+              "size 30000 bytes (a frame file holds 24100)");
+    // Only its leading bytes are read, yet its size is told as it is.
+    ASSERT_TRUE(test::makeSparseFile(dir.filePath("huge.frm"), 3LL << 30));
+    EXPECT_EQ(examineFrameFile(dir.filePath("huge.frm")),
+              "size 3221225472 bytes (a frame file holds 24100)");
     // One that cannot be read is left to the opening, which says so.
     EXPECT_EQ(examineFrameFile(dir.filePath("missing.frm")), std::nullopt);
 }
