@@ -139,6 +139,10 @@ int runOnline(CliRun& run, OnlineUi& ui, ProgramState& state, const LinkOptions&
     if (const int signal = StopSignals::caught(); signal != 0) {
         if (skipped || ui.cancelled()) {
             run.err << cancelledLine(signal) << '\n';
+        } else {
+            // Nothing was left to cut short: without a word the command would seem cut.
+            run.err << "tarn-frame: " << signalName(signal) << " came after the exchange had "
+                    << (ok ? "ended" : "failed") << '\n';
         }
         return signalExitStatus(signal);
     }

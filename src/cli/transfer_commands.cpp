@@ -112,15 +112,20 @@ void runRead(const TransferOptions& o, CliRun& run) {
     state.readChoice.slot = o.slot;
     state.readChoice.channel = o.side;
     state.readChoice.option = o.what;
+    bool complete = false;
     auto exchange = [&](LinkContext& ctx) {
-        return readFromModule(ctx, state.docs.working, state.readChoice, o.file).complete;
+        complete = readFromModule(ctx, state.docs.working, state.readChoice, o.file).complete;
+        return complete;
     };
     if (!confirmedUpFront(run, ui, o.link, readQuestion(state.readChoice, o.file))) {
         return;
     }
     const int comPort = commandComPort(o.link, state.comPort);
     run.exitCode = runOnline(run, ui, state, o.link, comPort, exchange);
-    if (run.exitCode != kExitOk) {
+    // A stop signal that came once the whole read was in (while saying goodbye) cut nothing
+    // short: the read is kept, and the status still tells the signal.
+    const bool signalledAfterRead = complete && run.exitCode > 128;
+    if (run.exitCode != kExitOk && !signalledAfterRead) {
         return;  // the file stays as it was
     }
     // Saved whole or not at all; a document that fails the check is not written.

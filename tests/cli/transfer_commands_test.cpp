@@ -409,6 +409,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, WriteSignalled,
                                            WriteSignal{SIGINT, "tarn-frame: cancelled"}),
                          [](const auto& info) { return signalName(info.param.signal); });
 
+// A signal that comes once the exchange is over (while the module is told goodbye) cuts
+// nothing short: the command says so, a whole read is saved, and the status tells the signal.
+TEST_P(WriteSignalled, AfterTheExchangeIsSaidAndAWholeReadIsKept) {
+    peer.onFrame = [&](const std::string& body) {
+        if (body == "yDFF") {
+            kill(getpid(), GetParam().signal);
+        }
+    };
+    const std::string name = signalName(GetParam().signal);
+    EXPECT_EQ(
+        cli({"read", path("got.frm"), "--slot", "0", "--side", "232", "--what", "all", "--yes"}),
+        128 + GetParam().signal);
+    EXPECT_TRUE(errHas("tarn-frame: " + name + " came after the exchange had ended")) << err;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("got.frm"))));
+    EXPECT_EQ(out, path("got.frm") + ": read from slot 0, RS-232\n");
+
+    EXPECT_EQ(cli({"run", "--slot", "2", "--side", "232", "--yes"}), 128 + GetParam().signal);
+    EXPECT_TRUE(peer.state().slot[2].sides[0].running);
+    EXPECT_TRUE(errHas("tarn-frame: " + name + " came after the exchange had ended")) << err;
+}
+
 // A stop acknowledged too late: the module did stop the side, so the user is told it may be
 // stopped and how to start it.
 TEST_F(TransferCommand, StopAnsweredTooLateSaysHowToStartTheSide) {
