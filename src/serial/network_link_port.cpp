@@ -21,6 +21,10 @@ namespace {
 
 // At most this much is taken from the connection at a time.
 constexpr std::size_t kPumpLimit = 65536;
+// At most this much waits unread, as in a serial port's buffer: a line at 38400 baud fills it
+// in four minutes, a server that floods the connection in a moment. Beyond it the oldest
+// bytes are dropped and an overrun is reported, as a UART does.
+constexpr std::size_t kUnreadLimit = 1 << 20;
 
 std::string rawAdvice(const PortAddress& a) {
     return "a port the server serves as raw TCP is opened as tcp://" +
@@ -155,9 +159,11 @@ void NetworkLinkPort::take(const std::uint8_t* bytes, std::size_t count) {
     }
     if (!telnet_) {
         rx_.append(reinterpret_cast<const char*>(bytes), count);
+        dropOverrun();
         return;
     }
     telnet_->receive(bytes, count, rx_);
+    dropOverrun();
     for (ComPortMessage& m : telnet_->takeComPortMessages()) {
         if (m.command == rfc2217::kNotifyLineState + rfc2217::kServerOffset) {
             errors_ |= m.value.empty() ? 0 : rfc2217::lineErrorBits(m.value[0]);
@@ -170,6 +176,13 @@ void NetworkLinkPort::take(const std::uint8_t* bytes, std::size_t count) {
         return;
     }
     sendTelnet();  // the negotiation's answers
+}
+
+void NetworkLinkPort::dropOverrun() {
+    if (available() > kUnreadLimit) {
+        rxPos_ = rx_.size() - kUnreadLimit;
+        errors_ |= kLineErrorOverrun;
+    }
 }
 
 void NetworkLinkPort::lose(const std::string& reason) {

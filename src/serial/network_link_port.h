@@ -70,6 +70,7 @@ class NetworkLinkPort : public AddressedLinkPort {
     // Takes in what the connection has without waiting.
     void pump();
     void take(const std::uint8_t* bytes, std::size_t count);
+    void dropOverrun();  // the oldest unread bytes beyond the limit
     void sendRaw(std::string_view bytes);
     void sendTelnet();  // writes what the Telnet side has queued
     void control(std::uint8_t value);

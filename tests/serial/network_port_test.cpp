@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -280,6 +281,42 @@ TEST(NetworkPortWire, RawTcpLeavesTheLineToTheServer) {
     EXPECT_EQ(peer.received(1), "!");
     EXPECT_EQ(peer.raw(), "!");  // nothing but the data
     EXPECT_EQ(port.deviceName(), peer.address());
+}
+
+// A server that floods the connection while nothing reads it (during the negotiation, while
+// settings wait for their answers) fills no more memory than a serial port's buffer would:
+// the oldest bytes beyond 1 MiB are dropped and told as an overrun, the newest kept.
+TEST(NetworkPortWire, AFloodWhileNothingReadsKeepsOnlyTheNewestMegabyte) {
+    NetPeer peer(NetPeer::Mode::Raw);
+    ASSERT_TRUE(peer.ok());
+    NetworkLinkPort port;
+    ASSERT_TRUE(open(port, peer.address()));
+    std::string flood(8 << 20, '\0');
+    for (std::size_t i = 0; i < flood.size(); ++i) {
+        flood[i] = static_cast<char>(i % 251);
+    }
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        peer.sendRaw(flood);
+        sent = true;
+    });
+    int bits = 0;
+    for (int i = 0; i < 20000 && !sent; ++i) {
+        bits |= port.takeError();  // takes in what arrived, reads nothing
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    sender.join();
+    for (int i = 0; i < 200; ++i) {
+        bits |= port.takeError();
+    }
+    EXPECT_EQ(bits, kLineErrorOverrun);
+    std::string got;
+    std::uint8_t buffer[65536];
+    for (int n; (n = port.read(buffer, sizeof buffer)) > 0;) {
+        got.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    }
+    ASSERT_EQ(got.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(got == flood.substr(flood.size() - got.size()));
 }
 
 TEST(NetworkPortGone, AConnectionThatEndsIsADeviceGoneNamingTheFarEndAndTheReason) {
