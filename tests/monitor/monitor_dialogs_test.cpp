@@ -169,6 +169,10 @@ class MonitorWindowTest : public ::testing::Test {
             s.live().begin();
             s.buffer().store({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                              1000);
+            if (!later.empty()) {  // a second read 1 ms on: no silence between them
+                s.buffer().store(
+                    {reinterpret_cast<const std::uint8_t*>(later.data()), later.size()}, 2000);
+            }
             s.live().showAllPending(s.displayMode());
             s.live().display().flush();
             return note;
@@ -205,6 +209,7 @@ class MonitorWindowTest : public ::testing::Test {
         void serveMessages() override { QApplication::processEvents(); }
     } realUi;
     std::string bytes;
+    std::string later;  // stored after `bytes` as a chunk of its own
     std::string note;
     bool waitForStop = false;
     int captures = 0;
@@ -468,6 +473,47 @@ TEST_F(MonitorWindowTest, SaveCaptureWritesTheChosenFormat) {
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("# at 000000 5 PING\n0.000000\n000000 02 6f 6e 65 03\n"))
         << text.data();
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// The receive monitor stores what each data response brought as one chunk: its saved hex
+// dump begins a packet at every chunk (and where a frame ends), silence or not; the send
+// monitor's only after a silence.
+TEST_F(MonitorWindowTest, AReceiveCaptureIsSavedAsOnePacketPerDataResponse) {
+    QTemporaryDir dir;
+    const struct {
+        MonitorKind kind;
+        const char* blocks;
+    } cases[] = {
+        {MonitorKind::Receive,
+         "# Tarn Frame Editor capture: 10 bytes in 3 blocks\n"
+         "# text2pcap -F pcap -t %s.%f -l 147 FILE OUT.pcap\n"
+         "\n# at 000000 5 PING\n0.000000\n000000 02 6f 6e 65 03\n"
+         "\n# at 000005 5 PING\n0.005208\n000000 02 74\n"
+         "\n# at 000007 5 PING\n0.005208\n000000 77 6f 03\n"},
+        {MonitorKind::Send,
+         "# Tarn Frame Editor capture: 10 bytes in 2 blocks\n"
+         "# text2pcap -F pcap -t %s.%f -l 147 FILE OUT.pcap\n"
+         "\n# at 000000 5 PING\n0.000000\n000000 02 6f 6e 65 03\n"
+         "\n# at 000005 5 PING\n0.005208\n000000 02 74 77 6f 03\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind == MonitorKind::Receive ? "receive" : "send");
+        kind = c.kind;
+        bytes = std::string("\x02one\x03\x02t", 7);
+        later = std::string("wo\x03", 3);
+        make();
+        f().startButton->click();
+        const QString path = dir.filePath("cap.txt");
+        window->setSaveChooser([&](CaptureFormat& format) {
+            format = CaptureFormat::HexDump;
+            return path;
+        });
+        f().saveButton->click();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), c.blocks);
+    }
     EXPECT_TRUE(ui.messages.empty());
 }
 
