@@ -21,6 +21,7 @@
 #include "document/frame_file.h"
 #include "editing/frame_file_check.h"
 #include "editing/frame_warnings.h"
+#include "editing/shown_record.h"
 #include "serial/com_port.h"
 
 namespace tarn {
@@ -63,7 +64,10 @@ int showFile(const FileOptions& o, CliRun& run, Ui&, Documents& docs, int comPor
         if (o.json) {
             run.out << frameJson(r, o.frame, o.layout);
         } else {
-            printFrame(run.out, o.frame, r, o.layout);
+            // A record that is no defined frame reads as the editor shows it, not as what a
+            // Delete or a read left of an old frame.
+            const RecordBytes shown = shownRecord(r);
+            printFrame(run.out, o.frame, ConstRecordView(shown.data()), o.layout);
         }
         return kExitOk;
     }

@@ -16,6 +16,7 @@
 #include "document/document_passes.h"
 #include "document/download_image.h"
 #include "document/frame_file.h"
+#include "editing/control_names.h"
 #include "support/file_faults.h"
 #include "support/recording_ui.h"
 
@@ -195,6 +196,33 @@ TEST_F(FileCommandsTest, ShowOneFrameWithItsLayout) {
     EXPECT_NE(run({"show", file, "--frame", "0", "--layout"}).out.find("  Layout: (no bytes)\n"),
               std::string::npos);
     EXPECT_EQ(run({"show", file, "--frame", "64"}).code, kExitUsage);
+}
+
+// A deleted frame (Delete clears only the first byte of its name, header and tail) is shown
+// as the editor shows it: as a new record, none of the old frame's bytes in it.
+TEST_F(FileCommandsTest, ShowOfADeletedFrameShowsNoneOfItsOldBytes) {
+    RecordView r = docs.working.record(4);
+    r.setName("GONE");
+    r.setTxRx(2);
+    std::ranges::copy(parseHeader("[STX][A]").bytes, r.header().begin());
+    r.slot(0).setKind(SegmentKind::ConstAscii);
+    r.slot(0).setText("AB");
+    r.slot(0).setSize(2);
+    std::ranges::copy(parseTail("[ETX][CR][LF]").bytes, r.tail().begin());
+    clearFrame(docs, 4);
+    ASSERT_EQ(r.tail()[1], '\r');  // the residue the file keeps
+    const std::string file = save("deleted.frm");
+    const Result shown = run({"show", file, "--frame", "4", "--layout"});
+    EXPECT_EQ(shown.code, kExitOk);
+    EXPECT_EQ(shown.out,
+              "\nFrame 4: \n"
+              "  Direction: Send\n"
+              "  Header: none\n"
+              "  Segments: none\n"
+              "  Tail: none\n"
+              "  BCC: Default, ASCII, range H[1]~T[0], mask &ff (the tail has no [BCC])\n"
+              "  Response: none\n"
+              "  Layout: (no bytes)\n");
 }
 
 TEST_F(FileCommandsTest, CheckWarnsOnStandardErrorAndStrictMakesWarningsFail) {
