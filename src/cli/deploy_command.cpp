@@ -28,6 +28,7 @@
 #include "cli/deploy_session.h"
 #include "cli/file_commands.h"
 #include "cli/json_output.h"
+#include "cli/message_log.h"
 #include "cli/online_session.h"
 #include "cli/online_ui.h"
 #include "cli/terminal_text.h"
@@ -38,6 +39,7 @@
 #include "link/area_codes.h"
 #include "link/exchange_question.h"
 #include "process/stop_signals.h"
+#include "seams/silent_ui.h"
 #include "serial/com_port.h"
 #include "serial/port_setup.h"
 
@@ -263,6 +265,19 @@ std::optional<std::vector<DeploySlot>> openPlan(const DeployOptions& o, CliRun& 
             continue;
         }
         copySavedToWorking(s.docs);
+        // A write finds this only once the side is stopped and the basic parameters sent:
+        // found here, it stops no slot at all.
+        SilentUi silent;
+        MessageLog check(silent);
+        if (!checkResponseFrames(s.docs.working, check)) {
+            std::string why;
+            for (const ShownMessage& m : check.shown()) {
+                why += "\n" + m.caption + ": " + m.text;
+            }
+            errors.push_back(place + s.entry->file + " fails the consistency check" +
+                             shownText(why));
+            continue;
+        }
         FrameDocument laidOut = s.docs.working;
         layoutDocument(laidOut);
         s.imageLength = laidOut.imageLength();

@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/deploy_plan.h"
+#include "document/frame_file.h"
 #include "online_fixture.h"
 #include "serial/port_address.h"
 #include "support/file_faults.h"
+#include "support/recording_ui.h"
 #include "support/special_files.h"
 
 namespace tarn::test {
@@ -189,6 +191,28 @@ TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
               "(a frame file holds 24100)\n"
               "tarn-frame: plan.json: slots[2].file: cut.frm is not a frame file: size 12000 "
               "bytes (a frame file holds 24100)\n");
+    EXPECT_TRUE(peer.bodies().empty());
+
+    // So is a frame file that fails the consistency check: a write would find it only after
+    // stopping the side and sending the basic parameters, on every slot the plan gives it.
+    Documents docs;
+    resetDocument(docs);
+    test::RecordingUi ui;
+    int com = 0;
+    ASSERT_TRUE(openFrameFileAt(QString::fromStdString(path("a.frm")), docs, com, ui));
+    docs.saved.record(1).setResponseName("NOPE");
+    ASSERT_TRUE(writeAll(QString::fromStdString(path("noreply.frm")),
+                         QByteArray(reinterpret_cast<const char*>(docs.saved.data()),
+                                    static_cast<qsizetype>(kDocumentSize))));
+    EXPECT_EQ(cli({"deploy", writePlan(R"({"slots": [{"slot": 1, "file": "noreply.frm"},
+                                           {"slot": 2, "file": "a.frm"}]})"),
+                   "--yes"}),
+              kExitUsage);
+    EXPECT_EQ(err,
+              "tarn-frame: plan.json: slots[0].file: noreply.frm fails the consistency check\n"
+              "Input Error:2th Frame: Frame for immediate reponse frame is not defined.\n"
+              "Frame 1 \"REPLY\" names \"NOPE\" as its immediate response, and no frame has "
+              "that name.\n");
     EXPECT_TRUE(peer.bodies().empty());
 }
 
