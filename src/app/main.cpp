@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     // an owner to stand in front of.
     QTimer::singleShot(0, &window, [&window, &options] { window.initialise(options.file); });
     // From here a stop signal closes the editor without a question and keeps its work.
-    tarn::StopSignalClose stopSignalClose(window, editor.link());
+    tarn::StopSignalClose stopSignalClose(window, editor.link(), state->filesDir);
     const int status = QApplication::exec();
     return stopSignalClose.exitStatus(status == 0 && window.historyLost() ? 1 : status);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -20,8 +21,8 @@ constexpr int kStepMs = 20;
 
 }  // namespace
 
-StopSignalClose::StopSignalClose(MainWindow& window, const LinkController& link)
-    : window_(window), link_(link) {
+StopSignalClose::StopSignalClose(MainWindow& window, const LinkController& link, QString filesDir)
+    : window_(window), link_(link), filesDir_(std::move(filesDir)) {
     steps_.setInterval(kStepMs);
     connect(&steps_, &QTimer::timeout, this, &StopSignalClose::step);
     if (const int fd = StopSignals::wakeDescriptor(); fd >= 0) {
@@ -55,6 +56,8 @@ void StopSignalClose::step() {
         if (monitor->session().capturing()) {
             monitor->pressStop();
         } else {
+            monitor->keepCapture(filesDir_.isEmpty() ? QDir::currentPath() : filesDir_,
+                                 "stopped by " + signalName(signal_));
             monitor->pressCancel();
         }
         return;

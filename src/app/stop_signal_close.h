@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QString>
 #include <QTimer>
 #include <memory>
 
@@ -23,7 +24,8 @@ class StopSignalClose : public QObject {
     Q_OBJECT
 
   public:
-    StopSignalClose(MainWindow& window, const LinkController& link);
+    // `filesDir`: where a monitor's capture is kept (the current directory when empty).
+    StopSignalClose(MainWindow& window, const LinkController& link, QString filesDir = {});
     ~StopSignalClose() override;
 
     // The signal that closed the editor; 0 when none came.
@@ -39,6 +41,7 @@ class StopSignalClose : public QObject {
     StopSignals signals_;
     MainWindow& window_;
     const LinkController& link_;
+    QString filesDir_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer steps_;
     int signal_ = 0;

@@ -14,18 +14,19 @@ namespace {
 // Names taken by earlier copies are left alone; past this many the last one is replaced.
 constexpr int kCopyNames = 99;
 
-QString freeName(const QDir& folder, const QString& stem) {
+}  // namespace
+
+QString unsavedFileName(const QString& folder, const QString& stem, const QString& suffix) {
+    const QDir dir(folder);
     QString name;
     for (int n = 1; n <= kCopyNames; ++n) {
-        name = stem + (n == 1 ? QString("-unsaved.frm") : QString("-unsaved-%1.frm").arg(n));
-        if (!QFileInfo::exists(folder.filePath(name))) {
+        name = stem + (n == 1 ? QString("-unsaved.") : QString("-unsaved-%1.").arg(n)) + suffix;
+        if (!QFileInfo::exists(dir.filePath(name))) {
             break;
         }
     }
-    return folder.filePath(name);
+    return dir.filePath(name);
 }
-
-}  // namespace
 
 UnsavedCopy keepUnsavedCopy(const Documents& docs, const QString& documentPath,
                             const QString& filesDir, int comPort) {
@@ -44,7 +45,7 @@ UnsavedCopy keepUnsavedCopy(const Documents& docs, const QString& documentPath,
 
     UnsavedCopy copy;
     for (const QString& folder : folders) {
-        const QString path = freeName(QDir(folder), stem);
+        const QString path = unsavedFileName(folder, stem, "frm");
         WriteFailure why;
         if (writeWholeFile(path, image, why)) {
             copy.path = path;

@@ -17,6 +17,10 @@ struct UnsavedCopy {
     std::optional<WriteFailure> failure;  // why the last place tried refused it
 };
 
+// FOLDER/STEM-unsaved.SUFFIX, or STEM-unsaved-2.SUFFIX, ... when that is taken (past 99 the
+// last is reused): where work kept at a stop signal goes without replacing earlier work.
+QString unsavedFileName(const QString& folder, const QString& stem, const QString& suffix);
+
 // The working copy as it stands (laid out, not checked: a frame the check would refuse is kept
 // too) in a new frame file: NAME-unsaved.frm beside `documentPath` (NAME-unsaved-2.frm, ... when
 // that name is taken), else untitled-unsaved.frm (or NAME-unsaved.frm) in `filesDir`. Neither

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "document/frame_document.h"
+#include "document/unsaved_copy.h"
 #include "monitor/capture_times.h"
 #include "seams/user_seam.h"
 #include "ui_MONITOR2.h"
@@ -240,6 +242,7 @@ void MonitorWindow::pressStart() {
                         Buttons::Ok);
     }
     form_->textArea->showLive();
+    saved_ = false;
     session_.beginCapture();
     stopReading();
     form_->noteLabel->hide();
@@ -497,8 +500,21 @@ void MonitorWindow::pressSave() {
             path += qs(captureFormatSuffix(format));
         }
     }
-    if (!path.isEmpty()) {
-        saveCapture(path, format);
+    if (!path.isEmpty() && saveCapture(path, format)) {
+        saved_ = true;
+    }
+}
+
+void MonitorWindow::keepCapture(const QString& folder, std::string_view why) {
+    if (saved_ || session_.capturing() || session_.buffer().count() == 0) {
+        return;
+    }
+    saved_ = true;  // told once, whichever way it went
+    const QString path = unsavedFileName(folder, "capture", "bin");
+    if (saveCapture(path, CaptureFormat::Raw)) {
+        ui_.showMessage(std::string(why) + ": the capture not saved is kept in\n" +
+                            QFile::encodeName(path).toStdString(),
+                        monitorWarningCaption(behaviour_.kind), Icon::Information, Buttons::Ok);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "link/link_runner.h"
 #include "monitor/capture_export.h"
@@ -82,6 +83,11 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
     void showBufferPercent(std::uint32_t percent) override;
     void flush() override;
 
+    // A stop signal closes the window: a capture not saved since it ended is kept as raw
+    // bytes with their times in `folder` (capture-unsaved.bin, ...) and the Ui is told where,
+    // after `why` ("stopped by SIGTERM").
+    void keepCapture(const QString& folder, std::string_view why);
+
   public slots:
     void pressStart();
     void pressStop();
@@ -131,6 +137,7 @@ class MonitorWindow : public QDialog, public MonitorDisplay {
     std::unique_ptr<QAbstractListModel> spanModel_;
     SaveChooser chooser_;
     bool closing_ = false;
+    bool saved_ = false;  // the capture was saved (or kept) since it began
 };
 
 }  // namespace tarn

@@ -7,11 +7,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <csignal>
 
 #include "document/document_passes.h"
 #include "document/frame_file.h"
 #include "editor_fixture.h"
+#include "link/link_context.h"
+#include "monitor/monitor_window.h"
 
 namespace tarn::test {
 namespace {
@@ -105,6 +108,50 @@ TEST_F(StopSignalCloseFlow, AnExchangeUnderWayEndsBeforeTheWindowCloses) {
     state.linkBusy = false;
     EXPECT_TRUE(servedUntilClosed());
     EXPECT_TRUE(QFileInfo::exists(scratch("untitled-unsaved.frm")));
+}
+
+// The serving of window messages inside a capture goes to the real event loop.
+struct ServingUi : RecordingUi {
+    void serveMessages() override { QApplication::processEvents(); }
+};
+
+TEST_F(StopSignalCloseFlow, AMonitorsCaptureIsStoppedAndKeptAndItsWindowClosed) {
+    start();
+    window->show();
+    StopSignalClose close(*window, link(), dir.path());
+    MonitorBehaviour behaviour;
+    behaviour.kind = MonitorKind::Send;
+    behaviour.capture = [](LinkContext& ctx, MonitorSession& session) {
+        const std::uint8_t bytes[] = {0x02, 'o', 'k', 0x03};
+        session.buffer().store(bytes, 1000);
+        std::raise(SIGTERM);
+        while (!session.stopFlag) {
+            ctx.serveMessages();
+            QTest::qWait(5);
+        }
+        return std::string();
+    };
+    int cancels = 0;
+    behaviour.cancel = [&cancels](LinkContext&) { ++cancels; };
+    behaviour.line = {9600, 10};
+    ServingUi serving;
+    MonitorWindow monitor(
+        window, behaviour, ui,
+        [&serving](const std::function<bool(LinkContext&)>& exchange) {
+            VirtualClock c;
+            ScriptedPort p(c);
+            bool busy = false;
+            LinkContext ctx(p, c, serving, busy);
+            return exchange(ctx);
+        },
+        state.docs.working, CaptureBuffer(4096));
+    QTimer::singleShot(0, &monitor, [&monitor] { monitor.pressStart(); });
+    monitor.exec();
+    EXPECT_EQ(cancels, 1) << "the window did not end as its Cancel";
+    QFile kept(scratch("capture-unsaved.bin"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("\x02ok\x03"));
+    EXPECT_TRUE(servedUntilClosed());
 }
 
 TEST_F(StopSignalCloseFlow, WithoutASignalNothingHappens) {

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -515,6 +517,43 @@ TEST_F(MonitorWindowTest, AReceiveCaptureIsSavedAsOnePacketPerDataResponse) {
         EXPECT_EQ(file.readAll().toStdString(), c.blocks);
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A stop signal closing the window keeps a capture that was not saved, once, under a name no
+// earlier one has; one the user saved is not written again.
+TEST_F(MonitorWindowTest, ACaptureNotSavedIsKeptWhenAStopSignalClosesTheWindow) {
+    QTemporaryDir dir;
+    window->keepCapture(dir.path(), "stopped by SIGTERM");
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "an empty capture was kept";
+    {
+        QFile earlier(dir.filePath("capture-unsaved.bin"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("older");
+    }
+    bytes = std::string("\x02one\x03", 5);
+    f().startButton->click();
+    window->keepCapture(dir.path(), "stopped by SIGTERM");
+    const QString kept = dir.filePath("capture-unsaved-2.bin");
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(bytes.data(), 5));
+    EXPECT_TRUE(QFileInfo::exists(kept + ".times"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "stopped by SIGTERM: the capture not saved is kept in\n" + kept.toStdString());
+    window->keepCapture(dir.path(), "stopped by SIGTERM");
+    EXPECT_EQ(ui.messages.size(), 1u) << "kept twice";
+
+    // Saved by the user: nothing more to keep.
+    QTemporaryDir other;
+    f().startButton->click();
+    window->setSaveChooser([&](CaptureFormat& format) {
+        format = CaptureFormat::Raw;
+        return other.filePath("mine.bin");
+    });
+    f().saveButton->click();
+    window->keepCapture(other.path(), "stopped by SIGTERM");
+    EXPECT_FALSE(QFileInfo::exists(other.filePath("capture-unsaved.bin")));
 }
 
 TEST_F(MonitorWindowTest, WithoutABufferStartStaysDisabled) {
