@@ -75,7 +75,7 @@ void runDecode(const DecodeOptions& o, CliRun& run) {
     const CaptureTimes times = capture->times();
     const std::vector<DecodedFrame> pieces =
         decoder.advance(capture->bytes, true, capture->timed() ? &times : nullptr);
-    TimeStyle style;
+    PieceStyle style;
     style.known = capture->timed();
     style.wall = capture->wallClock;
     style.zeroUs = capture->timed() ? times.wallUs(0) : 0;

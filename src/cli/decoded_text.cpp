@@ -77,14 +77,14 @@ std::string fieldKindName(FieldKind kind) {
 
 }  // namespace
 
-std::string lineTime(std::int64_t us, const TimeStyle& style) {
+std::string lineTime(std::int64_t us, const PieceStyle& style) {
     if (!style.known) {
         return "-";
     }
     return style.wall ? localTimeText(us, "%H:%M:%S", 6) : relativeSeconds(us - style.zeroUs);
 }
 
-std::string fullTime(std::int64_t us, const TimeStyle& style) {
+std::string fullTime(std::int64_t us, const PieceStyle& style) {
     if (!style.known) {
         return {};
     }
@@ -93,8 +93,9 @@ std::string fullTime(std::int64_t us, const TimeStyle& style) {
 }
 
 std::string briefLine(const DecodedFrame& piece, const std::vector<DecodedField>& fields,
-                      std::span<const std::uint8_t> bytes, const TimeStyle& style) {
-    std::string line = lineTime(piece.timeUs, style) + " " + offsetText(piece.offset) + " " +
+                      std::span<const std::uint8_t> bytes, const PieceStyle& style) {
+    std::string line = lineTime(piece.timeUs, style) + " " +
+                       offsetText(style.firstOffset + piece.offset) + " " +
                        printableLatin1(pieceLabel(piece));
     if (piece.kind == PieceKind::NoFrame) {
         const auto shown =
@@ -104,7 +105,7 @@ std::string briefLine(const DecodedFrame& piece, const std::vector<DecodedField>
                 (piece.length > kBriefBytes ? " \u2026" : "");
         return line;
     }
-    const std::string near = nearText(piece, bytes);
+    const std::string near = nearText(piece, bytes, OffsetBase::Hex, style.firstOffset);
     if (!near.empty()) {
         line += " (" + near + ")";
     }
@@ -130,7 +131,7 @@ std::string briefLine(const DecodedFrame& piece, const std::vector<DecodedField>
                 }
                 break;
         }
-        const std::string meaning = fieldMeaning(f);
+        const std::string meaning = fieldMeaning(f, OffsetBase::Hex, style.firstOffset);
         if (!meaning.empty() && meaning != "matches" && f.kind != FieldKind::Extra) {
             line += " " + meaning;
         }
@@ -139,30 +140,34 @@ std::string briefLine(const DecodedFrame& piece, const std::vector<DecodedField>
 }
 
 std::string csvRows(const DecodedFrame& piece, const std::vector<DecodedField>& fields,
-                    std::span<const std::uint8_t> bytes, const TimeStyle& style) {
+                    std::span<const std::uint8_t> bytes, const PieceStyle& style) {
     const std::string head = csvQuoted(fullTime(piece.timeUs, style)) + "," +
-                             std::to_string(piece.offset) + "," + std::to_string(piece.length) +
-                             "," + (piece.matched() ? std::to_string(piece.record) : "") + "," +
+                             std::to_string(style.firstOffset + piece.offset) + "," +
+                             std::to_string(piece.length) + "," +
+                             (piece.matched() ? std::to_string(piece.record) : "") + "," +
                              csvQuoted(latin1ToUtf8(piece.matched() ? piece.name : "")) + "," +
                              csvQuoted(pieceKindName(piece.kind)) + ",";
     if (fields.empty()) {
         return head + ",," + hexPairs(bytes.subspan(piece.offset, piece.length)) + "," +
-               csvQuoted(piece.kind == PieceKind::Near ? nearText(piece, bytes) : "") + "\n";
+               csvQuoted(piece.kind == PieceKind::Near
+                             ? nearText(piece, bytes, OffsetBase::Hex, style.firstOffset)
+                             : "") +
+               "\n";
     }
     std::string out;
     for (const DecodedField& f : fields) {
-        std::string meaning = fieldMeaning(f);
-        out += head + csvQuoted(latin1ToUtf8(fieldName(f))) + "," + std::to_string(f.offset) + "," +
-               hexPairs(f.bytes) + "," +
+        std::string meaning = fieldMeaning(f, OffsetBase::Hex, style.firstOffset);
+        out += head + csvQuoted(latin1ToUtf8(fieldName(f))) + "," +
+               std::to_string(style.firstOffset + f.offset) + "," + hexPairs(f.bytes) + "," +
                csvQuoted(latin1ToUtf8(f.kind == FieldKind::Response ? meaning : meaning)) + "\n";
     }
     return out;
 }
 
 nlohmann::json pieceJson(const DecodedFrame& piece, const std::vector<DecodedField>& fields,
-                         std::span<const std::uint8_t> bytes, const TimeStyle& style) {
+                         std::span<const std::uint8_t> bytes, const PieceStyle& style) {
     nlohmann::json j;
-    j["offset"] = piece.offset;
+    j["offset"] = style.firstOffset + piece.offset;
     j["length"] = piece.length;
     j["status"] = pieceKindName(piece.kind);
     if (style.known) {
@@ -180,7 +185,7 @@ nlohmann::json pieceJson(const DecodedFrame& piece, const std::vector<DecodedFie
     j["name"] = latin1ToUtf8(piece.name);
     j["direction"] = directionName(piece.txRx);
     if (piece.kind == PieceKind::Near) {
-        j["near"] = {{"offset", piece.nearAt},
+        j["near"] = {{"offset", style.firstOffset + piece.nearAt},
                      {"expected", piece.expected ? nlohmann::json(*piece.expected) : nullptr}};
     }
     nlohmann::json list = nlohmann::json::array();
@@ -191,7 +196,7 @@ nlohmann::json pieceJson(const DecodedFrame& piece, const std::vector<DecodedFie
             field["segment"] = f.segment;
         }
         field["label"] = latin1ToUtf8(f.label);
-        field["offset"] = f.offset;
+        field["offset"] = style.firstOffset + f.offset;
         if (f.kind == FieldKind::Response) {
             field["response"] = latin1ToUtf8(f.response);
             field["record"] = f.responseRecord >= 0 ? nlohmann::json(f.responseRecord) : nullptr;
@@ -200,14 +205,14 @@ nlohmann::json pieceJson(const DecodedFrame& piece, const std::vector<DecodedFie
             field["width"] = f.width;
         }
         if (f.hexDigits && f.notHexAt) {
-            field["not_hex_at"] = *f.notHexAt;
+            field["not_hex_at"] = style.firstOffset + *f.notHexAt;
         } else if (f.hexDigits && !f.value.empty()) {
             field["value"] = hexPairs(f.value, "");
         }
         if (f.differsAt) {
-            field["differs_at"] = *f.differsAt;
+            field["differs_at"] = style.firstOffset + *f.differsAt;
         }
-        field["meaning"] = latin1ToUtf8(fieldMeaning(f));
+        field["meaning"] = latin1ToUtf8(fieldMeaning(f, OffsetBase::Hex, style.firstOffset));
         list.push_back(std::move(field));
     }
     j["fields"] = std::move(list);

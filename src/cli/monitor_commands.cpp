@@ -140,9 +140,10 @@ class TerminalDisplay : public MonitorDisplay {
     void writeDecoded(bool ended) {
         const std::span<const std::uint8_t> bytes = buffer_->bytes();
         const CaptureTimes times(*buffer_, timing_);
-        TimeStyle style;
+        PieceStyle style;
         style.wall = times.knowsWallTime();
         style.zeroUs = times.wallUs(0);
+        style.firstOffset = base_;  // the bytes written away before this buffer's first
         for (const DecodedFrame& piece : decoder_->advance(bytes, ended, &times)) {
             writer_.write(briefLine(piece, decoder_->fields(piece, bytes), bytes, style) + '\n');
         }

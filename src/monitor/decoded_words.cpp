@@ -6,10 +6,10 @@
 
 namespace tarn {
 
-std::string offsetText(std::uint32_t offset, OffsetBase base) {
-    char text[16];
-    std::snprintf(text, sizeof text, base == OffsetBase::Hex ? "%06x" : "%06u",
-                  static_cast<unsigned>(offset));
+std::string offsetText(std::uint64_t offset, OffsetBase base) {
+    char text[24];
+    std::snprintf(text, sizeof text, base == OffsetBase::Hex ? "%06llx" : "%06llu",
+                  static_cast<unsigned long long>(offset));
     return text;
 }
 
@@ -31,7 +31,7 @@ std::string fieldName(const DecodedField& f) {
     return f.label;
 }
 
-std::string fieldMeaning(const DecodedField& f, OffsetBase base) {
+std::string fieldMeaning(const DecodedField& f, OffsetBase base, std::uint64_t first) {
     const bool missing = f.bytes.empty() && f.width > 0;
     const bool short_ = !f.bytes.empty() && f.bytes.size() < f.width;
     switch (f.kind) {
@@ -42,7 +42,7 @@ std::string fieldMeaning(const DecodedField& f, OffsetBase base) {
                 return "missing";
             }
             if (f.differsAt && *f.differsAt < f.offset + f.bytes.size()) {
-                return "differs at " + offsetText(*f.differsAt, base);
+                return "differs at " + offsetText(first + *f.differsAt, base);
             }
             return short_ ? "cut short" : "matches";
         case FieldKind::Array:
@@ -52,7 +52,7 @@ std::string fieldMeaning(const DecodedField& f, OffsetBase base) {
             }
             std::string text;
             if (f.notHexAt) {
-                text = "not hex digits from " + offsetText(*f.notHexAt, base);
+                text = "not hex digits from " + offsetText(first + *f.notHexAt, base);
             } else if (!f.value.empty()) {
                 text = "= 0x" + hexPairs(f.value, "");
             }
@@ -72,15 +72,15 @@ std::string fieldMeaning(const DecodedField& f, OffsetBase base) {
 }
 
 std::string nearText(const DecodedFrame& piece, std::span<const std::uint8_t> bytes,
-                     OffsetBase base) {
+                     OffsetBase base, std::uint64_t first) {
     if (piece.kind != PieceKind::Near) {
         return {};
     }
     if (!piece.expected) {
-        return "ends at " + offsetText(piece.nearAt, base) + ", before its layout";
+        return "ends at " + offsetText(first + piece.nearAt, base) + ", before its layout";
     }
     const std::uint8_t found = piece.nearAt < bytes.size() ? bytes[piece.nearAt] : 0;
-    return "byte " + offsetText(piece.nearAt, base) + " is " + hexPairs({&found, 1}) +
+    return "byte " + offsetText(first + piece.nearAt, base) + " is " + hexPairs({&found, 1}) +
            ", expected " + hexPairs({&*piece.expected, 1});
 }
 

@@ -17,7 +17,7 @@ namespace tarn {
 // dump write them ("00000a"), or six decimal digits, as the monitor window's frame list and
 // page fields do ("000010").
 enum class OffsetBase { Hex, Decimal };
-std::string offsetText(std::uint32_t offset, OffsetBase base = OffsetBase::Hex);
+std::string offsetText(std::uint64_t offset, OffsetBase base = OffsetBase::Hex);
 
 // Bytes as lower-case hex pairs with `separator` between: "02 50 03".
 std::string hexPairs(std::span<const std::uint8_t> bytes, std::string_view separator = " ");
@@ -27,12 +27,14 @@ std::string hexPairs(std::span<const std::uint8_t> bytes, std::string_view separ
 std::string fieldName(const DecodedField& field);
 
 // What a field holds, in words: "matches", "differs at 000003", "= 0x0102",
-// "not hex digits from 000006", "missing", "cut short", "answered by 0 ACK".
-std::string fieldMeaning(const DecodedField& field, OffsetBase base = OffsetBase::Hex);
+// "not hex digits from 000006", "missing", "cut short", "answered by 0 ACK". Offsets in the
+// decoded bytes count from `first`, the capture's offset of their first byte.
+std::string fieldMeaning(const DecodedField& field, OffsetBase base = OffsetBase::Hex,
+                         std::uint64_t first = 0);
 
 // How a near frame differs from its frame: "byte 000004 is 41, expected 42", "ends at 000006,
-// before its layout"; empty for any other piece.
+// before its layout"; empty for any other piece. Offsets count from `first`, as above.
 std::string nearText(const DecodedFrame& piece, std::span<const std::uint8_t> bytes,
-                     OffsetBase base = OffsetBase::Hex);
+                     OffsetBase base = OffsetBase::Hex, std::uint64_t first = 0);
 
 }  // namespace tarn

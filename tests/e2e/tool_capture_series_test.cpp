@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "document/frame_file.h"
 #include "e2e/monitor_e2e.h"
 #include "e2e/tool_fixture.h"
 #include "monitor/capture_file.h"
+#include "seams/silent_ui.h"
+#include "support/frame_specs.h"
 
 namespace tarn::e2e {
 namespace {
@@ -121,6 +124,63 @@ INSTANTIATE_TEST_SUITE_P(Formats, CaptureSeriesTest,
                                            SeriesRun{"csv", ".csv", false},
                                            SeriesRun{"pcap", ".pcap", true}),
                          [](const auto& info) { return std::string(info.param.format); });
+
+// With --decode the lines count the capture's bytes on across the buffer's emptying, as the
+// raw lines do: the offsets grow from the first line to the last and reach past the buffer.
+TEST_F(ToolTest, DecodedLinesCountOnWhenTheBufferIsWrittenAway) {
+    Documents docs;
+    resetDocument(docs);
+    copySavedToWorking(docs);
+    test::putFrame(docs.working, 1,
+                   {"TRAFFIC",
+                    2,
+                    "[STX][D]",
+                    {{SegmentKind::ArrayConvert, "RD1", 1},
+                     {SegmentKind::ArrayNone, "RD2", 1},
+                     {SegmentKind::ArrayNone, "RD3", 5}},
+                    "[BCC][ETX][CR]"});
+    SilentUi ui;
+    ASSERT_TRUE(saveFrameFileAt(path("traffic.frm"), docs, 0, ui));
+    startSim({"--flood=1300000"});
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(toolPath(), {"monitor", "send", "--device", sim->device(), "--decode", "--frames",
+                            "traffic.frm", "-o", "flood.bin", "--rotate", "500k"});
+    ASSERT_TRUE(tool.waitForStarted());
+    constexpr long long kPastTheBuffer = 1'100'000;
+    std::vector<long long> offsets;
+    QByteArray pending;
+    bool counting = true;  // each offset past the one before
+    while (counting && (offsets.empty() || offsets.back() < kPastTheBuffer) &&
+           tool.waitForReadyRead(20000)) {
+        pending += tool.readAllStandardOutput();
+        qsizetype start = 0;
+        for (qsizetype end = pending.indexOf('\n'); end >= 0;
+             start = end + 1, end = pending.indexOf('\n', start)) {
+            // "23:55:21.081329 0f4240 1 TRAFFIC | …": the offset is the second word.
+            const QList<QByteArray> words = pending.mid(start, end - start).split(' ');
+            bool ok = false;
+            const long long offset = words.size() > 1 ? words[1].toLongLong(&ok, 16) : -1;
+            ASSERT_TRUE(ok) << pending.mid(start, end - start).toStdString();
+            counting = counting && (offsets.empty() || offset > offsets.back());
+            offsets.push_back(offset);
+        }
+        pending.remove(0, start);
+    }
+    ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_GE(offsets.back(), kPastTheBuffer);
+    const std::size_t size = sim::trafficFrame(0, 0, 0).size();
+    int seams = 0;
+    for (std::size_t k = 1; k < offsets.size(); ++k) {
+        ASSERT_GT(offsets[k], offsets[k - 1]) << "line " << k;
+        // Frame after frame, but where the buffer was written away (a frame cut in two there).
+        seams += offsets[k] - offsets[k - 1] == static_cast<long long>(size) ? 0 : 1;
+    }
+    EXPECT_LE(seams, 4);
+}
 
 TEST_F(ToolTest, RotateRefusesWhatCannotBeASeries) {
     startSim({"--stream=10"});
