@@ -82,7 +82,9 @@ void checkPieces(const FrameDecoder& decoder, const std::vector<DecodedFrame>& p
         for (const DecodedField& f : decoder.fields(p, bytes)) {
             require(f.bytes.size() <= f.width || f.kind == FieldKind::Extra,
                     "a field holds at most its width");
-            require(f.offset + f.bytes.size() <= p.end(), "a field lies inside its piece");
+            // A field the piece ends before keeps its place on the layout, with no bytes.
+            require(f.bytes.empty() || f.offset + f.bytes.size() <= p.end(),
+                    "a field's bytes lie inside its piece");
             if (p.kind == PieceKind::Frame && !f.expected.empty()) {
                 require(!f.differsAt, "a frame's constants and tail match");
             }
