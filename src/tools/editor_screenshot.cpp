@@ -345,6 +345,12 @@ int main(int argc, char** argv) {
             setup.caption = tarn::transferButtonText(variant) + " (" +
                             QString::fromStdString(state.history.path()) + ")";
             setup.run = noLink;
+            setup.slot = &state.slot;
+            if (extra == "--write-outcome") {
+                state.slot.slot = 55;  // the slot the failed write went to
+                state.docs.working.setChannel(tarn::kChannel422);
+                window.showDocument();
+            }
             auto transfer = std::make_unique<tarn::ReadWriteDialog>(&window, std::move(setup));
             if (extra == "--write-outcome") {
                 // The longest line a write leaves: what the module holds after a failure.
