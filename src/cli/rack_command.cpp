@@ -1,6 +1,7 @@
 #include "cli/rack_command.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -168,6 +169,13 @@ void runRack(const RackOptions& o, CliRun& run) {
     if (!wanted) {
         run.err << "tarn-frame: --slots " << printable(o.rackSlots)
                 << ": not a list of slots such as 0-55 or 0-3,7\n";
+        run.exitCode = kExitUsage;
+        return;
+    }
+    // "none" is a list (tarn-sim takes it), but a rack read of no slot would do nothing.
+    if (std::none_of(wanted->begin(), wanted->end(), [](bool w) { return w; })) {
+        run.err << "tarn-frame: --slots " << printable(o.rackSlots)
+                << ": names no slot to read (such as 0-55 or 0-3,7)\n";
         run.exitCode = kExitUsage;
         return;
     }

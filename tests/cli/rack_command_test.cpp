@@ -91,6 +91,12 @@ TEST_F(Rack, ASlotThatAnswersWrongIsAFailureWithItsMessage) {
 
     EXPECT_EQ(cli({"rack", "--slots", "0-56"}), kExitUsage);
     EXPECT_EQ(err, "tarn-frame: --slots 0-56: not a list of slots such as 0-55 or 0-3,7\n");
+    // A list of no slot would connect to read nothing.
+    const std::size_t before = peer.bodies().size();
+    EXPECT_EQ(cli({"rack", "--slots", "none", "--json"}), kExitUsage);
+    EXPECT_EQ(err, "tarn-frame: --slots none: names no slot to read (such as 0-55 or 0-3,7)\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(peer.bodies().size(), before);
 }
 
 }  // namespace
