@@ -1,10 +1,14 @@
 #include "document/download_image_file.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 
 #include "document/document_passes.h"
 #include "document/download_image.h"
 #include "document/whole_file.h"
+#include "settings/file_kind.h"
 
 namespace tarn {
 
@@ -48,8 +52,17 @@ bool writeDownloadImageTo(FrameDocument& working, Ui& ui, const QString& filePat
 }
 
 bool downloadImageWritable(Ui& ui, const QString& directory) {
-    if (const std::optional<WriteFailure> why = unwritable(downloadImagePath(directory))) {
+    const QString path = downloadImagePath(directory);
+    if (const std::optional<WriteFailure> why = unwritable(path)) {
         reportWriteFailure(ui, *why);
+        return false;
+    }
+    // A FIFO would hold the write, the side stopped, until something read it (and the image
+    // is read back from the file before it is sent, which a FIFO cannot give).
+    if (struct stat st{};
+        ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        reportWriteFailure(ui, {path.toStdString(),
+                                std::string(fileKindName(st.st_mode)) + ", not a regular file"});
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -291,6 +292,10 @@ TEST_F(TransferCommand, FilesItWritesAreLookedAtBeforeConnecting) {
         std::string message;
     };
     const std::string missing = path("missing");
+    // A FIFO as frame.dwn would hold the write, the side stopped, until something read it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("piped"));
+    const std::string fifo = path("piped/frame.dwn");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {{"write", path("sample.frm"), "--slot", "1", "--what", "all", "--image-dir", missing},
          "System Error: Insufficient Hard Disk.\nNo such file or directory: " + missing +
@@ -298,6 +303,11 @@ TEST_F(TransferCommand, FilesItWritesAreLookedAtBeforeConnecting) {
         {{"write", path("sample.frm"), "--slot", "1", "--what", "frames", "--image-dir",
           path("plain")},
          "System Error: Insufficient Hard Disk.\nNot a directory: " + path("plain") + "/frame.dwn"},
+        {{"write", path("sample.frm"), "--slot", "1", "--what", "all", "--image-dir",
+          path("piped")},
+         "System Error: Insufficient Hard Disk.\na FIFO, not a regular file: " + fifo},
+        {{"deploy", plan, "--image-dir", path("piped")},
+         "System Error: Insufficient Hard Disk.\na FIFO, not a regular file: " + fifo},
         {{"deploy", plan, "--image-dir", missing},
          "System Error: Insufficient Hard Disk.\nNo such file or directory: " + missing +
              "/frame.dwn"},
