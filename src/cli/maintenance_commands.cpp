@@ -101,14 +101,17 @@ void runModeRead(const MaintenanceOptions& o, CliRun& run) {
     ProgramState state;
     ModeDialogState mode = modeState(o);
     std::optional<ReportedMode> reported;
+    // What was read is printed also when a stop signal came after the exchange.
+    bool read = false;
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
-            return replyRead(
+            read = replyRead(
                 run, readOperationMode(ctx, mode, [&](const ReportedMode& r) { reported = r; }));
+            return read;
         });
     if (o.json) {
-        printJson(run.out, modeJson(o, run.exitCode == kExitOk ? reported : std::nullopt, mode));
-    } else if (run.exitCode == kExitOk) {
+        printJson(run.out, modeJson(o, read ? reported : std::nullopt, mode));
+    } else if (read) {
         printModeRead(run.out, mode, reported->record);
     }
 }
@@ -133,20 +136,22 @@ void runInfo(const MaintenanceOptions& o, CliRun& run) {
     OnlineUi ui(run.err, o.link.yes, errIsTerminal(run));
     ProgramState state;
     std::string description;
+    bool read = false;  // printed also when a stop signal came after the exchange
     run.exitCode =
         runOnline(run, ui, state, o.link, commandComPort(o.link, 0), [&](LinkContext& ctx) {
-            return replyRead(run,
-                             readSystemInformation(ctx, o.slot, static_cast<SystemInfoKind>(o.what),
-                                                   description));
+            read =
+                replyRead(run, readSystemInformation(
+                                   ctx, o.slot, static_cast<SystemInfoKind>(o.what), description));
+            return read;
         });
     if (o.json) {
         JsonResult j;
         j["slot"] = o.slot;
         j["what"] = o.what == static_cast<int>(SystemInfoKind::Os) ? "os" : "library";
-        j["read"] = run.exitCode == kExitOk;
-        j["description"] = run.exitCode == kExitOk ? JsonResult(description) : JsonResult(nullptr);
+        j["read"] = read;
+        j["description"] = read ? JsonResult(description) : JsonResult(nullptr);
         printJson(run.out, j);
-    } else if (run.exitCode == kExitOk) {
+    } else if (read) {
         run.out << "Description: " << descriptionText(description) << '\n';
     }
 }

@@ -438,6 +438,21 @@ TEST_P(WriteSignalled, AfterTheExchangeIsSaidAndAWholeReadIsKept) {
     EXPECT_EQ(cli({"run", "--slot", "2", "--side", "232", "--yes"}), 128 + GetParam().signal);
     EXPECT_TRUE(peer.state().slot[2].sides[0].running);
     EXPECT_TRUE(errHas("tarn-frame: " + name + " came after the exchange had ended")) << err;
+
+    // What a reading command read is printed as it would be without the signal.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"mode", "read", "--slot", "0"},
+          std::vector<std::string>{"info", "--slot", "0", "--what", "os"},
+          std::vector<std::string>{"info", "--slot", "0", "--what", "os", "--json"}}) {
+        auto quiet = peer.onFrame;
+        peer.onFrame = nullptr;
+        ASSERT_EQ(cli(args), kExitOk) << err;
+        const std::string unsignalled = out;
+        ASSERT_FALSE(unsignalled.empty());
+        peer.onFrame = quiet;
+        EXPECT_EQ(cli(args), 128 + GetParam().signal) << args[0];
+        EXPECT_EQ(out, unsignalled) << args[0];
+    }
 }
 
 // A stop acknowledged too late: the module did stop the side, so the user is told it may be
