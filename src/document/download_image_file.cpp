@@ -21,6 +21,17 @@ void reportWriteFailure(Ui& ui, const WriteFailure& why) {
                    Icon::Warning, Buttons::Ok);
 }
 
+// A FIFO would hold the write, the side stopped, until something read it (and the image is
+// read back from the file before it is sent, which a FIFO cannot give).
+std::optional<WriteFailure> fifoInstead(const QString& path) {
+    if (struct stat st{};
+        ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        return WriteFailure{path.toStdString(),
+                            std::string(fileKindName(st.st_mode)) + ", not a regular file"};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString downloadImagePath(const QString& directory) {
@@ -43,6 +54,10 @@ bool writeDownloadImageTo(FrameDocument& working, Ui& ui, const QString& filePat
 
     // The old image is replaced only once the new one is complete, so a full disk never
     // leaves a truncated image behind for the next send.
+    if (const std::optional<WriteFailure> fifo = fifoInstead(filePath)) {
+        reportWriteFailure(ui, *fifo);
+        return false;
+    }
     WriteFailure why;
     if (!writeWholeFile(filePath, image, why)) {
         reportWriteFailure(ui, why);
@@ -57,12 +72,8 @@ bool downloadImageWritable(Ui& ui, const QString& directory) {
         reportWriteFailure(ui, *why);
         return false;
     }
-    // A FIFO would hold the write, the side stopped, until something read it (and the image
-    // is read back from the file before it is sent, which a FIFO cannot give).
-    if (struct stat st{};
-        ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-        reportWriteFailure(ui, {path.toStdString(),
-                                std::string(fileKindName(st.st_mode)) + ", not a regular file"});
+    if (const std::optional<WriteFailure> why = fifoInstead(path)) {
+        reportWriteFailure(ui, *why);
         return false;
     }
     return true;

@@ -1,8 +1,11 @@
 #include "document/download_image.h"
 #include "document/download_image_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "document/document_passes.h"
@@ -167,6 +170,16 @@ TEST_F(DownloadImageTest, UncreatableFileIsReported) {
     EXPECT_FALSE(writeDownloadImage(d, ui, dir.filePath("plain")));
     EXPECT_EQ(ui.messages, std::vector<RecordedMessage>{
                                diskFull(dir.filePath("plain/frame.dwn"), "Not a directory")});
+}
+
+// The editor writes frame.dwn mid-write too: a FIFO there would hold it, the side stopped.
+TEST_F(DownloadImageTest, AFifoInItsPlaceIsReportedNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    FrameDocument d = newDocument();
+    EXPECT_FALSE(downloadImageWritable(ui, dir.path()));
+    EXPECT_FALSE(writeDownloadImage(d, ui, dir.path()));
+    const RecordedMessage fifo = diskFull(path(), "a FIFO, not a regular file");
+    EXPECT_EQ(ui.messages, (std::vector<RecordedMessage>{fifo, fifo}));
 }
 
 TEST_F(DownloadImageTest, FailingWriteKeepsOldImage) {
