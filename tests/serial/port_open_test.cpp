@@ -510,9 +510,9 @@ TEST_F(PrivateLockTest, ProgramsRacingForAStaleLockLeaveOneOwner) {
         std::vector<std::unique_ptr<QProcess>> racers;
         for (int i = 0; i < 6; ++i) {
             racers.push_back(std::make_unique<QProcess>());
-            // The winner holds the device until every loser has long given up.
+            // The winner holds the device until its input is closed, once every loser has ended.
             QStringList args{"--lock-dir", QString::fromStdString(lockDir),
-                             QString::fromStdString(pty.slave), "700"};
+                             QString::fromStdString(pty.slave), "input"};
             if (asRoot()) {
                 args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
                                    TARN_OPEN_PROBE} +
@@ -523,18 +523,33 @@ TEST_F(PrivateLockTest, ProgramsRacingForAStaleLockLeaveOneOwner) {
             }
         }
         qint64 winner = 0;
+        QProcess* holder = nullptr;
         std::vector<std::string> losers;
         for (auto& r : racers) {
             ASSERT_TRUE(r->waitForStarted(10000));
             const qint64 pid = r->processId();  // 0 once it has ended
-            ASSERT_TRUE(r->waitForFinished(10000));
-            const std::string out = r->readAllStandardOutput().toStdString();
+            // A loser ends with its message; the winner says "opened" and goes on holding.
+            std::string out;
+            for (int i = 0; i < 200 && out != "opened\n" && r->state() != QProcess::NotRunning;
+                 ++i) {
+                r->waitForReadyRead(50);
+                out += r->readAllStandardOutput().toStdString();
+            }
             if (out == "opened\n") {
                 EXPECT_EQ(winner, 0) << "two programs have the device";
                 winner = pid;
-            } else {
-                losers.push_back(out);
+                holder = r.get();
+                continue;
             }
+            if (r->state() != QProcess::NotRunning) {
+                ASSERT_TRUE(r->waitForFinished(10000));
+            }
+            losers.push_back(out + r->readAllStandardOutput().toStdString());
+        }
+        if (holder != nullptr) {
+            holder->closeWriteChannel();
+            ASSERT_TRUE(holder->waitForFinished(10000));
+            EXPECT_EQ(holder->exitCode(), 0);
         }
         ASSERT_NE(winner, 0) << "nobody got the device: " << ::testing::PrintToString(losers);
         for (const std::string& out : losers) {
