@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "cli/terminal_text.h"
 #include "link/select_cpu_dialog.h"
 #include "link/working_dialog.h"
 #include "process/stop_signals.h"
@@ -146,9 +147,10 @@ Answer EditorUi::unattendedMessage(std::string_view text, std::string_view capti
                                    Buttons buttons) {
     // A stop signal is closing the editor: no one is there to answer, so the message goes to
     // standard error and a question takes the answer of its Escape key.
-    std::string line(text);
+    // Names in it come from outside: their control characters are shown, not sent.
+    std::string line = shownText(text);
     std::replace(line.begin(), line.end(), '\n', ' ');
-    std::cerr << "tarn-frame-editor: " << caption << ": " << line << std::endl;
+    std::cerr << "tarn-frame-editor: " << shownName(caption) << ": " << line << std::endl;
     switch (buttons) {
         case Buttons::Ok:
             return Answer::Ok;

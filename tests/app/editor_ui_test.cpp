@@ -201,6 +201,13 @@ TEST(EditorUiTest, AfterAStopSignalNothingIsAskedAndTheTransferIsCancelled) {
                   "tarn-frame-editor: Transfer: Write it? Slot 3\n");
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+    // A name from outside in it cannot send the terminal an escape sequence.
+    ::testing::internal::CaptureStderr();
+    ui.showMessage("Can't save the frame file.\n/tmp/\x1b]0;x\x07.frm: No space left on device",
+                   "File Save Error", Icon::Warning, Buttons::Ok);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tarn-frame-editor: File Save Error: Can't save the frame file. "
+              "/tmp/\\x1b]0;x\\x07.frm: No space left on device\n");
     int cpuMode = 1;
     EXPECT_FALSE(ui.chooseCpu(cpuMode));
     EXPECT_EQ(cpuMode, 1);
