@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -176,9 +178,45 @@ TEST_P(MonitorSignal, EndsTheReceiveCaptureWhichIsSaved) {
     EXPECT_EQ(peer.bodies().back(), "yDFF");  // told goodbye
 }
 
+// The far end of a send monitor that signals it only once the capture is under way: `bytes`
+// again and again, each time waiting until the line's input queue is empty; four emptied in a
+// row are more than the monitor's start-up empties by flushing, so at least one was read. The
+// queue is watched on a descriptor of the same terminal opened before the monitor opens it.
+std::thread feedUntilRead(const std::string& device, std::string bytes,
+                          std::function<void(const std::string&)> send, std::function<void()> end) {
+    const int watch = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    return std::thread([device, watch, bytes, send, end] {
+        const QString lock = QString::fromStdString(portLockPath(device));
+        for (int i = 0; i < 500 && !QFile::exists(lock); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Without a descriptor to watch: ten sends 30 ms apart, as feedOnceOpen.
+        const int needed = watch >= 0 ? 4 : 10;
+        int emptied = 0;
+        for (int sent = 0; sent < 200 && emptied < needed; ++sent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            send(bytes);
+            int queued = 1;
+            for (int i = 0; i < 200 && queued > 0; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (watch < 0 || ::ioctl(watch, FIONREAD, &queued) != 0) {
+                    queued = 0;
+                }
+            }
+            emptied = queued == 0 ? emptied + 1 : 0;
+        }
+        if (watch >= 0) {
+            ::close(watch);
+        }
+        end();
+    });
+}
+
 TEST_P(MonitorSignal, EndsTheSendCaptureWhichIsSaved) {
     const int signal = GetParam().signal;
-    std::thread far = feedOnceOpen("tx", [signal] { kill(getpid(), signal); });
+    std::thread far = feedUntilRead(
+        peer.devicePath(), "tx", [this](const std::string& b) { peer.send(b); },
+        [signal] { kill(getpid(), signal); });
     const int status =
         cliAsGiven({"monitor", "send", "--device", peer.devicePath(), "-o", path("cap.bin")});
     far.join();
