@@ -17,6 +17,7 @@
 #include "cli/online_ui.h"
 #include "cli/terminal_text.h"
 #include "cli/write_report.h"
+#include "document/document_passes.h"
 #include "document/download_image_file.h"
 #include "document/frame_file.h"
 #include "document/whole_file.h"
@@ -52,6 +53,14 @@ void runWrite(const TransferOptions& o, CliRun& run) {
     }
     // Nothing that is not a frame file goes to the module unless the user insists.
     if (!frameFileOrForced(o.file, run, o.force, "write")) {
+        run.exitCode = kExitFailed;
+        return;
+    }
+    // The frame data's check runs once the side is stopped and the basic parameters are sent:
+    // run here first, it leaves the module as it is.
+    if (o.what != kOptionBasic && !checkResponseFrames(state.docs.working, ui)) {
+        run.err << "tarn-frame: " << shownName(o.file)
+                << " fails the consistency check: nothing sent (tarn-frame check says more)\n";
         run.exitCode = kExitFailed;
         return;
     }

@@ -13,6 +13,7 @@
 #include "document/frame_file.h"
 #include "online_fixture.h"
 #include "process/stop_signals.h"
+#include "support/file_faults.h"
 #include "support/recording_ui.h"
 
 namespace tarn::test {
@@ -334,6 +335,32 @@ TEST_F(TransferCommand, FilesItWritesAreLookedAtBeforeConnecting) {
     // Basic parameters alone need no frame.dwn.
     EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "basic", "--image-dir",
                    missing, "--yes"}),
+              kExitOk)
+        << err;
+}
+
+// A file whose frames fail the consistency check is refused before the side is stopped: the
+// frame data's own check would find it only after the basic parameters were sent.
+TEST_F(TransferCommand, FramesThatFailTheCheckAreRefusedBeforeConnecting) {
+    Documents docs = open(path("sample.frm"));
+    docs.saved.record(1).setResponseName("NOPE");
+    ASSERT_TRUE(writeAll(QString::fromStdString(path("noreply.frm")),
+                         QByteArray(reinterpret_cast<const char*>(docs.saved.data()),
+                                    static_cast<qsizetype>(kDocumentSize))));
+    for (const char* what : {"frames", "all"}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(cli({"write", path("noreply.frm"), "--slot", "1", "--what", what, "--yes",
+                       "--image-dir", dir.path().toStdString()}),
+                  kExitFailed)
+            << err;
+        EXPECT_TRUE(errHas("tarn-frame: " + path("noreply.frm") +
+                           " fails the consistency check: nothing sent (tarn-frame check says "
+                           "more)"))
+            << err;
+        EXPECT_TRUE(peer.bodies().empty());
+    }
+    // The basic parameters alone do not depend on the frames.
+    EXPECT_EQ(cli({"write", path("noreply.frm"), "--slot", "1", "--what", "basic", "--yes"}),
               kExitOk)
         << err;
 }
