@@ -392,6 +392,20 @@ void runDeploy(const DeployOptions& o, CliRun& run) {
         run.exitCode = kExitUsage;
         return;
     }
+    // So is the report: a user asked first and told "cannot be written" after has been
+    // asked for nothing.
+    if (count > 0 && !o.report.empty()) {
+        if (const std::optional<WriteFailure> why = unwritable(qpath(o.report))) {
+            run.err << "tarn-frame: " << shownName(o.report)
+                    << ": cannot be written, nothing sent\n"
+                    << shownText(why->text()) << '\n';
+            run.exitCode = kExitFailed;
+            if (o.json) {
+                printReport();
+            }
+            return;
+        }
+    }
     if (count > 0) {
         const Question question{
             "Deploy " + std::to_string(count) + " slot" + (count == 1 ? "" : "s") +

@@ -501,6 +501,8 @@ TEST_F(Deploy, AReportThatCannotBeWrittenOrAResumeThatIsNoReportSendsNothing) {
                        ": cannot be written, nothing sent\n"),
               std::string::npos)
         << err;
+    // Found before the question: nothing was asked for a deploy that could not go on.
+    EXPECT_EQ(err.find("Deploy: Deploy 1 slot"), std::string::npos) << err;
     EXPECT_TRUE(peer.bodies().empty());
 
     struct Case {
