@@ -4,8 +4,9 @@
 # unless --frames/--segments say less. Each rack's line-time lower bound is every character
 # that went over its line, both ways, at 3840 characters per second; the racks run at the
 # same time, so the command can take no less than the longest of them. Prints the wall time
-# against that bound, the bound of the three run one after another, and the tool's
-# processor time.
+# against that bound, the bound of the three run one after another, the tool's processor
+# time, and the time the longest rack's line stood idle between its first character and its
+# last (turnarounds: the tool's, the pseudo-terminal's and the simulator's wake-ups).
 # Target: wall at most 1.01 times the longest rack's bound.
 # Usage: bench/deploy_bench.sh [BUILD_DIR] [--racks N] [--slots N] [--frames N] [--segments N]
 #                              [--runs N]
@@ -59,7 +60,7 @@ trap cleanup EXIT
     echo ']}'
 } >"$WORK/plant.json"
 
-echo "run  wall_s  longest_s  ratio   serial_s  cpu_s   cpu%"
+echo "run  wall_s  longest_s  ratio   serial_s  cpu_s   cpu%   idle_s  gaps"
 for run in $(seq "$RUNS"); do
     SIM_PIDS=()
     for r in $(seq "$RACKS"); do
@@ -83,16 +84,21 @@ for run in $(seq "$RUNS"); do
     [ "$status" -eq 0 ] || { echo "the deploy failed:" >&2; cat "$WORK/tool.err" "$WORK/tool.out" >&2; exit 1; }
     read -r wall user sys <"$WORK/time"
     bounds=
+    idles=
     for r in $(seq "$RACKS"); do
         chars=$(sed -n 's/^tarn-sim: \([0-9]*\) characters in, \([0-9]*\) out$/\1 \2/p' "$WORK/sim$r.err")
         read -r cin cout <<<"$chars"
         bounds="$bounds $(awk -v i="$cin" -v o="$cout" 'BEGIN { printf "%.3f", (i + o) / 3840.0 }')"
+        idles="$idles $(sed -n 's/^tarn-sim: line idle \([0-9.]*\) s in \([0-9]*\) gaps$/\1:\2/p' "$WORK/sim$r.err")"
     done
-    awk -v run="$run" -v wall="$wall" -v user="$user" -v sys="$sys" -v bounds="$bounds" 'BEGIN {
-        n = split(bounds, b, " "); longest = 0; serial = 0;
-        for (i = 1; i <= n; i++) { serial += b[i]; if (b[i] > longest) longest = b[i] }
+    awk -v run="$run" -v wall="$wall" -v user="$user" -v sys="$sys" -v bounds="$bounds" \
+        -v idles="$idles" 'BEGIN {
+        n = split(bounds, b, " "); split(idles, d, " "); longest = 0; serial = 0; at = 1;
+        for (i = 1; i <= n; i++) { serial += b[i]; if (b[i] > longest) { longest = b[i]; at = i } }
+        split(d[at], idle, ":");
         cpu = user + sys;
-        printf "%3d  %6.2f  %9.2f  %6.4f  %8.2f  %6.2f  %5.2f\n", run, wall, longest, wall / longest, serial, cpu, 100 * cpu / wall }' \
+        printf "%3d  %6.2f  %9.2f  %6.4f  %8.2f  %6.2f  %5.2f  %6.3f  %5d\n", run, wall, longest,
+            wall / longest, serial, cpu, 100 * cpu / wall, idle[1], idle[2] }' \
         | tee -a "$WORK/results"
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { printf "%s", v[int((NR + 1) / 2)] }'; }

@@ -131,6 +131,11 @@ int main(int argc, char** argv) {
     if (options.stats) {
         std::cerr << "tarn-sim: " << server.charsIn() << " characters in, " << server.charsOut()
                   << " out\n";
+        if (server.pacer().paced()) {
+            std::fprintf(stderr, "tarn-sim: line idle %.3f s in %llu gaps\n",
+                         static_cast<double>(server.pacer().idleNs()) / 1e9,
+                         static_cast<unsigned long long>(server.pacer().idleGaps()));
+        }
     }
     if (!options.link.empty()) {
         ::unlink(options.link.c_str());

@@ -45,7 +45,8 @@ int parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::os
         ->check(CLI::Range(50u, 4000000u));
     app.add_flag("--verbose,-v", o.verbose, "Log every request and answer on standard error");
     app.add_flag("--stats", o.stats,
-                 "At the end, print the characters taken and sent on standard error");
+                 "At the end, print the characters taken and sent (and with --pace the time the "
+                 "line stood idle) on standard error");
     app.add_flag("--upper-echo", o.upperEcho, "Acknowledge with 'Z'/'Y' instead of 'z'/'y'");
     app.add_option("--slots", o.slotList,
                    "Slots that hold a module, e.g. 0-3,7 or none (default all)")

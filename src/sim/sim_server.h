@@ -46,6 +46,8 @@ class SimServer {
     // Characters taken from and put on the line so far.
     std::uint64_t charsIn() const { return charsIn_; }
     std::uint64_t charsOut() const { return charsOut_; }
+    // Time the paced line stood idle between its first character and its last.
+    const LinePacer& pacer() const { return pacer_; }
 
   private:
     struct Timed {

@@ -95,5 +95,34 @@ TEST(LinePacer, CharactersFollowEachOtherAtTheLineRate) {
     EXPECT_EQ(unpaced.arrive(5), 5u);
 }
 
+// The idle time is what lies between characters on neither direction: a request written
+// while the answer before it is still arriving adds nothing, one written later adds the gap.
+TEST(LinePacer, CountsTheTimeNeitherDirectionCarriesACharacter) {
+    LinePacer pacer(38400);
+    const std::uint64_t ct = pacer.charNs();
+    pacer.arrive(1000);  // before the first character nothing counts
+    pacer.arrive(1000);
+    EXPECT_EQ(pacer.idleNs(), 0u);
+    // The answer follows the request's last character at once: no gap.
+    const std::uint64_t answerEnd = pacer.depart(1000 + 2 * ct);
+    EXPECT_EQ(pacer.idleNs(), 0u);
+    // The next request is written 300 us after the answer's last character arrived.
+    pacer.arrive(answerEnd + 300'000);
+    EXPECT_EQ(pacer.idleNs(), 300'000u);
+    EXPECT_EQ(pacer.idleGaps(), 1u);
+    // Written while its own direction is busy: it queues, the line stays busy.
+    pacer.arrive(answerEnd);
+    // An answer held back 2 ms after the request (a slow module) is idle time too.
+    const std::uint64_t requestEnd = answerEnd + 300'000 + 2 * ct;
+    pacer.depart(requestEnd + 2'000'000);
+    EXPECT_EQ(pacer.idleNs(), 2'300'000u);
+    EXPECT_EQ(pacer.idleGaps(), 2u);
+
+    LinePacer unpaced;
+    unpaced.arrive(5);
+    unpaced.arrive(5'000'000);
+    EXPECT_EQ(unpaced.idleNs(), 0u);
+}
+
 }  // namespace
 }  // namespace tarn::sim
