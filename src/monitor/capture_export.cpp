@@ -13,6 +13,7 @@
 #include "seams/user_seam.h"
 #include "text/csv_text.h"
 #include "text/hex_text.h"
+#include "text/text_lines.h"
 
 namespace tarn {
 
@@ -242,12 +243,7 @@ std::optional<ReadTimes> parseTimesFile(std::string_view text, std::uint64_t byt
     };
     while (!text.empty()) {
         ++lineNumber;
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+        std::string_view line = takeLine(text);
         if (line.empty() || line.front() == '#') {
             continue;
         }

@@ -8,6 +8,7 @@
 #include "monitor/capture_export.h"
 #include "monitor/pcap_file.h"
 #include "text/hex_text.h"
+#include "text/text_lines.h"
 
 namespace tarn {
 
@@ -130,12 +131,7 @@ bool loadCsv(const QString& path, std::string_view text, LoadedCapture& capture,
     std::string ascii;
     while (!text.empty()) {
         ++lineNumber;
-        const std::size_t newline = text.find('\n');
-        std::string_view row = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!row.empty() && row.back() == '\r') {
-            row.remove_suffix(1);
-        }
+        std::string_view row = takeLine(text);
         if (row.empty()) {
             continue;
         }
