@@ -2,10 +2,14 @@
 
 // What tarn-sim generates for the monitors, to compare captures with.
 
+#include <QString>
 #include <string>
 
+#include "document/frame_file.h"
+#include "seams/silent_ui.h"
 #include "sim/sim_server.h"
 #include "sim/traffic.h"
+#include "support/frame_specs.h"
 
 namespace tarn::e2e {
 
@@ -36,6 +40,24 @@ inline bool isGeneratedRun(const std::string& capture, int slot, int side, int& 
         }
     }
     return true;
+}
+
+// A new document whose record 1 is the frame tarn-sim streams: STX "D", the slot in two
+// digits (RD1), the side letter (RD2), a count of five digits (RD3), their sum as two hex
+// digits, ETX CR. Saved at `path`; false when it could not be.
+inline bool saveTrafficFrameFile(const QString& path, Documents& docs) {
+    resetDocument(docs);
+    copySavedToWorking(docs);
+    test::putFrame(docs.working, 1,
+                   {"TRAFFIC",
+                    2,
+                    "[STX][D]",
+                    {{SegmentKind::ArrayConvert, "RD1", 1},
+                     {SegmentKind::ArrayNone, "RD2", 1},
+                     {SegmentKind::ArrayNone, "RD3", 5}},
+                    "[BCC][ETX][CR]"});
+    SilentUi ui;
+    return saveFrameFileAt(path, docs, 0, ui);
 }
 
 }  // namespace tarn::e2e

@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "document/frame_file.h"
 #include "e2e/monitor_e2e.h"
 #include "e2e/tool_fixture.h"
 #include "monitor/capture_file.h"
-#include "seams/silent_ui.h"
-#include "support/frame_specs.h"
 
 namespace tarn::e2e {
 namespace {
@@ -129,18 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CaptureSeriesTest,
 // raw lines do: the offsets grow from the first line to the last and reach past the buffer.
 TEST_F(ToolTest, DecodedLinesCountOnWhenTheBufferIsWrittenAway) {
     Documents docs;
-    resetDocument(docs);
-    copySavedToWorking(docs);
-    test::putFrame(docs.working, 1,
-                   {"TRAFFIC",
-                    2,
-                    "[STX][D]",
-                    {{SegmentKind::ArrayConvert, "RD1", 1},
-                     {SegmentKind::ArrayNone, "RD2", 1},
-                     {SegmentKind::ArrayNone, "RD3", 5}},
-                    "[BCC][ETX][CR]"});
-    SilentUi ui;
-    ASSERT_TRUE(saveFrameFileAt(path("traffic.frm"), docs, 0, ui));
+    ASSERT_TRUE(saveTrafficFrameFile(path("traffic.frm"), docs));
     startSim({"--flood=1300000"});
     QProcess tool;
     tool.setWorkingDirectory(dir.path());

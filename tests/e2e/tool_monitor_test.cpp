@@ -10,14 +10,11 @@
 #include <QStandardPaths>
 #include <chrono>
 
-#include "document/frame_file.h"
 #include "e2e/monitor_e2e.h"
 #include "e2e/tool_fixture.h"
 #include "monitor/pcap_file.h"
 #include "process/stop_signals.h"
-#include "seams/silent_ui.h"
 #include "serial/port_lock.h"
-#include "support/frame_specs.h"
 
 namespace tarn::e2e {
 namespace {
@@ -111,18 +108,7 @@ TEST_F(MonitorToolTest, ReceivePcapHoldsOnePacketPerDataResponseWithItsTimeOfDay
 
 TEST_F(MonitorToolTest, DecodePrintsEachFrameAsSavedCapturesDecodeIt) {
     Documents docs;
-    resetDocument(docs);
-    copySavedToWorking(docs);
-    test::putFrame(docs.working, 1,
-                   {"TRAFFIC",
-                    2,
-                    "[STX][D]",
-                    {{SegmentKind::ArrayConvert, "RD1", 1},
-                     {SegmentKind::ArrayNone, "RD2", 1},
-                     {SegmentKind::ArrayNone, "RD3", 5}},
-                    "[BCC][ETX][CR]"});
-    SilentUi ui;
-    ASSERT_TRUE(saveFrameFileAt(path("traffic.frm"), docs, 0, ui));
+    ASSERT_TRUE(saveTrafficFrameFile(path("traffic.frm"), docs));
     startSim({"--stream=10"});
     ToolResult r = tool({"monitor", "send", "--seconds", "0.4", "--decode", "--frames",
                          path("traffic.frm"), "-o", path("tx.bin")});

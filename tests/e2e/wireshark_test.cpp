@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "document/frame_file.h"
+#include "e2e/monitor_e2e.h"
 #include "e2e/tool_fixture.h"
 #include "monitor/capture_buffer.h"
 #include "monitor/capture_export.h"
@@ -246,21 +247,8 @@ TEST_F(WiresharkTest, EveryKindOfPieceReadsAsTheDecoderReadsIt) {
 }
 
 TEST_F(WiresharkTest, SimulatorTrafficCapturedAsPcapReadsAsTheDecoderReadsIt) {
-    // The frames tarn-sim streams: STX "D", the slot in two digits (RD1), the side letter (RD2),
-    // a count of five digits (RD3), their sum as two hex digits, ETX CR.
     Documents docs;
-    resetDocument(docs);
-    copySavedToWorking(docs);
-    putFrame(docs.working, 1,
-             {"TRAFFIC",
-              2,
-              "[STX][D]",
-              {{SegmentKind::ArrayConvert, "RD1", 1},
-               {SegmentKind::ArrayNone, "RD2", 1},
-               {SegmentKind::ArrayNone, "RD3", 5}},
-              "[BCC][ETX][CR]"});
-    SilentUi ui;
-    ASSERT_TRUE(saveFrameFileAt(path("traffic.frm"), docs, 0, ui));
+    ASSERT_TRUE(saveTrafficFrameFile(path("traffic.frm"), docs));
 
     startSim({"--stream=20", "--pace", "38400"});
     ToolResult r = tool({"monitor", "send", "--seconds", "0.8", "-o", path("traffic.pcap"),
