@@ -75,16 +75,12 @@ bool PcapWriter::flush() {
 }
 
 bool PcapWriter::close() {
-    if (handles_->dumper == nullptr) {
-        return !handles_->failed;
+    const bool written = flush();
+    if (handles_->dumper != nullptr) {
+        pcap_dump_close(handles_->dumper);
+        handles_->dumper = nullptr;
     }
-    if (pcap_dump_flush(handles_->dumper) != 0 ||
-        std::ferror(pcap_dump_file(handles_->dumper)) != 0) {
-        handles_->failed = true;
-    }
-    pcap_dump_close(handles_->dumper);
-    handles_->dumper = nullptr;
-    return !handles_->failed;
+    return written;
 }
 
 PcapBytes::PcapBytes() {
