@@ -27,13 +27,13 @@ bool openSendMonitorPort(LinkContext& ctx, int comPort, const SendMonitorSetting
 }
 
 SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
-                      std::vector<std::uint8_t>& chunk, SendStats& stats) {
+                      std::vector<std::uint8_t>& chunk, SendStats& stats, int waitMs) {
     SendPass pass;
     pass.startUs = clock.nowMicros();
     // A paced pass mostly finds bytes waiting: it reads them without waiting first.
     int n = port.read(chunk.data(), static_cast<int>(chunk.size()));
-    if (n == 0) {
-        port.waitReadable(static_cast<int>(kSendServeIntervalMs));
+    if (n == 0 && waitMs > 0) {
+        port.waitReadable(waitMs);
         n = port.read(chunk.data(), static_cast<int>(chunk.size()));
     }
     pass.atUs = clock.nowMicros();

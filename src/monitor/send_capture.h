@@ -69,11 +69,12 @@ struct SendPass {
 };
 
 // The reading half of a capture pass: reads what is waiting (when nothing is, waits up to
-// kSendServeIntervalMs for data first) and stores it; drops DTR once the buffer is full; empties
-// the queue after an overrun. Touches only the port, the clock and the buffer, so it may run on a
-// thread of its own. `chunk` is the read buffer (kSendMonitorReadSize bytes).
+// `waitMs` for data first) and stores it; drops DTR once the buffer is full; empties the queue
+// after an overrun. Touches only the port, the clock and the buffer, so it may run on a thread
+// of its own. `chunk` is the read buffer (kSendMonitorReadSize bytes).
 SendPass readSendPass(LinkPort& port, Clock& clock, CaptureBuffer& buffer,
-                      std::vector<std::uint8_t>& chunk, SendStats& stats);
+                      std::vector<std::uint8_t>& chunk, SendStats& stats,
+                      int waitMs = static_cast<int>(kSendServeIntervalMs));
 // The end of a pass that read a trickle: sleeps until kSendPassMs after its read, so that
 // reads of a trickle are one pass apart (a wait for the first byte does not shorten that),
 // but never past kSendServeIntervalMs from the pass's start.

@@ -1,19 +1,30 @@
 #pragma once
 
-// The send monitor's capture for a window. The reading passes run on a thread of their own,
-// so the window's thread sleeps until there is something to show; the window is told after
-// every pass that read bytes, shows them all and paints at most once per screen refresh.
-// The single-thread loop (runSendCapture) stays for the terminal, which has no event loop.
+// The send monitor's capture for a window. While bytes keep coming, the window's thread reads
+// them at every screen refresh and shows them at once: one wake-up a pass, the paint right
+// after the read. When a read finds nothing, a reading thread of its own waits for the next
+// byte, stores it and hands the line back. While the window reads, that thread also watches
+// over it: a window busy for longer than kSendWatchMs has its line read for it, so the
+// capture never stops because a window is busy. The single-thread loop (runSendCapture) stays
+// for the terminal, which has no event loop.
+
+#include <cstdint>
 
 #include "monitor/send_capture.h"
 
 namespace tarn {
 
+// How long the window's thread may go without reading before the reading thread reads for
+// it: a tenth of what the system's 4096-byte queue of a serial line holds at 38400 baud.
+inline constexpr std::uint32_t kSendWatchMs = 100;
+
 // Same contract as runSendCapture(): called after MonitorSession::beginCapture(); returns
 // once the stop flag is set (Stop, every byte of a full buffer shown, or the device gone) and
 // every byte stored has been shown. Meanwhile the calling thread runs a local event loop:
-// the window is served, and whatever it starts finds the link busy. The port is the reading
-// thread's for that time and is back on the calling thread on return.
-void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats& stats);
+// the window is served, and whatever it starts finds the link busy. The port belongs to no
+// thread for that time (the two take turns with it under one lock) and is back on the
+// calling thread on return. `passMs`: how often the window's thread reads a steady line.
+void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats& stats,
+                            std::uint32_t passMs = kSendPassMs);
 
 }  // namespace tarn

@@ -1,12 +1,14 @@
-// The send monitor's capture with its reading on a thread of its own, against a scripted port
-// on a virtual clock: the bytes stored and shown, where each side runs, the end at a full
-// buffer, at Stop, at a lost device and when the window's event loop is ended from outside,
-// and the last bytes of every burst shown while the capture goes on.
+// The send monitor's capture for a window, against a scripted port on a virtual clock: the
+// bytes stored and shown, where each side runs (the window's thread reading a steady line at
+// its refresh, the reading thread waiting on a quiet one and reading for a busy window), the
+// end at a full buffer, at Stop, at a lost device and when the window's event loop is ended
+// from outside, and the last bytes of every burst shown while the capture goes on.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -70,10 +72,10 @@ class SendThreadTest : public ::testing::Test {
             }
         };
     }
-    void start(MonitorSession& session) {
+    void start(MonitorSession& session, std::uint32_t passMs = kSendPassMs) {
         session.pressStart();
         session.beginCapture();
-        runSendCaptureOnThread(ctx, session, stats);
+        runSendCaptureOnThread(ctx, session, stats, passMs);
     }
     static std::string stored(const MonitorSession& session) {
         auto b = session.buffer().bytes();
@@ -114,8 +116,7 @@ TEST_F(SendThreadTest, StoresAndShowsEveryByteUntilTheFullBufferIsShown) {
     for (std::thread::id t : display.threads) {
         EXPECT_EQ(t, windowThread);
     }
-    // The trickles were read in passes of one screen refresh, not byte by byte.
-    EXPECT_GT(clock.sleeps, 0);
+    // Each trickle was read as it came, in one piece.
     EXPECT_EQ(session.buffer().chunks().size(), 3u);
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -239,13 +240,133 @@ TEST_F(SendThreadTest, TheWindowShowsTheLastBytesOfEveryBurstWhileTheCaptureGoes
             port.gone = true;  // ends the capture rather than the test's patience
         }
     };
-    start(session);
+    // Every burst is read by the reading thread, then the window's next pass finds the line
+    // silent: a short pass keeps the hundred bursts quick.
+    start(session, 2);
     EXPECT_TRUE(missed.empty()) << "the window never showed the first " << missed.front()
                                 << " bytes while the line was silent";
     EXPECT_EQ(stored(session), all);
     EXPECT_EQ(session.live().displayCount(), total);
     EXPECT_TRUE(session.stopFlag);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A steady line: a chunk every pass, the virtual clock moving one pass with every read, so
+// that each read finds the next chunk. Notes which thread read how many bytes (reads happen
+// under the capture's lock, one at a time).
+class SteadyPort : public ScriptedPort {
+  public:
+    explicit SteadyPort(VirtualClock& clock) : ScriptedPort(clock), clock_(clock) {}
+    int read(std::uint8_t* buffer, int count) override {
+        const int n = ScriptedPort::read(buffer, count);
+        if (n > 0) {
+            reads.push_back({std::this_thread::get_id(), n});
+        }
+        clock_.advance(kSendPassMs);
+        return n;
+    }
+    struct Read {
+        std::thread::id thread;
+        int bytes;
+    };
+    std::vector<Read> reads;
+
+  private:
+    VirtualClock& clock_;
+};
+
+// Notes after every showing whether the display had caught up with the stored bytes, and can
+// keep the window's thread busy once.
+class CatchUpDisplay : public RecordingDisplay {
+  public:
+    void flush() override {
+        RecordingDisplay::flush();
+        caughtUp.push_back(session->live().displayCount() == session->buffer().count());
+        if (onFlush) {
+            onFlush();
+        }
+    }
+    MonitorSession* session = nullptr;
+    std::vector<bool> caughtUp;
+    std::function<void()> onFlush;
+};
+
+class SteadyLineTest : public ::testing::Test {
+  protected:
+    SteadyLineTest() {
+        port.portOpen = true;
+        port.onWait = [this] { waitThreads.push_back(std::this_thread::get_id()); };
+        for (int i = 1; i <= kChunks; ++i) {
+            std::string c(16, static_cast<char>('a' + i % 26));
+            c[0] = static_cast<char>('0' + i % 10);
+            port.arrive(c, static_cast<std::uint32_t>(i) * kSendPassMs);
+            all += c;
+        }
+        display.session = &session;
+    }
+    void run() {
+        session.pressStart();
+        session.beginCapture();
+        runSendCaptureOnThread(ctx, session, stats);
+    }
+    std::size_t readsOn(std::thread::id t) const {
+        return static_cast<std::size_t>(std::count_if(
+            port.reads.begin(), port.reads.end(), [&](const auto& r) { return r.thread == t; }));
+    }
+    std::string stored() const {
+        auto b = session.buffer().bytes();
+        return {b.begin(), b.end()};
+    }
+
+    static constexpr int kChunks = 30;
+    const std::thread::id windowThread = std::this_thread::get_id();
+    VirtualClock clock;
+    SteadyPort port{clock};
+    RecordingUi ui;
+    bool busy = false;
+    LinkContext ctx{port, clock, ui, busy};
+    CatchUpDisplay display;
+    std::string all;
+    MonitorSession session{MonitorKind::Send, display, CaptureBuffer(kChunks * 16)};
+    SendStats stats;
+    std::vector<std::thread::id> waitThreads;
+};
+
+TEST_F(SteadyLineTest, TheWindowsThreadReadsEveryPassAndShowsTheBytesAtOnce) {
+    run();
+    EXPECT_EQ(stored(), all);
+    EXPECT_EQ(session.live().displayCount(), all.size());
+    EXPECT_TRUE(session.stopFlag);
+    EXPECT_TRUE(ui.messages.empty());
+    // The reading thread waited for the first chunk only; every later one was read on the
+    // window's thread, one a pass, and shown in the same pass.
+    ASSERT_EQ(port.reads.size(), static_cast<std::size_t>(kChunks));
+    EXPECT_NE(port.reads.front().thread, windowThread);
+    EXPECT_EQ(readsOn(windowThread), static_cast<std::size_t>(kChunks - 1));
+    ASSERT_EQ(waitThreads.size(), 1u);
+    EXPECT_NE(waitThreads.front(), windowThread);
+    ASSERT_FALSE(display.caughtUp.empty());
+    EXPECT_EQ(std::count(display.caughtUp.begin(), display.caughtUp.end(), false), 0);
+}
+
+TEST_F(SteadyLineTest, ABusyWindowHasItsLineReadForItByTheReadingThread) {
+    // The window's thread is held up for several watches on its third showing; the line goes
+    // on meanwhile.
+    display.onFlush = [&] {
+        if (display.flushes == 3) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * kSendWatchMs / 2));
+        }
+    };
+    run();
+    EXPECT_EQ(stored(), all);  // nothing lost or doubled, in the line's order
+    EXPECT_EQ(session.live().displayCount(), all.size());
+    EXPECT_TRUE(ui.messages.empty());
+    // The reading thread read the first chunk and, while the window was busy, at least one
+    // more on its watch; the window read again once it was free.
+    const std::size_t onWindow = readsOn(windowThread);
+    EXPECT_GE(port.reads.size() - onWindow, 2u);
+    EXPECT_GT(onWindow, 3u);
+    ASSERT_EQ(waitThreads.size(), 1u);
 }
 
 }  // namespace
