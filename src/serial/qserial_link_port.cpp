@@ -295,7 +295,13 @@ void QSerialLinkPort::checkError() {
 
 void QSerialLinkPort::markGoneIfHungUp() {
     pollfd pfd{static_cast<int>(port_->handle()), POLLIN, 0};
-    const bool hungUp = ::poll(&pfd, 1, 0) < 0 || (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
+    // A signal (a stop signal, which the capture sees on its next pass) interrupts even a poll
+    // that does not wait: it says nothing about the line, so the line is asked again.
+    int ready = 0;
+    do {
+        ready = ::poll(&pfd, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    const bool hungUp = ready < 0 || (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
     if (!hungUp) {
         return;
     }

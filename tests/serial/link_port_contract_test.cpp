@@ -5,11 +5,13 @@
 // differently.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <QThread>
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -298,6 +300,75 @@ TYPED_TEST(LinkPortContract, ErrorStateIsReadAndCleared) {
     port.waitReadable(100);
     EXPECT_NE(port.takeError() & kLineErrorGone, 0);
     EXPECT_NE(port.takeError() & kLineErrorGone, 0);
+}
+
+// Signals sent to one thread, over and over, while it lives. The handler is installed as the
+// programs install their stop signals' (interrupted calls go on where the system restarts
+// them); it only counts.
+class SignalStorm {
+  public:
+    explicit SignalStorm(pthread_t target) {
+        count_ = 0;
+        struct sigaction action {};
+        action.sa_handler = [](int) { count_.fetch_add(1, std::memory_order_relaxed); };
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, &previous_);
+        thread_ = std::thread([this, target] {
+            while (!stop_.load()) {
+                pthread_kill(target, SIGUSR1);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        });
+    }
+    ~SignalStorm() {
+        stop_ = true;
+        thread_.join();
+        sigaction(SIGUSR1, &previous_, nullptr);
+    }
+    static int caught() { return count_.load(); }
+
+  private:
+    static inline std::atomic<int> count_ = 0;
+    std::atomic<bool> stop_ = false;
+    struct sigaction previous_ {};
+    std::thread thread_;
+};
+
+// A signal that comes while the line is read or waited on (a stop signal, which the capture
+// looks at on its next pass) is no lost device: an empty line goes on reading nothing and
+// reports no error, and what comes after it is read.
+TYPED_TEST(LinkPortContract, ASignalWhileReadingIsNoLostDevice) {
+    LinkPort& port = this->port();
+    ASSERT_TRUE(this->open());
+    {
+        SignalStorm storm(pthread_self());
+        std::uint8_t c = 0;
+        std::uint8_t buffer[8];
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        int reads = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            ASSERT_EQ(port.read(buffer, 8), 0) << "read " << reads;
+            ASSERT_EQ(port.readChar(c), 0) << "read " << reads;
+            ASSERT_FALSE(port.waitReadable(reads % 8 == 0 ? 1 : 0)) << "read " << reads;
+            ASSERT_EQ(port.takeError(), 0) << "read " << reads;
+            ++reads;
+        }
+        EXPECT_GT(SignalStorm::caught(), 100);
+    }
+    this->line.send("AB");
+    ASSERT_TRUE(port.waitReadable(2000));
+    std::uint8_t buffer[8];
+    std::string got;
+    for (int i = 0; i < 50 && got.size() < 2; ++i) {
+        const int n = port.read(buffer, 8);
+        ASSERT_GE(n, 0);
+        got.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        if (got.size() < 2) {
+            port.waitReadable(100);
+        }
+    }
+    EXPECT_EQ(got, "AB");
 }
 
 // DTR on a pseudo-terminal, which has no modem lines, counts as done: Disconnect drops it
