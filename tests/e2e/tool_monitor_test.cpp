@@ -152,7 +152,10 @@ TEST_F(MonitorToolTest, SendMonitorCapturesAFloodByteForByte) {
 }
 
 TEST_F(MonitorToolTest, ASlowPipeOnTheLiveLinesLosesNothing) {
-    startSim({"--flood=250000"});
+    // On a busy machine the flood fills the pseudo-terminal's buffer (some 20 kB) before each
+    // of the three flushes of opening and Start: up to 60 kB never reach the capture, which
+    // must still get its 200,000 bytes.
+    startSim({"--flood=500000"});
     // The live lines (some 600 kB) go into a pipe (64 kB) that nobody reads until the capture
     // has been saved (or 45 s have passed): a capture that waits for the reader is not saved
     // by then.
