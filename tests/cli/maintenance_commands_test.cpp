@@ -96,8 +96,7 @@ TEST_F(OnlineCommand, ModeWriteInInterlockSendsTheRs422Mode) {
 
 // The maintenance request's acknowledgement may take longer than any other answer: 11 s is
 // inside its 15000 ms and outside the receive loop's 10000 ms. The time limits run on fast time
-// over the real line (the answer comes 11 s late on the link's clock); the real wait of a time
-// limit is in e2e_time_limit_tests.
+// over the real line (the answer comes 11 s late on the link's clock).
 TEST_F(OnlineCommand, SendLoopWaitsLongerThanTheReceiveLoop) {
     peer.fault("write.11:delay=" + std::to_string(11000 / kFastTimeFactor));
     useFastTime();

@@ -250,8 +250,7 @@ TEST_F(TransferCommand, FailedReadLeavesTheFileAsItWas) {
 }
 
 // A stop that times out before a write leaves the side as it was: nothing is written. The time
-// limits run on fast time (FastClock) over the real line; the real wait of a time-out is in
-// e2e_time_limit_tests.
+// limits run on fast time (FastClock) over the real line.
 TEST_F(TransferCommand, StopTimingOutBeforeAWriteWritesNothing) {
     peer.fault("stop:silent");
     useFastTime();

@@ -136,8 +136,8 @@ class LinkFaultTest : public LinkTest, public ::testing::WithParamInterface<Faul
 
 TEST_P(LinkFaultTest, ShowsTheMessageAndKeepsWhatItMust) {
     const FaultRun& c = GetParam();
-    // A time-out on the real line, its limit and the wait for a late answer on fast time:
-    // the real wait of the same path is the tool's (e2e_time_limit_tests).
+    // A time-out on the real line, its limit and the wait for a late answer on fast time (a
+    // late answer that does come is e2e_time_limit_tests').
     if (c.caption == "No Response") {
         useFastTime();
     }
