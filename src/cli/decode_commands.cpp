@@ -60,10 +60,13 @@ void runDecode(const DecodeOptions& o, CliRun& run) {
         return;
     }
     std::string why;
-    const std::optional<LoadedCapture> capture = loadCaptureFile(qpath(o.capture), why);
+    CaptureLoadFailure failure = CaptureLoadFailure::Unusable;
+    const std::optional<LoadedCapture> capture = loadCaptureFile(qpath(o.capture), why, failure);
     if (!capture) {
+        // As for the frame file: one that cannot be read is a usage error, one that was read
+        // and will not do a failure.
         run.err << "tarn-frame: " << printable(why) << '\n';
-        run.exitCode = kExitFailed;
+        run.exitCode = failure == CaptureLoadFailure::Unreadable ? kExitUsage : kExitFailed;
         return;
     }
     if (!capture->note.empty()) {

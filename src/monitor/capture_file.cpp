@@ -23,7 +23,9 @@ std::string nameOf(const QString& path) {
 }
 
 // The whole of a regular file of at most `limit` bytes.
-std::optional<QByteArray> readBounded(const QString& path, std::uint64_t limit, std::string& why) {
+std::optional<QByteArray> readBounded(const QString& path, std::uint64_t limit, std::string& why,
+                                      CaptureLoadFailure& failure) {
+    failure = CaptureLoadFailure::Unreadable;
     const QFileInfo info(path);
     if (!info.exists()) {
         why = nameOf(path) + ": no such file";
@@ -33,14 +35,15 @@ std::optional<QByteArray> readBounded(const QString& path, std::uint64_t limit, 
         why = nameOf(path) + ": not a regular file";
         return std::nullopt;
     }
-    if (static_cast<std::uint64_t>(info.size()) > limit) {
-        why = nameOf(path) + ": too large to read back (" + std::to_string(info.size()) +
-              " bytes, at most " + std::to_string(limit) + ")";
-        return std::nullopt;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         why = nameOf(path) + ": " + file.errorString().toStdString();
+        return std::nullopt;
+    }
+    failure = CaptureLoadFailure::Unusable;
+    if (static_cast<std::uint64_t>(info.size()) > limit) {
+        why = nameOf(path) + ": too large to read back (" + std::to_string(info.size()) +
+              " bytes, at most " + std::to_string(limit) + ")";
         return std::nullopt;
     }
     QByteArray bytes = file.read(static_cast<qint64>(limit) + 1);
@@ -196,7 +199,8 @@ bool loadPcap(const QString& path, LoadedCapture& capture, std::string& why) {
     return true;
 }
 
-bool loadRaw(const QString& path, QByteArray&& bytes, LoadedCapture& capture, std::string& why) {
+bool loadRaw(const QString& path, QByteArray&& bytes, LoadedCapture& capture, std::string& why,
+             CaptureLoadFailure& failure) {
     capture.bytes.assign(bytes.begin(), bytes.end());
     const QString timesPath = timesPathOf(path);
     if (!QFileInfo::exists(timesPath)) {
@@ -204,7 +208,7 @@ bool loadRaw(const QString& path, QByteArray&& bytes, LoadedCapture& capture, st
             "no times file beside it (" + nameOf(timesPath) + "): the times are not known";
         return true;
     }
-    const std::optional<QByteArray> text = readBounded(timesPath, kMaxTimesFileBytes, why);
+    const std::optional<QByteArray> text = readBounded(timesPath, kMaxTimesFileBytes, why, failure);
     if (!text) {
         return false;
     }
@@ -228,11 +232,14 @@ CaptureTimes LoadedCapture::times() const {
     return CaptureTimes(chunks, line, wallClock ? std::optional<std::int64_t>(0) : std::nullopt);
 }
 
-std::optional<LoadedCapture> loadCaptureFile(const QString& path, std::string& why) {
-    std::optional<QByteArray> bytes = readBounded(path, kMaxCaptureFileBytes, why);
+std::optional<LoadedCapture> loadCaptureFile(const QString& path, std::string& why,
+                                             CaptureLoadFailure& failure) {
+    std::optional<QByteArray> bytes = readBounded(path, kMaxCaptureFileBytes, why, failure);
     if (!bytes) {
         return std::nullopt;
     }
+    // From here on the file was read: what fails is its content, or the times file's.
+    failure = CaptureLoadFailure::Unusable;
     LoadedCapture capture;
     const std::string_view text(bytes->constData(), static_cast<std::size_t>(bytes->size()));
     bool ok = false;
@@ -245,12 +252,17 @@ std::optional<LoadedCapture> loadCaptureFile(const QString& path, std::string& w
         ok = loadCsv(path, text, capture, why);
     } else {
         capture.kind = CaptureFileKind::Raw;
-        ok = loadRaw(path, std::move(*bytes), capture, why);
+        ok = loadRaw(path, std::move(*bytes), capture, why, failure);
     }
     if (!ok) {
         return std::nullopt;
     }
     return capture;
+}
+
+std::optional<LoadedCapture> loadCaptureFile(const QString& path, std::string& why) {
+    CaptureLoadFailure failure = CaptureLoadFailure::Unusable;
+    return loadCaptureFile(path, why, failure);
 }
 
 }  // namespace tarn

@@ -37,8 +37,15 @@ struct LoadedCapture {
     CaptureTimes times() const;
 };
 
-// Reads the capture at `path`; nothing, and `why` (naming the file, and the line of a CSV or
-// times file), when it cannot be read or does not hold what its kind says.
+// Why a capture gave nothing: a file it needs (the capture, or the times file beside it) could
+// not be read at all (none there, not a regular file, not to be opened), or one was read and
+// will not do (too large, or not what its kind says).
+enum class CaptureLoadFailure { Unreadable, Unusable };
+
+// Reads the capture at `path`; nothing, with `why` (naming the file, and the line of a CSV or
+// times file) and `failure`, when it cannot be read or does not hold what its kind says.
+std::optional<LoadedCapture> loadCaptureFile(const QString& path, std::string& why,
+                                             CaptureLoadFailure& failure);
 std::optional<LoadedCapture> loadCaptureFile(const QString& path, std::string& why);
 
 }  // namespace tarn

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include "monitor/capture_buffer.h"
 #include "monitor/capture_export.h"
 #include "seams/silent_ui.h"
+#include "support/file_faults.h"
 #include "support/frame_specs.h"
+#include "support/special_files.h"
 
 namespace tarn::test {
 namespace {
@@ -161,16 +164,49 @@ TEST_F(DecodeCommandTest, WhatCannotBeDecodedSaysWhy) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(24100, 'j'));
     junk.close();
+    FifoWithoutWriter fifo(dir.filePath("fifo.bin"));
+    ASSERT_TRUE(fifo.made());
+    // A raw capture whose times file is a folder, and one whose times file is damaged.
+    ASSERT_TRUE(writeAll(dir.filePath("folded.bin"), "\x06"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folded.bin.times"));
+    ASSERT_TRUE(writeAll(dir.filePath("damaged.bin"), "\x06"));
+    ASSERT_TRUE(writeAll(dir.filePath("damaged.bin.times"), "line 9600 10\nclock wall\n0 5 7\n"));
+    ASSERT_TRUE(writeAll(
+        dir.filePath("bad.csv"),
+        QByteArray(kCsvHeading.data(), static_cast<qsizetype>(kCsvHeading.size())) + "nonsense\n"));
+    // A file that cannot be read is a usage error (2), as a frame file that cannot be; one
+    // that was read and does not hold a capture is a failure (1).
     const std::vector<Case> cases = {
         {"no capture",
          {"decode", path("none.bin"), "--frames", path("doc.frm")},
-         1,
+         2,
          "tarn-frame: " + path("none.bin") + ": no such file\n"},
         {"a capture that is a directory",
          {"decode", dir.path().toStdString(), "--frames", path("doc.frm")},
-         1,
+         2,
          "tarn-frame: " + dir.path().toStdString() + ": not a regular file\n"},
-        {"no frame file", {"decode", bin, "--frames", path("none.frm")}, 2, ""},
+        {"a capture that is a FIFO",
+         {"decode", path("fifo.bin"), "--frames", path("doc.frm")},
+         2,
+         "tarn-frame: " + path("fifo.bin") + ": not a regular file\n"},
+        {"a times file that is a directory",
+         {"decode", path("folded.bin"), "--frames", path("doc.frm")},
+         2,
+         "tarn-frame: " + path("folded.bin.times") + ": not a regular file\n"},
+        {"a damaged times file",
+         {"decode", path("damaged.bin"), "--frames", path("doc.frm")},
+         1,
+         "tarn-frame: " + path("damaged.bin.times") + ": "},
+        {"a CSV export with a row that is none",
+         {"decode", path("bad.csv"), "--frames", path("doc.frm")},
+         1,
+         "tarn-frame: " + path("bad.csv") +
+             ": line 2: not a row of the CSV export (time_s,offset,frame,hex,ascii)\n"},
+        {"no frame file",
+         {"decode", bin, "--frames", path("none.frm")},
+         2,
+         "File Open Error: Can't open the frame file.\n" + path("none.frm") +
+             ": No such file or directory\n"},
         {"a file that is no frame file",
          {"decode", bin, "--frames", path("junk.frm")},
          1,

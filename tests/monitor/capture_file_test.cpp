@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include "monitor/pcap_file.h"
 #include "seams/silent_ui.h"
 #include "support/frame_specs.h"
+#include "support/special_files.h"
 
 namespace tarn::test {
 namespace {
@@ -100,14 +102,18 @@ TEST_F(CaptureFileTest, FilesThatCannotBeReadSayWhy) {
         QString path;
         std::string contents;  // written to `path` first unless empty
         std::string why;
+        // Unreadable when a file could not be read at all, Unusable when one was read and
+        // holds no capture.
+        CaptureLoadFailure failure = CaptureLoadFailure::Unusable;
     };
     const QString times = timesPathOf(bin);
     const QString csv = dir.filePath("bad.csv");
     const QString pcap = dir.filePath("bad.pcap");
     const std::vector<Case> cases = {
         {"no such file", dir.filePath("none.bin"), "",
-         dir.filePath("none.bin").toStdString() + ": no such file"},
-        {"a directory", dir.path(), "", dir.path().toStdString() + ": not a regular file"},
+         dir.filePath("none.bin").toStdString() + ": no such file", CaptureLoadFailure::Unreadable},
+        {"a directory", dir.path(), "", dir.path().toStdString() + ": not a regular file",
+         CaptureLoadFailure::Unreadable},
         {"times that do not cover the bytes", times, "line 9600 10\nclock wall\n0 3 5\n",
          times.toStdString() + ": the chunks cover 3 of the capture's 6 bytes"},
         {"a CSV row that is not one", csv,
@@ -126,10 +132,22 @@ TEST_F(CaptureFileTest, FilesThatCannotBeReadSayWhy) {
             writeFile(c.path, c.contents);
         }
         std::string why;
+        CaptureLoadFailure failure = c.failure == CaptureLoadFailure::Unusable
+                                         ? CaptureLoadFailure::Unreadable
+                                         : CaptureLoadFailure::Unusable;
         const QString load = c.path == times ? bin : c.path;
-        EXPECT_FALSE(loadCaptureFile(load, why)) << c.what;
+        EXPECT_FALSE(loadCaptureFile(load, why, failure)) << c.what;
         EXPECT_EQ(why, c.why) << c.what;
+        EXPECT_EQ(failure, c.failure) << c.what;
     }
+    // A times file beside the capture that cannot be read fails it as the capture would.
+    ASSERT_TRUE(QFile::remove(times));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("cap.bin.times"));
+    std::string why;
+    CaptureLoadFailure failure = CaptureLoadFailure::Unusable;
+    EXPECT_FALSE(loadCaptureFile(bin, why, failure));
+    EXPECT_EQ(why, times.toStdString() + ": not a regular file");
+    EXPECT_EQ(failure, CaptureLoadFailure::Unreadable);
 
     // A pcap of another link type, and a damaged one.
     {
@@ -140,14 +158,26 @@ TEST_F(CaptureFileTest, FilesThatCannotBeReadSayWhy) {
                                           0,    0,    0,    0,    0xFF, 0xFF, 0, 0, 1, 0, 0, 0};
         f.write(reinterpret_cast<const char*>(header), sizeof header);
     }
-    std::string why;
-    EXPECT_FALSE(loadCaptureFile(pcap, why));
+    EXPECT_FALSE(loadCaptureFile(pcap, why, failure));
+    EXPECT_EQ(failure, CaptureLoadFailure::Unusable);
     EXPECT_EQ(why, pcap.toStdString() +
                        ": the packets are of link type 1, not 147 (DLT_USER0) as tarn-frame "
                        "writes them");
     writeFile(pcap, "\xD4\xC3\xB2\xA1\x02");
-    EXPECT_FALSE(loadCaptureFile(pcap, why));
+    failure = CaptureLoadFailure::Unreadable;
+    EXPECT_FALSE(loadCaptureFile(pcap, why, failure));
     EXPECT_EQ(why.rfind(pcap.toStdString() + ": ", 0), 0u) << why;
+    EXPECT_EQ(failure, CaptureLoadFailure::Unusable);
+
+    // A file too large to read back is read no further than its size.
+    const QString huge = dir.filePath("huge.bin");
+    ASSERT_TRUE(makeSparseFile(huge, static_cast<off_t>(kMaxCaptureFileBytes) + 1));
+    failure = CaptureLoadFailure::Unreadable;
+    EXPECT_FALSE(loadCaptureFile(huge, why, failure));
+    EXPECT_EQ(why, huge.toStdString() + ": too large to read back (" +
+                       std::to_string(kMaxCaptureFileBytes + 1) + " bytes, at most " +
+                       std::to_string(kMaxCaptureFileBytes) + ")");
+    EXPECT_EQ(failure, CaptureLoadFailure::Unusable);
 }
 
 }  // namespace
