@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "cli/cli_run.h"
@@ -127,64 +128,97 @@ std::size_t terminalColumns() {
     return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
-// The plan's slots grouped by the port each one names, in the order the ports first appear.
-struct Grouping {
-    std::vector<DeployPort> ports;
-    std::vector<std::string> errors;
+// The port a plan entry names, as its session would connect to it.
+struct EntryPort {
+    DeployPort port;     // its link options and COM port; no label, no slots yet
+    std::string label;   // as the entry names it (the command's: its --device or COM port)
+    std::string device;  // what it resolves to, a device by its canonical path
 };
 
-Grouping groupByPort(const DeployOptions& o, const CliRun& run, std::vector<DeploySlot>& planned,
-                     int commandCom) {
-    Grouping g;
+EntryPort entryPort(const DeployOptions& o, const PortSetup& setup, const DeployEntry& entry,
+                    int commandCom) {
+    const std::string& named = entry.port;
+    EntryPort p;
+    p.port.link = o.link;
+    if (named.empty()) {
+        p.port.comPort = commandCom;
+        p.label = o.link.device.empty() ? std::string(comPortName(commandCom)) : o.link.device;
+    } else if (const int com = comPortIndex(named); com >= 0) {
+        p.port.comPort = com;
+        p.port.link.port = named;  // for the commands it prints, in place of the command's
+        p.port.link.device = com == commandCom ? o.link.device : std::string();
+        p.label = named;
+    } else {
+        p.port.comPort = commandCom;  // the name goes where --device would
+        p.port.link.device = named;
+        p.port.named = named;
+        p.label = named;
+    }
+    p.device = setup
+                   .resolveName(p.label == o.link.device ? comPortName(commandCom)
+                                                         : std::string_view(p.label))
+                   .device;
+    if (const QFileInfo file(QString::fromStdString(p.device)); file.exists()) {
+        p.device = file.canonicalFilePath().toStdString();
+    }
+    return p;
+}
+
+PortSetup portSetup(const DeployOptions& o, const CliRun& run, int commandCom) {
     PortSetup setup{o.link.com, run.assignments, run.devices};
     if (!o.link.device.empty()) {
         setup.overrides[static_cast<std::size_t>(commandCom)] = o.link.device;
     }
+    return setup;
+}
+
+// Two names of one device are one port: a second session could not open it, and a slot
+// given under both names would be written twice. Looks at every entry whose slot and port
+// are known, whatever else is wrong with it. Without `commandKnown` (the first file, which
+// gives the command's COM port, could not be read) an entry whose device hangs on that COM
+// port is left out: one that names no port while no --device is given, or one that names a
+// COM port while --device stands for the command's.
+void checkPortNames(const DeployOptions& o, const CliRun& run, const DeployPlan& plan,
+                    int commandCom, bool commandKnown, std::vector<PlanFault>& faults) {
+    const PortSetup setup = portSetup(o, run, commandCom);
+    std::map<std::string, std::string> owners;   // device -> the name it was first given
+    std::set<std::pair<std::string, int>> seen;  // device, slot
+    for (const DeployEntry& e : plan.entries) {
+        const bool onCommandCom = e.port.empty()
+                                      ? o.link.device.empty()
+                                      : comPortIndex(e.port) >= 0 && !o.link.device.empty();
+        if (!e.placed || (!commandKnown && onCommandCom)) {
+            continue;
+        }
+        const EntryPort p = entryPort(o, setup, e, commandCom);
+        const std::string& owner = owners.try_emplace(p.device, p.label).first->second;
+        if (!seen.insert({p.device, e.slot}).second) {
+            faults.push_back(entryFault(qpath(o.plan), e, "slot",
+                                        "slot " + std::to_string(e.slot) + " of " + owner +
+                                            " is in the plan twice (" + p.label + " is " + owner +
+                                            ")"));
+        }
+    }
+}
+
+// The plan's slots grouped by the port each one names, in the order the ports first appear.
+std::vector<DeployPort> groupByPort(const DeployOptions& o, const CliRun& run,
+                                    std::vector<DeploySlot>& planned, int commandCom) {
+    std::vector<DeployPort> ports;
+    const PortSetup setup = portSetup(o, run, commandCom);
     std::map<std::string, std::size_t> byDevice;  // what a port resolves to -> its place
-    std::set<std::pair<std::size_t, int>> seen;   // port place, slot
     for (DeploySlot& s : planned) {
-        const std::string& named = s.entry->port;
-        std::string label;
-        DeployPort port;
-        port.link = o.link;
-        if (named.empty()) {
-            port.comPort = commandCom;
-            label = o.link.device.empty() ? std::string(comPortName(commandCom)) : o.link.device;
-        } else if (const int com = comPortIndex(named); com >= 0) {
-            port.comPort = com;
-            port.link.port = named;  // for the commands it prints, in place of the command's
-            port.link.device = com == commandCom ? o.link.device : std::string();
-            label = named;
-        } else {
-            port.comPort = commandCom;  // the name goes where --device would
-            port.link.device = named;
-            port.named = named;
-            label = named;
-        }
-        // Two names of one device are one port: a second session could not open it.
-        std::string device = setup
-                                 .resolveName(label == o.link.device ? comPortName(commandCom)
-                                                                     : std::string_view(label))
-                                 .device;
-        if (const QFileInfo file(QString::fromStdString(device)); file.exists()) {
-            device = file.canonicalFilePath().toStdString();
-        }
-        auto [at, added] = byDevice.try_emplace(device, g.ports.size());
+        EntryPort p = entryPort(o, setup, *s.entry, commandCom);
+        auto [at, added] = byDevice.try_emplace(p.device, ports.size());
         if (added) {
-            port.label = label;
-            g.ports.push_back(std::move(port));
+            p.port.label = p.label;
+            ports.push_back(std::move(p.port));
         }
-        DeployPort& owner = g.ports[at->second];
-        if (!seen.insert({at->second, s.entry->slot}).second) {
-            g.errors.push_back(QFileInfo(qpath(o.plan)).fileName().toStdString() + ": slots[" +
-                               std::to_string(s.index) + "].slot: slot " +
-                               std::to_string(s.entry->slot) + " of " + owner.label +
-                               " is in the plan twice (" + label + " is " + owner.label + ")");
-        }
+        DeployPort& owner = ports[at->second];
         s.report.port = owner.label;
         owner.onPort.push_back(&s);
     }
-    return g;
+    return ports;
 }
 
 // Writes the report whole after each change; a report that cannot be written is told once.
@@ -233,87 +267,101 @@ class ReportWriter {
     bool failed_ = false;
 };
 
-// Reads the plan and every file it names; every fault is told, and any one ends the command
-// (exit status 2) before anything is sent.
-std::optional<std::vector<DeploySlot>> openPlan(const DeployOptions& o, CliRun& run,
-                                                DeployPlan& plan, int& firstCom) {
-    std::vector<std::string> errors;
-    std::optional<DeployPlan> read = readDeployPlan(qpath(o.plan), errors);
-    auto refuse = [&] {
-        for (const std::string& e : errors) {
-            run.err << "tarn-frame: " << shownText(e) << '\n';
-        }
-        run.exitCode = kExitUsage;
-        return std::nullopt;
-    };
-    if (!read) {
-        return refuse();
-    }
-    plan = std::move(*read);
-    TerminalUi ui(run.err);
-    const std::string planName = QFileInfo(qpath(o.plan)).fileName().toStdString();
-    std::vector<DeploySlot> planned(plan.entries.size());
+// Opens the document of each entry whose file looks like a frame file, and runs the
+// consistency check on it; a fault is added for each that will not do. Gives a slot for every
+// entry (complete only for those whose document opened and passed), and whether the first
+// entry's document opened, with its COM port in `firstCom`.
+bool openDocuments(const DeployOptions& o, DeployPlan& plan, std::vector<DeploySlot>& planned,
+                   std::vector<PlanFault>& faults, int& firstCom) {
+    const QString planPath = qpath(o.plan);
+    bool firstOpened = false;
+    planned.resize(plan.entries.size());
     for (std::size_t i = 0; i < planned.size(); ++i) {
         DeploySlot& s = planned[i];
         s.entry = &plan.entries[i];
-        s.index = i;
         resetDocument(s.docs);
-        const std::string place = planName + ": slots[" + std::to_string(i) + "].file: ";
-        int com = 0;
-        if (!openFrameFileAt(s.entry->path, s.docs, com, ui)) {
-            errors.push_back(place + s.entry->file + " cannot be opened");
+        if (!s.entry->frameFile) {
             continue;
+        }
+        const std::string& file = s.entry->file;
+        SilentUi silent;
+        auto shownLines = [](const MessageLog& log) {
+            std::string lines;
+            for (const ShownMessage& m : log.shown()) {
+                lines += "\n" + m.caption + ": " + m.text;
+            }
+            return shownText(lines);
+        };
+        int com = 0;
+        MessageLog opening(silent);
+        if (!openFrameFileAt(s.entry->path, s.docs, com, opening)) {
+            // Read a moment ago by the plan's check; gone or changed since.
+            faults.push_back(entryFault(planPath, *s.entry, "file",
+                                        file + " cannot be read" + shownLines(opening)));
+            continue;
+        }
+        if (s.entry->index == 0) {
+            firstCom = com;  // as a write of the first file would connect
+            firstOpened = true;
         }
         copySavedToWorking(s.docs);
         // A write finds this only once the side is stopped and the basic parameters sent:
         // found here, it stops no slot at all.
-        SilentUi silent;
         MessageLog check(silent);
         if (!checkResponseFrames(s.docs.working, check)) {
-            std::string why;
-            for (const ShownMessage& m : check.shown()) {
-                why += "\n" + m.caption + ": " + m.text;
-            }
-            errors.push_back(place + s.entry->file + " fails the consistency check" +
-                             shownText(why));
+            faults.push_back(entryFault(planPath, *s.entry, "file",
+                                        file + " fails the consistency check" + shownLines(check)));
             continue;
         }
         FrameDocument laidOut = s.docs.working;
         layoutDocument(laidOut);
         s.imageLength = laidOut.imageLength();
         s.report.slot = s.entry->slot;
-        s.report.file = s.entry->file;
+        s.report.file = file;
         s.report.side = s.docs.working.channel() == kChannel422 ? kChannel422 : kChannel232;
         s.report.run = s.entry->run;
         s.report.sha256 = sha256Of(s.entry->path);
-        if (i == 0) {
-            firstCom = com;  // as a write of the first file would connect
-        }
     }
-    if (!errors.empty()) {
-        return refuse();
+    return firstOpened;
+}
+
+// Reads the plan and every file it names, and looks at the ports it names; every fault is
+// told, in the plan's order, and any one ends the command (exit status 2) before anything is
+// sent.
+std::optional<std::vector<DeploySlot>> openPlan(const DeployOptions& o, CliRun& run,
+                                                DeployPlan& plan, int& commandCom) {
+    std::vector<PlanFault> faults;
+    std::vector<DeploySlot> planned;
+    if (std::optional<DeployPlan> read = readDeployPlan(qpath(o.plan), faults)) {
+        plan = std::move(*read);
+        int firstCom = 0;
+        const bool firstOpened = openDocuments(o, plan, planned, faults, firstCom);
+        commandCom = commandComPort(o.link, firstCom);
+        checkPortNames(o, run, plan, commandCom, firstOpened || !o.link.port.empty(), faults);
     }
-    return planned;
+    if (faults.empty()) {
+        return planned;
+    }
+    // The plan's own faults first, then each entry's, in the plan's order.
+    auto place = [](const PlanFault& f) { return f.entry ? *f.entry + 1 : 0; };
+    std::stable_sort(faults.begin(), faults.end(),
+                     [&](const PlanFault& a, const PlanFault& b) { return place(a) < place(b); });
+    for (const PlanFault& f : faults) {
+        run.err << "tarn-frame: " << shownText(f.text) << '\n';
+    }
+    run.exitCode = kExitUsage;
+    return std::nullopt;
 }
 
 void runDeploy(const DeployOptions& o, CliRun& run) {
     DeployPlan plan;
-    int firstCom = 0;
-    std::optional<std::vector<DeploySlot>> opened = openPlan(o, run, plan, firstCom);
+    int commandCom = 0;
+    std::optional<std::vector<DeploySlot>> opened = openPlan(o, run, plan, commandCom);
     if (!opened) {
         return;
     }
     std::vector<DeploySlot>& planned = *opened;
-    const int commandCom = commandComPort(o.link, firstCom);
-    Grouping grouping = groupByPort(o, run, planned, commandCom);
-    if (!grouping.errors.empty()) {
-        for (const std::string& e : grouping.errors) {
-            run.err << "tarn-frame: " << shownText(e) << '\n';
-        }
-        run.exitCode = kExitUsage;
-        return;
-    }
-    std::vector<DeployPort>& ports = grouping.ports;
+    std::vector<DeployPort> ports = groupByPort(o, run, planned, commandCom);
     const bool several = ports.size() > 1;
 
     // Slots an earlier deploy wrote and verified.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "document/frame_document.h"
 #include "document/whole_file.h"
 #include "editing/frame_file_check.h"
 #include "link/transfer_choice.h"
@@ -28,11 +29,15 @@ std::string placed(const QString& planPath, const std::string& place, const std:
            (place.empty() ? std::string() : place + ": ") + problem;
 }
 
-// Adds a fault to `errors` and gives nothing, for a fault after which nothing more can be
-// checked.
-std::optional<DeployPlan> refuse(std::vector<std::string>& errors, const QString& planPath,
+std::string entryPlace(std::size_t index) {
+    return "slots[" + std::to_string(index) + "]";
+}
+
+// Adds a fault of the plan as a whole to `faults` and gives nothing, for a fault after which
+// nothing more can be checked.
+std::optional<DeployPlan> refuse(std::vector<PlanFault>& faults, const QString& planPath,
                                  const std::string& place, const std::string& problem) {
-    errors.push_back(placed(planPath, place, problem));
+    faults.push_back({std::nullopt, placed(planPath, place, problem)});
     return std::nullopt;
 }
 
@@ -64,54 +69,77 @@ std::string libraryWords(const nlohmann::json::exception& e) {
     return what.compare(0, 1, "[") == 0 && tag != std::string::npos ? what.substr(tag + 2) : what;
 }
 
-std::optional<DeployPlan> checkPlan(const Json& root, const QString& planPath,
-                                    std::vector<std::string>& errors) {
-    if (!root.is_object()) {
-        return refuse(errors, planPath, "", "must be an object with \"slots\"");
+// Why the frame file at `path` will not do for a deploy; nothing when it will.
+std::optional<std::string> frameFileProblem(const std::string& file, const QString& path) {
+    const QFileInfo found(path);
+    if (!found.exists()) {
+        return file + " does not exist";
     }
-    auto fault = [&](const std::string& place, const std::string& problem) {
-        errors.push_back(placed(planPath, place, problem));
-    };
+    if (!found.isFile()) {
+        return file + " is not a regular file";
+    }
+    // Read as a write would read it: a file this user may not read is found now, not once
+    // the plan is otherwise clean.
+    if (const InputText read = readInputFile(path, kDocumentSize);
+        read.outcome == InputRead::Failed || read.outcome == InputRead::NotRegular) {
+        return file + " cannot be read (" + read.reason + ")";
+    }
+    if (const std::optional<std::string> odd = examineFrameFile(path)) {
+        // A deploy writes as write does: nothing that is not a frame file goes to a module.
+        return file + " is not a frame file: " + *odd;
+    }
+    return std::nullopt;
+}
+
+std::optional<DeployPlan> checkPlan(const Json& root, const QString& planPath,
+                                    std::vector<PlanFault>& faults) {
+    if (!root.is_object()) {
+        return refuse(faults, planPath, "", "must be an object with \"slots\"");
+    }
     for (const auto& item : root.items()) {
         if (item.key() != "slots") {
-            fault(item.key(), "unknown key");
+            faults.push_back({std::nullopt, placed(planPath, item.key(), "unknown key")});
         }
     }
     if (!root.contains("slots") || !root.at("slots").is_array()) {
-        return refuse(errors, planPath, "slots", "must be a list of slots");
+        return refuse(faults, planPath, "slots", "must be a list of slots");
     }
     const Json& listed = root.at("slots");
     if (listed.empty()) {
-        return refuse(errors, planPath, "slots", "lists no slot");
+        return refuse(faults, planPath, "slots", "lists no slot");
     }
     const QDir base = QFileInfo(planPath).absoluteDir();
     DeployPlan plan;
     std::set<std::pair<std::string, int>> seen;  // port as named, slot
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        const std::string place = "slots[" + std::to_string(i) + "]";
+        const std::string place = entryPlace(i);
+        auto fault = [&](const std::string& field, const std::string& problem) {
+            faults.push_back({i, placed(planPath, place + field, problem)});
+        };
         const Json& entry = listed[i];
         if (!entry.is_object()) {
-            fault(place, "must be an object");
+            fault("", "must be an object");
             continue;
         }
-        const std::size_t faultsBefore = errors.size();
         for (const auto& item : entry.items()) {
             if (item.key() != "slot" && item.key() != "file" && item.key() != "run" &&
                 item.key() != "port") {
-                fault(place + "." + item.key(), "unknown key");
+                fault("." + item.key(), "unknown key");
             }
         }
         DeployEntry e;
+        e.index = i;
         bool slotKnown = false;
         if (!entry.contains("slot") || !entry.at("slot").is_number_integer()) {
-            fault(place + ".slot", "must be a slot number 0..55");
+            fault(".slot", "must be a slot number 0..55");
         } else if (const auto slot = entry.at("slot").get<std::int64_t>();
                    slot < 0 || slot >= kModuleSlots) {
-            fault(place + ".slot", std::to_string(slot) + " is outside 0..55");
+            fault(".slot", std::to_string(slot) + " is outside 0..55");
         } else {
             e.slot = static_cast<int>(slot);
             slotKnown = true;
         }
+        bool portKnown = true;
         if (entry.contains("port")) {
             std::string problem;
             if (!entry.at("port").is_string()) {
@@ -121,44 +149,36 @@ std::optional<DeployPlan> checkPlan(const Json& root, const QString& planPath,
                 e.port = entryPort(entry.at("port").get<std::string>(), problem);
             }
             if (!problem.empty()) {
-                fault(place + ".port", problem);
+                fault(".port", problem);
+                portKnown = false;
             }
         }
         if (slotKnown && !seen.insert({e.port, e.slot}).second) {
-            fault(place + ".slot", "slot " + std::to_string(e.slot) +
-                                       (e.port.empty() ? "" : " of " + e.port) +
-                                       " is in the plan twice");
+            fault(".slot", "slot " + std::to_string(e.slot) +
+                               (e.port.empty() ? "" : " of " + e.port) + " is in the plan twice");
+        } else {
+            e.placed = slotKnown && portKnown;
         }
         if (!entry.contains("file") || !entry.at("file").is_string() ||
             entry.at("file").get<std::string>().empty()) {
-            fault(place + ".file", "must name a frame file");
+            fault(".file", "must name a frame file");
         } else {
             e.file = entry.at("file").get<std::string>();
             e.path = QDir::cleanPath(base.absoluteFilePath(QString::fromStdString(e.file)));
-            const QFileInfo found(e.path);
-            if (!found.exists()) {
-                fault(place + ".file", e.file + " does not exist");
-            } else if (!found.isFile()) {
-                fault(place + ".file", e.file + " is not a regular file");
-            } else if (const std::optional<std::string> odd = examineFrameFile(e.path)) {
-                // A deploy writes as write does: nothing that is not a frame file goes to a
-                // module.
-                fault(place + ".file", e.file + " is not a frame file: " + *odd);
+            if (const std::optional<std::string> problem = frameFileProblem(e.file, e.path)) {
+                fault(".file", *problem);
+            } else {
+                e.frameFile = true;
             }
         }
         if (entry.contains("run")) {
             if (!entry.at("run").is_boolean()) {
-                fault(place + ".run", "must be true or false");
+                fault(".run", "must be true or false");
             } else {
                 e.run = entry.at("run").get<bool>();
             }
         }
-        if (errors.size() == faultsBefore) {
-            plan.entries.push_back(std::move(e));
-        }
-    }
-    if (!errors.empty()) {
-        return std::nullopt;
+        plan.entries.push_back(std::move(e));
     }
     return plan;
 }
@@ -166,40 +186,44 @@ std::optional<DeployPlan> checkPlan(const Json& root, const QString& planPath,
 }  // namespace
 
 std::optional<DeployPlan> parseDeployPlan(const std::string& text, const QString& planPath,
-                                          std::vector<std::string>& errors) {
+                                          std::vector<PlanFault>& faults) {
     Json root;
     try {
         root = Json::parse(text);
     } catch (const Json::parse_error& e) {
-        return refuse(errors, planPath, "", "not JSON (at byte " + std::to_string(e.byte) + ")");
+        return refuse(faults, planPath, "", "not JSON (at byte " + std::to_string(e.byte) + ")");
     } catch (const nlohmann::json::exception& e) {
         // A number beyond what a double holds ("slot": 1e400) and the like.
-        return refuse(errors, planPath, "", "not JSON (" + libraryWords(e) + ")");
+        return refuse(faults, planPath, "", "not JSON (" + libraryWords(e) + ")");
     }
     // Every key and type is checked before a value is taken, so nothing is left to throw;
     // should the library throw all the same, the plan is refused, never the program ended.
     try {
-        return checkPlan(root, planPath, errors);
+        return checkPlan(root, planPath, faults);
     } catch (const nlohmann::json::exception& e) {
-        errors.clear();
-        return refuse(errors, planPath, "", "not a deploy plan (" + libraryWords(e) + ")");
+        faults.clear();
+        return refuse(faults, planPath, "", "not a deploy plan (" + libraryWords(e) + ")");
     }
 }
 
-std::optional<DeployPlan> readDeployPlan(const QString& planPath,
-                                         std::vector<std::string>& errors) {
+std::optional<DeployPlan> readDeployPlan(const QString& planPath, std::vector<PlanFault>& faults) {
     const InputText text = readInputFile(planPath, kMaxPlanSize);
     switch (text.outcome) {
         case InputRead::Read:
-            return parseDeployPlan(text.bytes, planPath, errors);
+            return parseDeployPlan(text.bytes, planPath, faults);
         case InputRead::TooLarge:
-            return refuse(errors, planPath, "",
+            return refuse(faults, planPath, "",
                           "too large for a deploy plan (" + text.reason + ")");
         case InputRead::NotRegular:
         case InputRead::Failed:
             break;
     }
-    return refuse(errors, planPath, "", "cannot be read (" + text.reason + ")");
+    return refuse(faults, planPath, "", "cannot be read (" + text.reason + ")");
+}
+
+PlanFault entryFault(const QString& planPath, const DeployEntry& entry, const std::string& field,
+                     const std::string& problem) {
+    return {entry.index, placed(planPath, entryPlace(entry.index) + "." + field, problem)};
 }
 
 }  // namespace tarn

@@ -25,7 +25,6 @@ struct CliRun;
 // One slot of the plan, its document and how it went.
 struct DeploySlot {
     const DeployEntry* entry = nullptr;
-    std::size_t index = 0;  // in the plan
     Documents docs;
     std::uint16_t imageLength = 0;  // of the laid-out document: the frame data a write sends
     // Written and verified by an earlier deploy (--resume): only started, when the plan asks

@@ -44,6 +44,14 @@ class Deploy : public OnlineCommand {
     }
 };
 
+std::vector<std::string> faultTexts(const std::vector<PlanFault>& faults) {
+    std::vector<std::string> texts;
+    for (const PlanFault& f : faults) {
+        texts.push_back(f.text);
+    }
+    return texts;
+}
+
 struct PlanCase {
     const char* text;
     const char* error;
@@ -94,13 +102,13 @@ TEST_F(Deploy, BadPlansAreRefusedNamingThePlace) {
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<std::string> errors;
-        EXPECT_FALSE(parseDeployPlan(c.text, QString::fromStdString(path("plan.json")), errors));
+        std::vector<PlanFault> faults;
+        parseDeployPlan(c.text, QString::fromStdString(path("plan.json")), faults);
         std::vector<std::string> expected{c.error};
         if (c.second != nullptr) {
             expected.push_back(c.second);
         }
-        EXPECT_EQ(errors, expected);
+        EXPECT_EQ(faultTexts(faults), expected);
     }
     // Through the command: exit 2 and nothing sent, not even a connect.
     EXPECT_EQ(cli({"deploy", writePlan(R"({"slots": [{"slot": 77, "file": "a.frm"}]})"), "--yes"}),
@@ -138,14 +146,14 @@ TEST_F(Deploy, PlansThatAreNoFilesOrTooLargeAreRefusedUnread) {
 }
 
 TEST_F(Deploy, GoodPlanFindsItsFilesBesideIt) {
-    std::vector<std::string> errors;
+    std::vector<PlanFault> errors;
     auto plan = parseDeployPlan(R"({"slots": [{"slot": 4, "file": "a.frm", "run": true},
                                               {"slot": 0, "file": "b.frm", "port": "com3"},
                                               {"slot": 0, "file": "b.frm", "port": "/dev/ttyUSB1"},
                                               {"slot": 4, "file": "a.frm",
                                                "port": "rfc2217://rack3.plant:4001"}]})",
                                 QString::fromStdString(path("plan.json")), errors);
-    ASSERT_TRUE(plan) << testing::PrintToString(errors);
+    ASSERT_TRUE(plan && errors.empty()) << testing::PrintToString(faultTexts(errors));
     ASSERT_EQ(plan->entries.size(), 4u);
     EXPECT_EQ(plan->entries[0].slot, 4);
     EXPECT_TRUE(plan->entries[0].run);
@@ -213,6 +221,37 @@ TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
               "Input Error:2th Frame: Frame for immediate reponse frame is not defined.\n"
               "Frame 1 \"REPLY\" names \"NOPE\" as its immediate response, and no frame has "
               "that name.\n");
+    EXPECT_TRUE(peer.bodies().empty());
+
+    // Faults found in the documents and in the devices the ports stand for are told with
+    // the plan's own, each under its entry: a slot under two names of one device (the
+    // command's --device as COM1, the device by a link of its own) as well.
+    const std::string device = peer.devicePath();
+    const std::string link = path("rack-link");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(device), QString::fromStdString(link)));
+    EXPECT_EQ(cli({"deploy",
+                   writePlan(R"({"slots": [{"slot": 1, "file": "noreply.frm"},
+                                           {"slot": 77, "file": "a.frm"},
+                                           {"slot": 2, "file": "a.frm"},
+                                           {"slot": 2, "file": "missing.frm", "port": "COM1"},
+                                           {"slot": 3, "file": "a.frm", "port": ")" +
+                             device + R"("},
+                                           {"slot": 3, "file": "b.frm", "port": ")" +
+                             link + R"("}]})"),
+                   "--yes"}),
+              kExitUsage);
+    EXPECT_EQ(err,
+              "tarn-frame: plan.json: slots[0].file: noreply.frm fails the consistency check\n"
+              "Input Error:2th Frame: Frame for immediate reponse frame is not defined.\n"
+              "Frame 1 \"REPLY\" names \"NOPE\" as its immediate response, and no frame has "
+              "that name.\n"
+              "tarn-frame: plan.json: slots[1].slot: 77 is outside 0..55\n"
+              "tarn-frame: plan.json: slots[3].file: missing.frm does not exist\n"
+              "tarn-frame: plan.json: slots[3].slot: slot 2 of " +
+                  device + " is in the plan twice (COM1 is " + device +
+                  ")\n"
+                  "tarn-frame: plan.json: slots[5].slot: slot 3 of " +
+                  device + " is in the plan twice (" + link + " is " + device + ")\n");
     EXPECT_TRUE(peer.bodies().empty());
 }
 

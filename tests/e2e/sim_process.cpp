@@ -1,5 +1,8 @@
 #include "e2e/sim_process.h"
 
+#include <grp.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -62,10 +65,18 @@ std::string SimProcess::log() const {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-ToolResult runTool(const QStringList& args, const QString& workDir, int timeoutMs) {
+ToolResult runTool(const QStringList& args, const QString& workDir, int timeoutMs, ToolUser user) {
     QProcess proc;
     proc.setWorkingDirectory(workDir);
     proc.setStandardInputFile(QProcess::nullDevice());
+    if (user == ToolUser::NotRoot && ::geteuid() == 0) {
+        proc.setChildProcessModifier([] {
+            constexpr uid_t kNobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                ::_exit(125);
+            }
+        });
+    }
     proc.start(toolPath(), args);
     ToolResult r;
     if (!proc.waitForStarted(10000)) {

@@ -43,8 +43,13 @@ struct ToolResult {
     std::string err;
 };
 
+// Who runs tarn-frame: the test's user, or one that a file's permissions hold for (the user
+// nobody when the test runs as root, who may read anything).
+enum class ToolUser { Test, NotRoot };
+
 // Runs tarn-frame with `args` in `workDir`; standard input is empty.
-ToolResult runTool(const QStringList& args, const QString& workDir, int timeoutMs = 120000);
+ToolResult runTool(const QStringList& args, const QString& workDir, int timeoutMs = 120000,
+                   ToolUser user = ToolUser::Test);
 
 QString simPath();
 QString toolPath();

@@ -99,6 +99,41 @@ TEST_F(DeployTest, ABadPlanIsRefusedBeforeConnecting) {
     EXPECT_EQ(requestCount(simLog), 0) << simLog;
 }
 
+// A frame file the user may not read and a slot under two names of one device are told with
+// the plan's other faults, before anything is sent.
+TEST_F(DeployTest, AFileThatCannotBeReadAndADeviceUnderTwoNamesAreToldWithTheRest) {
+    startSim();
+    frameFile("line1.frm", 2, 232);
+    frameFile("locked.frm", 2, 232);
+    // The user who runs the tool (nobody, when the test is root) may go into the folder and
+    // read all but locked.frm.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(path("locked.frm"), {}));
+    ASSERT_TRUE(QFile::link(sim->device(), path("rack-port")));
+    const std::string link = path("rack-port").toStdString();
+    const QString rack = plan((R"({"slots": [{"slot": 2, "file": "locked.frm"},
+                                             {"slot": 60, "file": "line1.frm"},
+                                             {"slot": 3, "file": "line1.frm"},
+                                             {"slot": 3, "file": "line1.frm", "port": ")" +
+                               link + R"("}]})")
+                                  .c_str());
+    const ToolResult r = runTool({"deploy", rack, "--device", sim->device(), "--yes"}, dir.path(),
+                                 120000, ToolUser::NotRoot);
+    const std::string device = sim->device().toStdString();
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err,
+              "tarn-frame: rack.json: slots[0].file: locked.frm cannot be read (Permission "
+              "denied)\n"
+              "tarn-frame: rack.json: slots[1].slot: 60 is outside 0..55\n"
+              "tarn-frame: rack.json: slots[3].slot: slot 3 of " +
+                  device + " is in the plan twice (" + link + " is " + device + ")\n");
+    EXPECT_EQ(r.out, "");
+    stopSim();
+    EXPECT_EQ(requestCount(simLog), 0) << simLog;
+}
+
 // How often the simulator's log says it stored a download image in `slot`.
 int imagesStored(const std::string& log, int slot) {
     const std::string line = " stored in slot " + std::to_string(slot) + " side";
