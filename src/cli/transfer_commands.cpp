@@ -171,12 +171,24 @@ void runVerify(const TransferOptions& o, CliRun& run) {
     state.verifyChoice.slot = o.slot;
     state.verifyChoice.option = o.what;
     VerifyReport report;
-    // Compared with what write would send, so taken only when write would take it.
-    if (!frameFileOrForced(o.file, run, o.force, "verify")) {
+    auto refuse = [&] {
         run.exitCode = kExitFailed;
         if (o.json) {
             printJson(run.out, verifyJson(o, report, state.docs.working.channel()));
         }
+    };
+    // Compared with what write would send, so taken only when write would take it.
+    if (!frameFileOrForced(o.file, run, o.force, "verify")) {
+        refuse();
+        return;
+    }
+    // Frames that fail the consistency check give no download image to compare: refused
+    // before connecting, as write refuses them.
+    if (o.what != kOptionBasic && !checkResponseFrames(state.docs.working, ui)) {
+        run.err << "tarn-frame: " << shownName(o.file)
+                << " fails the consistency check: nothing compared (tarn-frame check says "
+                   "more)\n";
+        refuse();
         return;
     }
     auto exchange = [&](LinkContext& ctx) {

@@ -339,7 +339,8 @@ TEST_F(TransferCommand, FilesItWritesAreLookedAtBeforeConnecting) {
 }
 
 // A file whose frames fail the consistency check is refused before the side is stopped: the
-// frame data's own check would find it only after the basic parameters were sent.
+// frame data's own check would find it only after the basic parameters were sent. Verify
+// refuses it before connecting too.
 TEST_F(TransferCommand, FramesThatFailTheCheckAreRefusedBeforeConnecting) {
     Documents docs = open(path("sample.frm"));
     docs.saved.record(1).setResponseName("NOPE");
@@ -358,9 +359,29 @@ TEST_F(TransferCommand, FramesThatFailTheCheckAreRefusedBeforeConnecting) {
             << err;
         EXPECT_TRUE(peer.bodies().empty());
     }
+    // So does verify: the frames give no download image to compare with.
+    for (const char* what : {"frames", "all"}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(cli({"verify", path("noreply.frm"), "--slot", "1", "--what", what}), kExitFailed)
+            << err;
+        EXPECT_EQ(err,
+                  "Input Error:2th Frame: Frame for immediate reponse frame is not defined.\n"
+                  "Frame 1 \"REPLY\" names \"NOPE\" as its immediate response, and no frame has "
+                  "that name.\n"
+                  "tarn-frame: " +
+                      path("noreply.frm") +
+                      " fails the consistency check: nothing compared (tarn-frame check says "
+                      "more)\n");
+        EXPECT_TRUE(peer.bodies().empty());
+    }
+    EXPECT_EQ(cli({"verify", path("noreply.frm"), "--slot", "1", "--json"}), kExitFailed);
+    EXPECT_EQ(nlohmann::json::parse(out)["result"], "failed");
+    EXPECT_TRUE(peer.bodies().empty());
     // The basic parameters alone do not depend on the frames.
     EXPECT_EQ(cli({"write", path("noreply.frm"), "--slot", "1", "--what", "basic", "--yes"}),
               kExitOk)
+        << err;
+    EXPECT_EQ(cli({"verify", path("noreply.frm"), "--slot", "1", "--what", "basic"}), kExitOk)
         << err;
 }
 
