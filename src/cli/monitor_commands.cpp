@@ -498,11 +498,6 @@ void addCaptureOptions(CLI::App& sub, MonitorOptions& o) {
                  "print one line per frame of --frames (time, offset, frame, fields) instead of "
                  "the raw lines")
         ->needs(frames);
-    finiteNumber(sub.add_option(
-                     "--silence", o.silence,
-                     "a frame of the hex dump starts after a silence of this many character times"))
-        ->check(CLI::Range(0.5, 1000.0))
-        ->capture_default_str();
     addLinkOptions(sub, o.link);
 }
 
@@ -529,6 +524,12 @@ void addMonitorCommands(CLI::App& app, CliRun& run) {
     addListOption(*send, "--parity", o->send.parity, kSendParityEntries);
     addListOption(*send, "--stop", o->send.stopBits, kSendStopBitEntries);
     addCaptureOptions(*send, *o);
+    // The receive monitor's blocks begin at every data response, whatever the silence.
+    finiteNumber(send->add_option("--silence", o->silence,
+                                  "a block of the hex dump and the pcap starts after a silence "
+                                  "of this many character times"))
+        ->check(CLI::Range(0.5, 1000.0))
+        ->capture_default_str();
     addByteSizeOption(*send, "--rotate", o->rotate,
                       "write -o as a series FILE-001.EXT, FILE-002.EXT, ... of SIZE captured "
                       "bytes each (k, M or G: 1000, 1000000, 1000000000), with no end at the "

@@ -263,6 +263,16 @@ TEST_F(MonitorCommand, EmptyPathsAndNumbersThatAreNotFiniteAreRefused) {
     EXPECT_EQ(err, "tarn-frame: --seconds: nan is not a finite number\n");
 }
 
+// The receive monitor's blocks begin at every data response: a silence to split them by is
+// the send monitor's choice only, refused before anything is opened rather than ignored.
+TEST_F(MonitorCommand, OnlyTheSendMonitorTakesASilence) {
+    EXPECT_EQ(cliAsGiven({"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "1",
+                          "--silence", "10", "--device", peer.devicePath()}),
+              kExitUsage);
+    EXPECT_EQ(err, "tarn-frame: The following arguments were not expected: 10 --silence\n");
+    EXPECT_TRUE(peer.bodies().empty());
+}
+
 // Frames to label the capture by come from a frame file: any other file is refused before
 // the port is opened, as decode refuses it.
 TEST_F(MonitorCommand, FramesFromAFileThatIsNoFrameFileAreRefusedBeforeConnecting) {
