@@ -88,6 +88,10 @@ MonitorWindow::MonitorWindow(QWidget* parent, MonitorBehaviour behaviour, Ui& ui
     form_->setupUi(this);
     setWindowTitle(qs(monitorCaption(behaviour_.kind)));
     form_->textArea->setBuffer(&session_.buffer());
+    // A receive capture's blocks begin at every data response: no silence splits them.
+    const bool splitBySilence = behaviour_.kind == MonitorKind::Send;
+    form_->silenceLabel->setVisible(splitBySilence);
+    form_->silenceSpin->setVisible(splitBySilence);
     form_->rulerLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Fixed sizes: a new number or page place during a capture then asks for no new layout of
     // the window (a widget whose size cannot change does not invalidate its parent's layout).

@@ -480,7 +480,7 @@ TEST_F(MonitorWindowTest, SaveCaptureWritesTheChosenFormat) {
 
 // The receive monitor stores what each data response brought as one chunk: its saved hex
 // dump begins a packet at every chunk (and where a frame ends), silence or not; the send
-// monitor's only after a silence.
+// monitor's only after a silence. So only the send monitor offers the silence to choose.
 TEST_F(MonitorWindowTest, AReceiveCaptureIsSavedAsOnePacketPerDataResponse) {
     QTemporaryDir dir;
     const struct {
@@ -505,6 +505,8 @@ TEST_F(MonitorWindowTest, AReceiveCaptureIsSavedAsOnePacketPerDataResponse) {
         bytes = std::string("\x02one\x03\x02t", 7);
         later = std::string("wo\x03", 3);
         make();
+        EXPECT_EQ(f().silenceSpin->isVisibleTo(window.get()), c.kind == MonitorKind::Send);
+        EXPECT_EQ(f().silenceLabel->isVisibleTo(window.get()), c.kind == MonitorKind::Send);
         f().startButton->click();
         const QString path = dir.filePath("cap.txt");
         window->setSaveChooser([&](CaptureFormat& format) {
