@@ -345,14 +345,17 @@ TYPED_TEST(LinkPortContract, ASignalWhileReadingIsNoLostDevice) {
         SignalStorm storm(pthread_self());
         std::uint8_t c = 0;
         std::uint8_t buffer[8];
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        // Mostly calls that do not wait, so that the signals meet every step of them; now and
+        // then a wait. Many rounds and signals, within a time limit for a slow machine.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         int reads = 0;
-        while (std::chrono::steady_clock::now() < end) {
+        for (; (reads < 20000 || SignalStorm::caught() < 200) &&
+               std::chrono::steady_clock::now() < end;
+             ++reads) {
             ASSERT_EQ(port.read(buffer, 8), 0) << "read " << reads;
             ASSERT_EQ(port.readChar(c), 0) << "read " << reads;
-            ASSERT_FALSE(port.waitReadable(reads % 8 == 0 ? 1 : 0)) << "read " << reads;
+            ASSERT_FALSE(port.waitReadable(reads % 1000 == 0 ? 1 : 0)) << "read " << reads;
             ASSERT_EQ(port.takeError(), 0) << "read " << reads;
-            ++reads;
         }
         EXPECT_GT(SignalStorm::caught(), 100);
     }
