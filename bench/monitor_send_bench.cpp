@@ -1,5 +1,6 @@
 // The send monitor's window capturing a tarn-sim flood on a pseudo-terminal, offscreen:
-//   monitor_send_bench [--plain] TARN_SIM BYTES [BAUD]   (BAUD 0 or absent: unpaced)
+//   monitor_send_bench [--plain] TARN_SIM BYTES [BAUD [PASS_MS]]   (BAUD 0 or absent: unpaced;
+//   PASS_MS: the window's pass on a steady line, 17 ms unless given)
 // Prints the bytes sent and captured (and whether they match the generated stream), the
 // wall and processor time, the throughput, and how far the painted display lagged behind the
 // bytes stored (the worst and the 99th percentile, against one screen refresh). The processor
@@ -131,12 +132,16 @@ int main(int argc, char** argv) {
         ++argv;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: monitor_send_bench [--plain] TARN_SIM BYTES [BAUD]\n");
+        std::fprintf(stderr,
+                     "usage: monitor_send_bench [--plain] TARN_SIM BYTES [BAUD [PASS_MS]]\n");
         return 2;
     }
     const QString simPath = argv[1];
     const std::uint32_t bytes = static_cast<std::uint32_t>(std::stoul(argv[2]));
     const unsigned baud = argc > 3 ? static_cast<unsigned>(std::stoul(argv[3])) : 0;
+    // How often the window reads a steady line (what a longer pass would save, and cost).
+    const std::uint32_t passMs =
+        argc > 4 ? static_cast<std::uint32_t>(std::stoul(argv[4])) : tarn::kSendPassMs;
 
     QProcess sim;
     // More than the buffer holds: what the pseudo-terminal took before Start is emptied then.
@@ -168,7 +173,7 @@ int main(int argc, char** argv) {
     behaviour.kind = tarn::MonitorKind::Send;
     tarn::SendStats stats;
     behaviour.capture = [&](tarn::LinkContext& c, tarn::MonitorSession& s) {
-        tarn::runSendCaptureOnThread(c, s, stats);
+        tarn::runSendCaptureOnThread(c, s, stats, passMs);
         return std::string();
     };
     behaviour.cancel = tarn::cancelSendMonitor;
@@ -207,7 +212,7 @@ int main(int argc, char** argv) {
     std::thread floor([&] {
         const double start = threadCpuSeconds();
         while (floorRuns) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(tarn::kSendPassMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(passMs));
         }
         floorCpu = threadCpuSeconds() - start;
     });
@@ -285,7 +290,7 @@ int main(int argc, char** argv) {
     if (baud != 0 && !plain) {
         std::printf(
             "beside it, a thread that only sleeps %u ms and wakes: %.3f s (%.2f %% of wall)\n",
-            tarn::kSendPassMs, floorCpu, 100.0 * floorCpu / wall);
+            passMs, floorCpu, 100.0 * floorCpu / wall);
     }
     std::printf(
         "paints %zu (%.1f per s)  display lag: worst %.1f ms, 99%% %.1f ms, median %.1f ms, "

@@ -261,6 +261,9 @@ class SteadyPort : public ScriptedPort {
         const int n = ScriptedPort::read(buffer, count);
         if (n > 0) {
             reads.push_back({std::this_thread::get_id(), n});
+            if (reads.size() == goneAfter) {
+                gone = true;
+            }
         }
         clock_.advance(kSendPassMs);
         return n;
@@ -270,6 +273,7 @@ class SteadyPort : public ScriptedPort {
         int bytes;
     };
     std::vector<Read> reads;
+    std::size_t goneAfter = 0;  // the device goes away after this many reads with bytes
 
   private:
     VirtualClock& clock_;
@@ -347,6 +351,20 @@ TEST_F(SteadyLineTest, TheWindowsThreadReadsEveryPassAndShowsTheBytesAtOnce) {
     EXPECT_NE(waitThreads.front(), windowThread);
     ASSERT_FALSE(display.caughtUp.empty());
     EXPECT_EQ(std::count(display.caughtUp.begin(), display.caughtUp.end(), false), 0);
+    EXPECT_EQ(port.log.back(), "dtr-");  // down once the buffer is full
+}
+
+TEST_F(SteadyLineTest, ADeviceLostWhileTheWindowReadsEndsTheCaptureWithOneMessage) {
+    port.goneAfter = 5;
+    run();
+    EXPECT_EQ(stored(), all.substr(0, 5 * 16));  // what came before is kept
+    EXPECT_EQ(session.live().displayCount(), 5u * 16);
+    EXPECT_TRUE(session.stopFlag);
+    EXPECT_EQ(readsOn(windowThread), 4u);  // the device went on the window's watch
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Communication Error");
+    EXPECT_NE(ui.messages[0].text.find("with 80 bytes captured"), std::string::npos)
+        << ui.messages[0].text;
 }
 
 TEST_F(SteadyLineTest, ABusyWindowHasItsLineReadForItByTheReadingThread) {
