@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -637,6 +638,63 @@ TEST(MonitorTextAreaTest, LineByLinePaintsAddUpToTheWholePage) {
                 whole.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(area.lineText(15), QString());
     EXPECT_FALSE(area.lineText(14).isEmpty());
+}
+
+// What a paint shows is each byte's sprite in its box over the ground, live (text on the base
+// colour) and on a page (lines black and blue on white, the chosen bytes on yellow), with a
+// last line cut short: a cell drawn out of place or in the wrong colours shows here, even
+// where small paints and a whole one agree.
+TEST(MonitorTextAreaTest, APaintShowsEachCellsSpriteInItsBoxOverTheGround) {
+    CaptureBuffer buffer;
+    std::vector<std::uint8_t> bytes(333);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 11 + 3);
+    }
+    buffer.store(bytes, 0);
+    MonitorTextArea area;
+    area.setBuffer(&buffer);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_EQ(area.devicePixelRatioF(), 1.0);
+    const auto count = static_cast<std::uint32_t>(bytes.size());
+    struct Case {
+        bool page;
+        DisplayMode mode;
+    };
+    for (const Case& c : {Case{false, DisplayMode::Ascii}, Case{false, DisplayMode::Hex},
+                          Case{true, DisplayMode::Hex}}) {
+        SCOPED_TRACE(c.page ? "page" : "live");
+        const QRgb base = area.palette().color(QPalette::Active, QPalette::Base).rgb();
+        const QRgb text = area.palette().color(QPalette::Active, QPalette::Text).rgb();
+        if (c.page) {
+            area.showPage(0, count, c.mode);
+            area.markBytes(25, 10);
+        } else {
+            area.showLive();
+            area.clearLive(c.mode);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                area.appendLive(i);
+            }
+        }
+        const QImage shown = area.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage want(shown.size(), QImage::Format_RGB32);
+        want.fill(c.page ? qRgb(255, 255, 255) : base);
+        CellSprites sprites;
+        sprites.setGeometry(area.font(), area.cellBox(0, 0).size(), 1.0);
+        QPainter p(&want);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const int k = static_cast<int>(i / kLineBytes);
+            CellColours colours{text, base};
+            if (c.page) {
+                colours = {k % 2 == 0 ? qRgb(0, 0, 0) : qRgb(0, 0, 255),
+                           i >= 25 && i < 35 ? qRgb(255, 236, 139) : qRgb(255, 255, 255)};
+            }
+            p.drawImage(area.cellBox(k, static_cast<int>(i % kLineBytes)).topLeft(),
+                        sprites.sprite(bytes[i], c.mode, colours));
+        }
+        p.end();
+        EXPECT_TRUE(shown == want);
+    }
 }
 
 // Every paint event's rectangle.
