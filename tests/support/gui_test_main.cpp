@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include "support/warm_start.h"
+
 // The window tests need a QApplication. They run on the offscreen platform unless the test
 // command names another (the xcb runs under Xvfb). The user's settings are those of the build
 // directory, never the user's own.
@@ -10,6 +12,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // Only an application object of its own display-less platform can be copied for each case.
+    const bool copyable = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (int status = 0; tarn::test::serveWarmStarts(argc, argv, status, copyable)) {
+        return status;
+    }
+    qputenv("XDG_CONFIG_HOME",
+            TARN_TEST_CONFIG_HOME);  // a served case has its client's environment
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,18 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+
+#include "support/warm_start.h"
 
 // Shared main: a QCoreApplication exists for the QtCore file and serial classes. The user's
 // settings are those of the build directory, never the user's own.
 int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", TARN_TEST_CONFIG_HOME);
     QCoreApplication app(argc, argv);
+    if (int status = 0; tarn::test::serveWarmStarts(argc, argv, status)) {
+        return status;
+    }
+    qputenv("XDG_CONFIG_HOME",
+            TARN_TEST_CONFIG_HOME);  // a served case has its client's environment
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
