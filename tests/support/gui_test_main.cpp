@@ -1,7 +1,22 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
 
 #include "support/warm_start.h"
+
+namespace {
+
+// What the first window of a case loads: the style, the fonts and the glyphs of a painted text.
+void loadWhatWindowsLoad() {
+    QLabel label("Tarn 0123456789");
+    QLineEdit edit("ABC abc");
+    label.grab();
+    edit.grab();
+}
+
+}  // namespace
 
 // The window tests need a QApplication. They run on the offscreen platform unless the test
 // command names another (the xcb runs under Xvfb). The user's settings are those of the build
@@ -14,11 +29,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Only an application object of its own display-less platform can be copied for each case.
     const bool copyable = QGuiApplication::platformName() == QLatin1String("offscreen");
-    if (int status = 0; tarn::test::serveWarmStarts(argc, argv, status, copyable)) {
+    if (int status = 0;
+        tarn::test::serveWarmStarts(argc, argv, status, copyable, loadWhatWindowsLoad)) {
         return status;
     }
-    qputenv("XDG_CONFIG_HOME",
-            TARN_TEST_CONFIG_HOME);  // a served case has its client's environment
+    // A served case has its client's environment.
+    qputenv("XDG_CONFIG_HOME", TARN_TEST_CONFIG_HOME);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

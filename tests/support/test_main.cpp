@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     if (int status = 0; tarn::test::serveWarmStarts(argc, argv, status)) {
         return status;
     }
-    qputenv("XDG_CONFIG_HOME",
-            TARN_TEST_CONFIG_HOME);  // a served case has its client's environment
+    // A served case has its client's environment.
+    qputenv("XDG_CONFIG_HOME", TARN_TEST_CONFIG_HOME);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

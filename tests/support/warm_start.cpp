@@ -181,9 +181,24 @@ void becomeTheCase(Request& request, int& argc, char**& argv) {
     argv = args.data();
 }
 
+// A fork copies only the thread that calls it: a server with other threads could hand its
+// copies locks that no one will release.
+bool singleThreaded() {
+    DIR* dir = ::opendir("/proc/self/task");
+    if (dir == nullptr) {
+        return false;
+    }
+    int threads = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        threads += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    ::closedir(dir);
+    return threads == 1;
+}
+
 }  // namespace
 
-bool serveWarmStarts(int& argc, char**& argv, int& status, bool copyable) {
+bool serveWarmStarts(int& argc, char**& argv, int& status, bool copyable, void (*warmUp)()) {
     const char* named = std::getenv(kWarmServeFdVariable);
     if (named == nullptr) {
         return false;
@@ -191,7 +206,10 @@ bool serveWarmStarts(int& argc, char**& argv, int& status, bool copyable) {
     const int listening = std::atoi(named);
     ::unsetenv(kWarmServeFdVariable);
     status = 0;
-    if (!copyable) {
+    if (warmUp != nullptr && copyable) {
+        warmUp();
+    }
+    if (!copyable || !singleThreaded()) {
         ::close(listening);
         return true;
     }

@@ -20,7 +20,9 @@ inline constexpr const char* kWarmServeFdVariable = "TARN_WARM_SERVE_FD";
 // returns true (`status` 0) for main to end; in each process it forks to run a case it returns
 // false with `argc`/`argv` and the environment those of that case's client. A server whose
 // application object cannot be shared by copies (`copyable` false: one connected to a display)
-// serves nothing and returns true at once.
-bool serveWarmStarts(int& argc, char**& argv, int& status, bool copyable = true);
+// serves nothing and returns true at once, as does one that runs more than one thread.
+// `warmUp`, when given, runs in the server before it serves: what every case would load first.
+bool serveWarmStarts(int& argc, char**& argv, int& status, bool copyable = true,
+                     void (*warmUp)() = nullptr);
 
 }  // namespace tarn::test
