@@ -78,8 +78,8 @@ std::optional<std::string> frameFileProblem(const std::string& file, const QStri
     if (!found.isFile()) {
         return file + " is not a regular file";
     }
-    // Read as a write would read it: a file this user may not read is found now, not once
-    // the plan is otherwise clean.
+    // Read as a write would read it, so that a file this user may not read is told with the
+    // plan's other faults.
     if (const InputText read = readInputFile(path, kDocumentSize);
         read.outcome == InputRead::Failed || read.outcome == InputRead::NotRegular) {
         return file + " cannot be read (" + read.reason + ")";
