@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "document/byte_image.h"
@@ -61,18 +62,18 @@ std::string chooserDescription(const LibraryExamination& examination) {
 }
 
 LibraryLoad loadLibraryFile(Ui& ui, LibraryState& library, const QString& path) {
-    // Looked at before it is opened: a FIFO or a device is not a library file.
-    if (!QFileInfo(path).isFile()) {
-        ui.showMessage("Can't open the library file.", kOpenLibCaption, Icon::Warning);
-        return LibraryLoad::Failed;
-    }
     // One byte more than allowed tells a file that is too long, also one that grows meanwhile.
+    // Only a regular file is read: a FIFO or a device is refused without being opened.
     std::vector<std::uint8_t> content(kLibraryMaxSize + 1);
-    const long long n = readLeadingBytes(path, content);
+    std::string why;
+    const long long n = readLeadingBytes(path, content, why);
     if (n < 0) {
-        ui.showMessage(QFileInfo(path).isReadable() ? "Can't read the library file."
-                                                    : "Can't open the library file.",
-                       kOpenLibCaption, Icon::Warning);
+        const QFileInfo file(path);
+        const std::string text = file.isFile() && file.isReadable()
+                                     ? "Can't read the library file."
+                                     : "Can't open the library file.";
+        // The second line names the file and the system's reason, as for a frame file.
+        ui.showMessage(why.empty() ? text : text + "\n" + why, kOpenLibCaption, Icon::Warning);
         return LibraryLoad::Failed;
     }
     content.resize(static_cast<std::size_t>(n));

@@ -188,11 +188,19 @@ TEST_F(OnlineCommand, FlashOfAFileWithoutSignatureSendsNothing) {
     EXPECT_TRUE(peer.bodies().empty());
 }
 
-// As with frame files, a library file that cannot be opened is a usage error.
+// As with frame files, a library file that cannot be opened is a usage error, and the
+// message's second line says why.
 TEST_F(OnlineCommand, FlashOfAnUnreadableFileIsAUsageError) {
-    for (const std::string& file : {path("missing.lib"), dir.path().toStdString()}) {
-        EXPECT_EQ(cli({"flash", file, "--slot", "0"}), kExitUsage) << file;
-        EXPECT_EQ(err, "Open Lib File: Can't open the library file.\n") << file;
+    const struct {
+        std::string file;
+        const char* why;
+    } cases[] = {{path("missing.lib"), "No such file or directory"},
+                 {dir.path().toStdString(), "Is a directory"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli({"flash", c.file, "--slot", "0"}), kExitUsage) << c.file;
+        EXPECT_EQ(err,
+                  "Open Lib File: Can't open the library file.\n" + c.file + ": " + c.why + "\n")
+            << c.file;
         EXPECT_TRUE(peer.bodies().empty());
     }
 }

@@ -153,7 +153,9 @@ TEST_F(LibraryFiles, AFifoIsNoLibraryAndIsNotWaitedOn) {
     EXPECT_EQ(loadLibraryFile(ui, library, dir.filePath("pipe.lib")), LibraryLoad::Failed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Can't open the library file.");
+    EXPECT_EQ(ui.messages[0].text, "Can't open the library file.\n" +
+                                       dir.filePath("pipe.lib").toStdString() +
+                                       ": a FIFO, not a regular file");
     EXPECT_FALSE(library.loaded);
 }
 
