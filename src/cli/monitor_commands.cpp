@@ -515,7 +515,21 @@ void addMonitorCommands(CLI::App& app, CliRun& run) {
         ->required()
         ->check(CLI::IsMember({kChannel232, kChannel422}));
     addCaptureOptions(*receive, *o);
-    receive->callback([o, &run] { runReceive(*o, run); });
+    // Older scripts gave the receive monitor a silence too: it is still taken, with a warning,
+    // since its blocks begin at every data response whatever the silence.
+    CLI::Option* receiveSilence =
+        finiteNumber(receive->add_option("--silence", o->silence,
+                                         "changes nothing here (a receive capture's blocks "
+                                         "start at every data response); taken for older "
+                                         "scripts"))
+            ->check(CLI::Range(0.5, 1000.0));
+    receive->callback([o, receiveSilence, &run] {
+        if (receiveSilence->count() > 0) {
+            run.err << "tarn-frame: warning: monitor receive ignores --silence: its blocks "
+                       "start at every data response\n";
+        }
+        runReceive(*o, run);
+    });
 
     CLI::App* send = monitor->add_subcommand(
         "send", "Capture every byte arriving at the port (nothing is sent)");

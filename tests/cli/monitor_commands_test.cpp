@@ -264,13 +264,24 @@ TEST_F(MonitorCommand, EmptyPathsAndNumbersThatAreNotFiniteAreRefused) {
 }
 
 // The receive monitor's blocks begin at every data response: a silence to split them by is
-// the send monitor's choice only, refused before anything is opened rather than ignored.
-TEST_F(MonitorCommand, OnlyTheSendMonitorTakesASilence) {
-    EXPECT_EQ(cliAsGiven({"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "1",
+// the send monitor's choice. The receive monitor still takes one from older scripts, says
+// that it changes nothing, and captures as without it; a silence that is no number is refused.
+TEST_F(MonitorCommand, TheReceiveMonitorWarnsThatASilenceChangesNothing) {
+    EXPECT_EQ(cliAsGiven({"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "0.2",
                           "--silence", "10", "--device", peer.devicePath()}),
+              0)
+        << err;
+    EXPECT_EQ(err.rfind("tarn-frame: warning: monitor receive ignores --silence: its blocks "
+                        "start at every data response\n",
+                        0),
+              0u)
+        << err;
+    EXPECT_TRUE(framedBySession(peer.bodies()));
+
+    EXPECT_EQ(cliAsGiven({"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "1",
+                          "--silence", "nan", "--device", peer.devicePath()}),
               kExitUsage);
-    EXPECT_EQ(err, "tarn-frame: The following arguments were not expected: 10 --silence\n");
-    EXPECT_TRUE(peer.bodies().empty());
+    EXPECT_EQ(err, "tarn-frame: --silence: nan is not a finite number\n");
 }
 
 // Frames to label the capture by come from a frame file: any other file is refused before
