@@ -71,7 +71,7 @@ expect "tarn-frame decode x.bin --format " "csv json text"
 expect "tarn-frame monitor receive --format " "ascii hex"
 expect "tarn-frame monitor send --dec" "--decode"
 expect "tarn-frame monitor send --sil" "--silence"
-expect "tarn-frame monitor receive --sil" ""
+expect "tarn-frame monitor receive --sil" "--silence"
 expect "tarn-frame dissector x.frm --o" "--output"
 
 # Files: frame files and folders for FILE, library files for flash, JSON for import.
