@@ -172,12 +172,26 @@ TEST_F(SendThreadTest, AnEventLoopEndedFromOutsideStopsTheReaderBeforeItIsWaited
     MonitorSession session(MonitorKind::Send, display);
     port.arrive("ab", 5);
     // Quitting the application ends every event loop of the window's thread, the capture's
-    // own included, while the reader still reads a silent line.
+    // own included, while the reader still reads a silent line: 20 ms after "ab" is on the
+    // screen, however late a busy machine let it be read (or after two seconds without it).
     std::atomic<bool> quit = false;
-    QTimer::singleShot(20, [&] {
-        quit = true;
-        QCoreApplication::exit(0);
+    const RealClock::time_point started = RealClock::now();
+    RealClock::time_point shownAt{};
+    QTimer quitter;
+    QObject::connect(&quitter, &QTimer::timeout, [&] {
+        const RealClock::time_point now = RealClock::now();
+        if (shownAt == RealClock::time_point{} && session.live().displayCount() == 2) {
+            shownAt = now;
+        }
+        const bool silentAWhile =
+            shownAt != RealClock::time_point{} && now - shownAt >= std::chrono::milliseconds(20);
+        if (silentAWhile || now - started > std::chrono::seconds(2)) {
+            quitter.stop();
+            quit = true;
+            QCoreApplication::exit(0);
+        }
     });
+    quitter.start(5);
     // A reader nobody stops would keep the window waiting for good: after two seconds the
     // line goes away under it, so that the test ends and says so.
     RealClock::time_point quitSeen{};
