@@ -187,9 +187,10 @@ TEST_F(MonitorToolTest, ASlowPipeOnTheLiveLinesLosesNothing) {
 TEST_F(MonitorToolTest, HexDumpTurnsIntoPacketsThatAreTheFramesSent) {
     const QString text2pcap = QStandardPaths::findExecutable("text2pcap");
     ASSERT_FALSE(text2pcap.isEmpty()) << "text2pcap missing: run scripts/install-deps.sh";
-    // 46 ms of silence between frames: a reader a loaded machine delays by a few tens of
-    // milliseconds still sees every gap, so no two frames share a chunk.
-    startSim({"--stream=50", "--pace", "38400"});
+    // 96 ms of silence between frames: a reader a loaded machine delays by up to some 80 ms
+    // (a read paced after a trickle, then the wait for a processor) still sees every gap, so no
+    // two frames share a chunk. (At 46 ms a full suite at load 34 once read two in one.)
+    startSim({"--stream=100", "--pace", "38400"});
     ToolResult r = tool({"monitor", "send", "--seconds", "1.5", "-o", path("dump.txt"),
                          "--save-format", "hexdump"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -199,7 +200,7 @@ TEST_F(MonitorToolTest, HexDumpTurnsIntoPacketsThatAreTheFramesSent) {
     ASSERT_TRUE(convert.waitForFinished(30000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     const std::vector<std::string> packets = pcapPackets(fileText(path("dump.pcap")));
-    ASSERT_GE(packets.size(), 20u);
+    ASSERT_GE(packets.size(), 12u);  // 15 frames in 1.5 s
     // Every packet but a first or last one cut by Start or the end is one whole frame, in order.
     const std::size_t size = sim::trafficFrame(0, 0, 0).size();
     std::uint32_t next = 0;
