@@ -42,6 +42,7 @@
 #include "process/stop_signals.h"
 #include "seams/silent_ui.h"
 #include "serial/com_port.h"
+#include "serial/port_address.h"
 #include "serial/port_setup.h"
 
 namespace tarn {
@@ -132,7 +133,7 @@ std::size_t terminalColumns() {
 struct EntryPort {
     DeployPort port;     // its link options and COM port; no label, no slots yet
     std::string label;   // as the entry names it (the command's: its --device or COM port)
-    std::string device;  // what it resolves to, a device by its canonical path
+    std::string device;  // what it resolves to: a device by its canonical path, a server port
 };
 
 EntryPort entryPort(const DeployOptions& o, const PortSetup& setup, const DeployEntry& entry,
@@ -158,7 +159,14 @@ EntryPort entryPort(const DeployOptions& o, const PortSetup& setup, const Deploy
                    .resolveName(p.label == o.link.device ? comPortName(commandCom)
                                                          : std::string_view(p.label))
                    .device;
-    if (const QFileInfo file(QString::fromStdString(p.device)); file.exists()) {
+    if (const PortAddress address = parsePortAddress(p.device); address.network()) {
+        // One server port, however its address is spelt (the scheme in capitals, a trailing
+        // "/", tcp:// or rfc2217://).
+        if (address.problem.empty()) {
+            QString host = QString::fromStdString(address.host).toLower();
+            p.device = "network " + host.toStdString() + " " + std::to_string(address.port);
+        }
+    } else if (const QFileInfo file(QString::fromStdString(p.device)); file.exists()) {
         p.device = file.canonicalFilePath().toStdString();
     }
     return p;

@@ -253,6 +253,19 @@ TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
                   "tarn-frame: plan.json: slots[5].slot: slot 3 of " +
                   device + " is in the plan twice (" + link + " is " + device + ")\n");
     EXPECT_TRUE(peer.bodies().empty());
+
+    // A device server's port is one device however its address is spelt.
+    EXPECT_EQ(cli({"deploy", writePlan(R"({"slots": [
+                                           {"slot": 4, "file": "a.frm",
+                                            "port": "tcp://Rack2.plant:4001"},
+                                           {"slot": 4, "file": "b.frm",
+                                            "port": "RFC2217://rack2.plant:4001/"}]})"),
+                   "--yes"}),
+              kExitUsage);
+    EXPECT_EQ(err,
+              "tarn-frame: plan.json: slots[1].slot: slot 4 of tcp://Rack2.plant:4001 is in the "
+              "plan twice (RFC2217://rack2.plant:4001/ is tcp://Rack2.plant:4001)\n");
+    EXPECT_TRUE(peer.bodies().empty());
 }
 
 // Keys and file names of a plan come from outside: a terminal must not take them as escape
