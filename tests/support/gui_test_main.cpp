@@ -1,19 +1,34 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTemporaryFile>
 
 #include "support/warm_start.h"
 
 namespace {
 
-// What the first window of a case loads: the style, the fonts and the glyphs of a painted text.
+// What the first window of a case loads: the style, the fonts and the glyphs of a painted text,
+// the image plugins and the SVG icon engine (the window icon).
 void loadWhatWindowsLoad() {
     QLabel label("Tarn 0123456789");
     QLineEdit edit("ABC abc");
+    QLabel bold("<b>Tarn</b>");
     label.grab();
     edit.grab();
+    bold.grab();
+    const QByteArray svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='8' "
+        "height='8'/></svg>";
+    QImage::fromData(svg);  // probes every image plugin
+    QTemporaryFile file(QDir::tempPath() + "/warm-XXXXXX.svg");
+    if (file.open() && file.write(svg) == svg.size() && file.flush()) {
+        QIcon(file.fileName()).pixmap(16);
+    }
 }
 
 }  // namespace
