@@ -81,7 +81,7 @@ class ReceiveLinkFailure : public MonitorCommand,
                            public ::testing::WithParamInterface<LinkFailure> {};
 
 TEST_P(ReceiveLinkFailure, FailsTheCommandAndSavesTheCapture) {
-    useFastTime();
+    useFastTimeOnceWithheld();
     peer.fault(GetParam().fault);
     EXPECT_EQ(cli({"monitor", "receive", "--slot", "0", "--side", "232", "--seconds", "60", "-o",
                    path("cap.bin")}),

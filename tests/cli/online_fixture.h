@@ -42,7 +42,8 @@ class OnlineCommand : public ::testing::Test {
         peer.start();
         SettingsPortAssignments assignments;
         SystemSerialDevices devices;
-        int rc = runCli(args, o, e, assignments, devices, input, fastTime ? &fastClock : nullptr);
+        Clock* clock = withheldTime ? &withheldClock : fastTime ? &fastClock : nullptr;
+        int rc = runCli(args, o, e, assignments, devices, input, clock);
         peer.stop();
         out = o.str();
         err = e.str();
@@ -58,10 +59,18 @@ class OnlineCommand : public ::testing::Test {
     // The commands that follow keep their time limits kFastTimeFactor times as fast (a
     // time-out in half a second), over the same line.
     void useFastTime() { fastTime = true; }
+    // Before the command: its time runs as the machine's until the module withholds an answer,
+    // then kWithheldTimeFactor times as fast (a time-out in a tenth of a second).
+    void useFastTimeOnceWithheld() {
+        withheldTime = true;
+        peer.onWithheld = [this] { withheldClock.speedUp(); };
+    }
 
     EnginePeer peer;
     FastClock fastClock{kFastTimeFactor};
+    FastClock withheldClock{kWithheldTimeFactor, false};
     bool fastTime = false;
+    bool withheldTime = false;
     QTemporaryDir dir;
     std::string out;
     std::string err;

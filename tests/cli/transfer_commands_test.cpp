@@ -250,10 +250,10 @@ TEST_F(TransferCommand, FailedReadLeavesTheFileAsItWas) {
 }
 
 // A stop that times out before a write leaves the side as it was: nothing is written. The time
-// limits run on fast time (FastClock) over the real line.
+// limits run on fast time (FastClock) over the real line once the stop goes unanswered.
 TEST_F(TransferCommand, StopTimingOutBeforeAWriteWritesNothing) {
     peer.fault("stop:silent");
-    useFastTime();
+    useFastTimeOnceWithheld();
     EXPECT_EQ(cli({"write", path("sample.frm"), "--slot", "1", "--what", "all", "--yes",
                    "--image-dir", dir.path().toStdString()}),
               kExitFailed);

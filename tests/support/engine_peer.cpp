@@ -147,7 +147,11 @@ void EnginePeer::answer(const std::string& frame) {
         onFrame(body);
     }
     engine_->receive(frame, nowMs());
-    for (const sim::LineOutput& out : engine_->takeOutputs()) {
+    const std::vector<sim::LineOutput> outputs = engine_->takeOutputs();
+    if (outputs.empty() && onWithheld) {
+        onWithheld();
+    }
+    for (const sim::LineOutput& out : outputs) {
         // A delayed answer leaves when its time has come.
         while (static_cast<std::int32_t>(nowMs() - out.readyMs) < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -39,6 +39,9 @@ class EnginePeer {
     // Before start(): called with each request body (without its BCC) before the engine
     // answers it.
     std::function<void(const std::string& body)> onFrame;
+    // Before start(): called when the engine gives no answer at all to a request (a silent
+    // fault), before the peer waits for the next one.
+    std::function<void()> onWithheld;
 
     void start();
     void stop();
