@@ -69,8 +69,9 @@ class LinkPort {
     // True when a character is readable. Returns at once when the device is gone.
     virtual bool waitReadable(int ms) = 0;
 
-    // Handing the port to another thread for a while (the send monitor reads on one of its
-    // own): the thread using the port releases it, then the thread taking over adopts it.
+    // Handing the port to another thread for a while (the send monitor's window and its
+    // reading thread): the thread using the port releases it, then the thread taking over
+    // adopts it, or threads take turns with the released port under a lock of their own.
     // Only one thread uses the port at a time. A port bound to no thread does nothing.
     virtual void releaseThread() {}
     virtual void adoptThread() {}
