@@ -24,7 +24,7 @@ enum class Reader { Window, Thread };
 }  // namespace
 
 void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats& stats,
-                            std::uint32_t passMs) {
+                            std::uint32_t passMs, std::uint32_t watchMs) {
     ExchangeGuard guard(ctx);
     if (!guard) {
         session.stopFlag = true;
@@ -116,7 +116,7 @@ void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats
             // The window reads; a watch without a single pass of its own means it is busy,
             // and its line is read for it.
             const std::uint32_t passes = stats.passes;
-            if (!wake.wait_for(held, std::chrono::milliseconds(kSendWatchMs),
+            if (!wake.wait_for(held, std::chrono::milliseconds(watchMs),
                                [&] { return stop || reader == Reader::Thread; }) &&
                 stats.passes == passes) {
                 readPass();

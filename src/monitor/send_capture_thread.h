@@ -23,8 +23,10 @@ inline constexpr std::uint32_t kSendWatchMs = 100;
 // every byte stored has been shown. Meanwhile the calling thread runs a local event loop:
 // the window is served, and whatever it starts finds the link busy. The port belongs to no
 // thread for that time (the two take turns with it under one lock) and is back on the
-// calling thread on return. `passMs`: how often the window's thread reads a steady line.
+// calling thread on return. `passMs`: how often the window's thread reads a steady line;
+// `watchMs`: how long it may go without a pass before the reading thread reads for it.
 void runSendCaptureOnThread(LinkContext& ctx, MonitorSession& session, SendStats& stats,
-                            std::uint32_t passMs = kSendPassMs);
+                            std::uint32_t passMs = kSendPassMs,
+                            std::uint32_t watchMs = kSendWatchMs);
 
 }  // namespace tarn

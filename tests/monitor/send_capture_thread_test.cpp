@@ -322,10 +322,12 @@ class SteadyLineTest : public ::testing::Test {
         }
         display.session = &session;
     }
-    void run() {
+    // `watchMs`: the reading thread's watch. The cases that count who read what watch for
+    // longer than a loaded machine may keep the window's thread waiting.
+    void run(std::uint32_t watchMs = 10'000) {
         session.pressStart();
         session.beginCapture();
-        runSendCaptureOnThread(ctx, session, stats);
+        runSendCaptureOnThread(ctx, session, stats, kSendPassMs, watchMs);
     }
     std::size_t readsOn(std::thread::id t) const {
         return static_cast<std::size_t>(std::count_if(
@@ -389,7 +391,7 @@ TEST_F(SteadyLineTest, ABusyWindowHasItsLineReadForItByTheReadingThread) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5 * kSendWatchMs / 2));
         }
     };
-    run();
+    run(kSendWatchMs);
     EXPECT_EQ(stored(), all);  // nothing lost or doubled, in the line's order
     EXPECT_EQ(session.live().displayCount(), all.size());
     EXPECT_TRUE(ui.messages.empty());
