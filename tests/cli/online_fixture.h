@@ -59,11 +59,13 @@ class OnlineCommand : public ::testing::Test {
     // The commands that follow keep their time limits kFastTimeFactor times as fast (a
     // time-out in half a second), over the same line.
     void useFastTime() { fastTime = true; }
-    // Before the command: its time runs as the machine's until the module withholds an answer,
-    // then kWithheldTimeFactor times as fast (a time-out in a tenth of a second).
+    // Before the command (it takes the peer's onFrame): its time runs as the machine's but
+    // while the module withholds an answer, kWithheldTimeFactor times as fast then (a time-out
+    // in a tenth of a second), until the next request comes.
     void useFastTimeOnceWithheld() {
         withheldTime = true;
         peer.onWithheld = [this] { withheldClock.speedUp(); };
+        peer.onFrame = [this](const std::string&) { withheldClock.slowDown(); };
     }
 
     EnginePeer peer;
