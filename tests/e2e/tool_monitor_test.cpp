@@ -134,7 +134,9 @@ TEST_F(MonitorToolTest, DecodePrintsEachFrameAsSavedCapturesDecodeIt) {
 }
 
 TEST_F(MonitorToolTest, SendMonitorCapturesAFloodByteForByte) {
-    startSim({"--flood=300000"});
+    // Far more than the 200,000 bytes captured: the three flushes of opening and Start each
+    // drop what the flood queued before them (up to a pseudo-terminal's buffer).
+    startSim({"--flood=500000"});
     ToolResult r = tool({"monitor", "send", "--format", "hex", "--bytes", "200000", "-o",
                          path("tx.bin"), "--seconds", "60"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
