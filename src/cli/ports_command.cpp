@@ -132,6 +132,8 @@ void runPorts(CliRun& run, const PortsOptions& o) {
     }
     const bool changing =
         std::any_of(changes.begin(), changes.end(), [](const auto& c) { return c.has_value(); });
+    // What was kept before, to tell a removed assignment from one there never was.
+    const SavedPorts before = changing ? store.load() : SavedPorts{};
     if (changing && !store.assign(changes)) {
         run.err << "tarn-frame ports: the assignment could not be kept: " << store.failure()
                 << '\n';
@@ -173,7 +175,10 @@ void runPorts(CliRun& run, const PortsOptions& o) {
                 continue;
             }
             if (change->empty()) {
-                run.out << comPortName(i) << ": assignment removed\n";
+                run.out << comPortName(i)
+                        << (before[static_cast<std::size_t>(i)].empty()
+                                ? ": had no assignment (nothing to remove)\n"
+                                : ": assignment removed\n");
             } else {
                 run.out << comPortName(i) << ": assigned " << printable(*change) << '\n';
                 if (assignedDevicePresent(*change) == false) {

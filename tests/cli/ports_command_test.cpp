@@ -93,6 +93,12 @@ TEST_F(PortsCommandTest, SetAndUnsetChangeTheAssignmentsInOneGo) {
     EXPECT_NE(out.find("  COM2  /dev/tarn-none/3         saved\n"), std::string::npos) << out;
     // Changing lists no devices.
     EXPECT_EQ(devices.listCalls, 0);
+
+    // Removing what is not there changes nothing and says so.
+    EXPECT_EQ(run({"ports", "--unset", "COM3"}), 0) << err;
+    EXPECT_EQ(store.saved, (SavedPorts{"", "/dev/tarn-none/3", "", "/dev/serial/by-id/usb-x"}));
+    EXPECT_EQ(out.substr(0, out.find("COM ports:")),
+              "COM3: had no assignment (nothing to remove)\n");
 }
 
 TEST_F(PortsCommandTest, ARelativePathIsKeptAsTheAbsolutePathItNames) {
