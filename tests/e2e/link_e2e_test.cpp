@@ -136,10 +136,10 @@ class LinkFaultTest : public LinkTest, public ::testing::WithParamInterface<Faul
 
 TEST_P(LinkFaultTest, ShowsTheMessageAndKeepsWhatItMust) {
     const FaultRun& c = GetParam();
-    // A time-out on the real line, its limit and the wait for a late answer on fast time (a
-    // late answer that does come is e2e_time_limit_tests').
+    // A time-out on the real line, its limit and the wait for a late answer on fast time while
+    // the module withholds the answer (a late answer that does come is e2e_time_limit_tests').
     if (c.caption == "No Response") {
-        useFastTime();
+        useFastTimeWhileWithheld();
     }
     start({"--fault", c.fault});
     ASSERT_TRUE(sim && sim->started());

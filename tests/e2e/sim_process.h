@@ -28,6 +28,8 @@ class SimProcess {
     int waitForExit(int ms);
     // Everything the simulator wrote on standard error so far.
     std::string log() const;
+    // The file that log is written to as the simulator goes.
+    QString logPath() const { return logDir_.filePath("tarn-sim.log"); }
 
   private:
     // Standard error goes to a file: a pipe nobody drains while the test waits on the link
