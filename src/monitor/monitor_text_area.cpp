@@ -31,11 +31,10 @@ MonitorTextArea::MonitorTextArea(QWidget* parent) : QWidget(parent) {
     // What is left of one refresh is waited exactly: every millisecond more is display lag.
     refreshTimer_.setTimerType(Qt::PreciseTimer);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
-        takeLiveSlot(liveClock_.nsecsElapsed() / 1000);
+        takeLiveSlot(nowUs());
         updateLive();
         liveDirty_ = QRect();
     });
-    liveClock_.start();
 }
 
 int MonitorTextArea::cellWidth() const {
@@ -92,22 +91,22 @@ void MonitorTextArea::refreshLive() {
     // the jitter of its wake-up, and a flood is still painted once per refresh on average.
     // In microseconds: counted in whole milliseconds, a pass of one refresh would often look
     // a millisecond short and wait for the next slot.
-    const qint64 nowUs = liveClock_.nsecsElapsed() / 1000;
-    if (nowUs + kLiveEarlyUs >= nextLiveUs_) {
-        takeLiveSlot(nowUs);
+    const qint64 now = nowUs();
+    if (now + kLiveEarlyUs >= nextLiveUs_) {
+        takeLiveSlot(now);
         updateLive();
         // Painted now: a capture loop serves the window only between its passes.
         repaint(liveDirty_);
         liveDirty_ = QRect();
     } else {
-        refreshTimer_.start(static_cast<int>((nextLiveUs_ - kLiveEarlyUs - nowUs + 999) / 1000));
+        refreshTimer_.start(static_cast<int>((nextLiveUs_ - kLiveEarlyUs - now + 999) / 1000));
     }
 }
 
-void MonitorTextArea::takeLiveSlot(qint64 nowUs) {
+void MonitorTextArea::takeLiveSlot(qint64 now) {
     // A paint that came late (the window was busy) moves the grid, less the allowance, so the
     // next pass is not held back for it.
-    nextLiveUs_ = std::max(nowUs - kLiveEarlyUs, nextLiveUs_) + refreshIntervalUs();
+    nextLiveUs_ = std::max(now - kLiveEarlyUs, nextLiveUs_) + refreshIntervalUs();
 }
 
 std::uint32_t MonitorTextArea::viewBytes() const {

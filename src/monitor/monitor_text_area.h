@@ -7,7 +7,6 @@
 // and a live paint covers only the cells that changed. Live changes are painted at most once
 // per screen refresh.
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "monitor/cell_sprites.h"
 #include "monitor/page_view.h"
+#include "serial/clock.h"
 
 namespace tarn {
 
@@ -25,6 +25,9 @@ class MonitorTextArea : public QWidget {
 
   public:
     explicit MonitorTextArea(QWidget* parent = nullptr);
+    // The clock of the refresh grid; the machine's monotonic clock unless one is given. It
+    // must outlive the text area.
+    void setClock(Clock& clock) { clock_ = &clock; }
 
     void setBuffer(const CaptureBuffer* buffer) { buffer_ = buffer; }
 
@@ -98,9 +101,11 @@ class MonitorTextArea : public QWidget {
     std::uint32_t markLength_ = 0;
 
     CellSprites sprites_;
-    // The refresh grid of live paints: when the next may come (liveClock_ microseconds).
+    // The refresh grid of live paints: when the next may come (clock_ microseconds).
     void takeLiveSlot(qint64 nowUs);
-    QElapsedTimer liveClock_;
+    qint64 nowUs() const { return static_cast<qint64>(clock_->nowMicros()); }
+    SteadyClock steadyClock_;
+    Clock* clock_ = &steadyClock_;
     qint64 nextLiveUs_ = 0;
     QTimer refreshTimer_;
     int paints_ = 0;

@@ -32,6 +32,7 @@
 #include "support/modal_dialogs.h"
 #include "support/recording_ui.h"
 #include "support/scripted_port.h"
+#include "support/virtual_clock.h"
 #include "ui_MONITOR2.h"
 #include "ui_MONITORGATE.h"
 #include "ui_MTR2PARA.h"
@@ -612,23 +613,33 @@ TEST(MonitorTextAreaTest, LineByLinePaintsAddUpToTheWholePage) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     }
     buffer.store(bytes, 0);
+    // The refresh grid runs on a virtual clock: each step below is one refresh later without
+    // waiting for it, so every refreshLive paints at once.
+    VirtualClock clock;
     MonitorTextArea area;
+    area.setClock(clock);
     area.setBuffer(&buffer);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     area.clearLive(DisplayMode::Ascii);
+    const int before = area.paintCount();
+    int refreshes = 0;
     for (std::uint32_t i = 0; i < bytes.size(); ++i) {
         if (i == kPageBytes) {
             area.clearLive(DisplayMode::Ascii);  // the 401st byte begins page 2
         }
         area.appendLive(i);
         if (i % 13 == 0) {
-            QTest::qWait(area.refreshIntervalMs() + 1);
+            clock.advance(static_cast<std::uint32_t>(area.refreshIntervalMs()) + 1);
             area.refreshLive();
+            ++refreshes;
         }
     }
-    QTest::qWait(area.refreshIntervalMs() + 1);
+    clock.advance(static_cast<std::uint32_t>(area.refreshIntervalMs()) + 1);
     area.refreshLive();
+    ++refreshes;
+    // Each refresh painted there and then, not gathered into a later paint.
+    EXPECT_GE(area.paintCount() - before, refreshes);
     QTest::qWait(area.refreshIntervalMs() * 2);
     QApplication::processEvents();
     const QImage onScreen = area.screen()->grabWindow(area.winId()).toImage();
