@@ -82,10 +82,15 @@ std::string temporaryName(const std::string& path) {
     return dir + "." + base + std::string(kTemporarySuffix);
 }
 
+// How often a save may find the temporary file renamed under it before it gives up. Each time
+// is a whole save of another writer, and one that saves again at once usually locks the next
+// temporary file first: 100 were lost in a row to another thread's 200 saves on a quiet machine.
+constexpr int kLockRounds = 100000;
+
 // Opens the temporary file for this save, holding its lock. A leftover of a save that died
 // is taken over; a second save of the same file waits until the first has renamed its file.
 int lockedTemporary(const std::string& temporary, WriteFailure& why, const std::string& target) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < kLockRounds; ++attempt) {
         int fd =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
         if (fd < 0) {

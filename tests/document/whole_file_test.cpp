@@ -142,20 +142,25 @@ TEST_F(WholeFile, AFileThatMayNotBeWrittenIsNotReplaced) {
 TEST_F(WholeFile, TwoSavesOfOneFileAtOnceNeverMixTheirBytes) {
     const QByteArray a(30000, 'a');
     const QByteArray b(20000, 'b');
-    auto saver = [&](const QByteArray& content, bool& allOk) {
+    auto saver = [&](const QByteArray& content, bool& allOk, std::string& why) {
         std::string reason;
         allOk = true;
         for (int i = 0; i < 200; ++i) {
-            allOk = writeWholeFile(file("a.frm"), bytesOf(content), reason) && allOk;
+            if (!writeWholeFile(file("a.frm"), bytesOf(content), reason)) {
+                allOk = false;
+                why = reason;
+            }
         }
     };
     bool okA = false;
     bool okB = false;
-    std::thread first(saver, std::cref(a), std::ref(okA));
-    std::thread second(saver, std::cref(b), std::ref(okB));
+    std::string whyA;
+    std::string whyB;
+    std::thread first(saver, std::cref(a), std::ref(okA), std::ref(whyA));
+    std::thread second(saver, std::cref(b), std::ref(okB), std::ref(whyB));
     first.join();
     second.join();
-    EXPECT_TRUE(okA && okB);
+    EXPECT_TRUE(okA && okB) << whyA << " / " << whyB;
     const QByteArray result = readAll(file("a.frm"));
     EXPECT_TRUE(result == a || result == b) << "size " << result.size();
     EXPECT_EQ(entries(dir), QStringList{"a.frm"});
