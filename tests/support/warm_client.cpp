@@ -76,6 +76,15 @@ int connectTo(const sockaddr_un& address, socklen_t length) {
         ::close(fd);
         return -1;
     }
+    // Anyone may bind an abstract name first: a server of another user gets neither the
+    // streams nor the environment.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
+        peer.uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 

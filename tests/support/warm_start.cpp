@@ -181,6 +181,14 @@ void becomeTheCase(Request& request, int& argc, char**& argv) {
     argv = args.data();
 }
 
+// Whether the peer of a connected Unix socket runs as this process's user.
+bool sameUser(int client) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+}
+
 // A fork copies only the thread that calls it: a server with other threads could hand its
 // copies locks that no one will release.
 bool singleThreaded() {
@@ -252,6 +260,12 @@ bool serveWarmStarts(int& argc, char**& argv, int& status, bool copyable, void (
         }
         const int client = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
+            continue;
+        }
+        // An abstract socket has no file permissions: any local user could connect and have
+        // a case run as this user. Only this user's clients are served.
+        if (!sameUser(client)) {
+            ::close(client);
             continue;
         }
         const timeval limit{5, 0};
