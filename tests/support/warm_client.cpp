@@ -76,12 +76,8 @@ int connectTo(const sockaddr_un& address, socklen_t length) {
         ::close(fd);
         return -1;
     }
-    // Anyone may bind an abstract name first: a server of another user gets neither the
-    // streams nor the environment.
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
-        peer.uid != ::geteuid()) {
+    // A server of another user gets neither the streams nor the environment.
+    if (!tarn::test::peerIsThisUser(fd)) {
         ::close(fd);
         return -1;
     }
@@ -168,33 +164,7 @@ bool sendRequest(int fd, int argc, char** args) {
     if (::sendmsg(fd, &msg, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof header)) {
         return false;
     }
-    for (std::size_t at = 0; at < text.size();) {
-        const ssize_t put = ::send(fd, text.data() + at, text.size() - at, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        at += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-bool readInt(int fd, int& value) {
-    std::size_t got = 0;
-    auto* at = reinterpret_cast<char*>(&value);
-    while (got < sizeof value) {
-        const ssize_t n = ::read(fd, at + got, sizeof value - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
+    return tarn::test::writeFully(fd, text.data(), text.size());
 }
 
 }  // namespace
@@ -226,14 +196,14 @@ int main(int argc, char** argv) {
         fd = startServer(address, length, args[0]);
     }
     int pid = 0;
-    if (fd < 0 || !sendRequest(fd, count, args) || !readInt(fd, pid)) {
+    if (fd < 0 || !sendRequest(fd, count, args) || !tarn::test::readFully(fd, &pid, sizeof pid)) {
         if (fd >= 0) {
             ::close(fd);
         }
         runItself(args);
     }
     int status = 0;
-    if (!readInt(fd, status)) {
+    if (!tarn::test::readFully(fd, &status, sizeof status)) {
         std::fprintf(stderr, "tarn_test_client: the server of %s ended while the case ran\n",
                      args[0]);
         return 1;

@@ -31,38 +31,6 @@ struct Running {
     int client = -1;
 };
 
-bool readFully(int fd, void* data, std::size_t size) {
-    auto* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, at, size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        at += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool writeFully(int fd, const void* data, std::size_t size) {
-    const auto* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = ::send(fd, at, size, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        at += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 struct Request {
     std::string cwd;
     std::vector<std::string> args;
@@ -181,14 +149,6 @@ void becomeTheCase(Request& request, int& argc, char**& argv) {
     argv = args.data();
 }
 
-// Whether the peer of a connected Unix socket runs as this process's user.
-bool sameUser(int client) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           size == sizeof peer && peer.uid == ::geteuid();
-}
-
 // A fork copies only the thread that calls it: a server with other threads could hand its
 // copies locks that no one will release.
 bool singleThreaded() {
@@ -262,9 +222,8 @@ bool serveWarmStarts(int& argc, char**& argv, int& status, bool copyable, void (
         if (client < 0) {
             continue;
         }
-        // An abstract socket has no file permissions: any local user could connect and have
-        // a case run as this user. Only this user's clients are served.
-        if (!sameUser(client)) {
+        // Only this user's clients are served: another's would have a case run as this user.
+        if (!peerIsThisUser(client)) {
             ::close(client);
             continue;
         }
