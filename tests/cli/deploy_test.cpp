@@ -216,11 +216,13 @@ TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
                                            {"slot": 2, "file": "a.frm"}]})"),
                    "--yes"}),
               kExitUsage);
-    EXPECT_EQ(err,
-              "tarn-frame: plan.json: slots[0].file: noreply.frm fails the consistency check\n"
-              "Input Error:2th Frame: Frame for immediate reponse frame is not defined.\n"
-              "Frame 1 \"REPLY\" names \"NOPE\" as its immediate response, and no frame has "
-              "that name.\n");
+    // What the plan's first entry, a file that fails the consistency check, is told as.
+    const std::string noReply =
+        "tarn-frame: plan.json: slots[0].file: noreply.frm fails the consistency check\n"
+        "Input Error:2th Frame: Frame for immediate reponse frame is not defined.\n"
+        "Frame 1 \"REPLY\" names \"NOPE\" as its immediate response, and no frame has "
+        "that name.\n";
+    EXPECT_EQ(err, noReply);
     EXPECT_TRUE(peer.bodies().empty());
 
     // Faults found in the documents and in the devices the ports stand for are told with
@@ -240,18 +242,14 @@ TEST_F(Deploy, EveryFaultOfAPlanIsTold) {
                              link + R"("}]})"),
                    "--yes"}),
               kExitUsage);
-    EXPECT_EQ(err,
-              "tarn-frame: plan.json: slots[0].file: noreply.frm fails the consistency check\n"
-              "Input Error:2th Frame: Frame for immediate reponse frame is not defined.\n"
-              "Frame 1 \"REPLY\" names \"NOPE\" as its immediate response, and no frame has "
-              "that name.\n"
-              "tarn-frame: plan.json: slots[1].slot: 77 is outside 0..55\n"
-              "tarn-frame: plan.json: slots[3].file: missing.frm does not exist\n"
-              "tarn-frame: plan.json: slots[3].slot: slot 2 of " +
-                  device + " is in the plan twice (COM1 is " + device +
-                  ")\n"
-                  "tarn-frame: plan.json: slots[5].slot: slot 3 of " +
-                  device + " is in the plan twice (" + link + " is " + device + ")\n");
+    EXPECT_EQ(err, noReply +
+                       "tarn-frame: plan.json: slots[1].slot: 77 is outside 0..55\n"
+                       "tarn-frame: plan.json: slots[3].file: missing.frm does not exist\n"
+                       "tarn-frame: plan.json: slots[3].slot: slot 2 of " +
+                       device + " is in the plan twice (COM1 is " + device +
+                       ")\n"
+                       "tarn-frame: plan.json: slots[5].slot: slot 3 of " +
+                       device + " is in the plan twice (" + link + " is " + device + ")\n");
     EXPECT_TRUE(peer.bodies().empty());
 
     // A device server's port is one device however its address is spelt.

@@ -61,6 +61,12 @@ class ThreadUi : public RecordingUi {
     std::vector<std::thread::id> threads;
 };
 
+// The bytes the capture stored, as text.
+std::string stored(const MonitorSession& session) {
+    auto b = session.buffer().bytes();
+    return {b.begin(), b.end()};
+}
+
 class SendThreadTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -76,10 +82,6 @@ class SendThreadTest : public ::testing::Test {
         session.pressStart();
         session.beginCapture();
         runSendCaptureOnThread(ctx, session, stats, passMs);
-    }
-    static std::string stored(const MonitorSession& session) {
-        auto b = session.buffer().bytes();
-        return {b.begin(), b.end()};
     }
 
     const std::thread::id windowThread = std::this_thread::get_id();
@@ -333,10 +335,6 @@ class SteadyLineTest : public ::testing::Test {
         return static_cast<std::size_t>(std::count_if(
             port.reads.begin(), port.reads.end(), [&](const auto& r) { return r.thread == t; }));
     }
-    std::string stored() const {
-        auto b = session.buffer().bytes();
-        return {b.begin(), b.end()};
-    }
 
     static constexpr int kChunks = 30;
     const std::thread::id windowThread = std::this_thread::get_id();
@@ -354,7 +352,7 @@ class SteadyLineTest : public ::testing::Test {
 
 TEST_F(SteadyLineTest, TheWindowsThreadReadsEveryPassAndShowsTheBytesAtOnce) {
     run();
-    EXPECT_EQ(stored(), all);
+    EXPECT_EQ(stored(session), all);
     EXPECT_EQ(session.live().displayCount(), all.size());
     EXPECT_TRUE(session.stopFlag);
     EXPECT_TRUE(ui.messages.empty());
@@ -373,7 +371,7 @@ TEST_F(SteadyLineTest, TheWindowsThreadReadsEveryPassAndShowsTheBytesAtOnce) {
 TEST_F(SteadyLineTest, ADeviceLostWhileTheWindowReadsEndsTheCaptureWithOneMessage) {
     port.goneAfter = 5;
     run();
-    EXPECT_EQ(stored(), all.substr(0, 5 * 16));  // what came before is kept
+    EXPECT_EQ(stored(session), all.substr(0, 5 * 16));  // what came before is kept
     EXPECT_EQ(session.live().displayCount(), 5u * 16);
     EXPECT_TRUE(session.stopFlag);
     EXPECT_EQ(readsOn(windowThread), 4u);  // the device went on the window's watch
@@ -392,7 +390,7 @@ TEST_F(SteadyLineTest, ABusyWindowHasItsLineReadForItByTheReadingThread) {
         }
     };
     run(kSendWatchMs);
-    EXPECT_EQ(stored(), all);  // nothing lost or doubled, in the line's order
+    EXPECT_EQ(stored(session), all);  // nothing lost or doubled, in the line's order
     EXPECT_EQ(session.live().displayCount(), all.size());
     EXPECT_TRUE(ui.messages.empty());
     // The reading thread read the first chunk and, while the window was busy, at least one
